@@ -1,0 +1,85 @@
+#include "cli/Commands.h"
+#include "cli/RuleReport.h"
+#include "cli/Session.h"
+#include "common/Cp1252.h"
+#include "common/SecureZero.h"
+#include "config/FolderRules.h"
+#include "config/PasswordRules.h"
+#include "config/Settings.h"
+#include "engine/Foldset.h"
+
+namespace bs::cli {
+
+namespace {
+
+std::vector<FolderInfo> InfoOf(const TFolderSet& set) {
+    std::vector<FolderInfo> infos;
+    for (const auto& item : set.Folders)
+        infos.push_back({item.Folder->Name, item.Folder->Directories, item.Folder->FileId});
+    return infos;
+}
+
+} // namespace
+
+int CreateCommand::Run(Session& session) {
+    const Options& options = session.options();
+    const std::string name = Utf8ToCp1252(options.args[0]);
+    std::vector<std::string> directories;
+    for (std::size_t i = 1; i < options.args.size(); ++i)
+        directories.push_back(NormalizeDirectoryPath(Utf8ToCp1252(options.args[i])));
+
+    std::string master, password, confirmation;
+    struct Wipe {
+        std::string* secrets[3];
+        ~Wipe() {
+            for (std::string* s : secrets)
+                SecureClear(*s);
+        }
+    } wipe{{&master, &password, &confirmation}};
+    if (!session.ReadSecretLine("Master password", master) ||
+        !session.ReadSecretLine("Password of the new folder", password) ||
+        !session.ReadSecretLine("Confirm the password", confirmation))
+        return kExitUsage;
+    master = FieldText(master, kMasterPromptFieldWidth);
+    password = FieldText(password, kPasswordFieldWidth);
+    confirmation = FieldText(confirmation, kPasswordFieldWidth);
+
+    Platform& platform = session.platform();
+    const std::string code = ReadMasterPasswordCode(platform, session.context().settingsFile);
+    RuleResult result = CheckMasterPasswordEntry(code, master);
+    if (result != RuleResult::Ok) {
+        ReportRule(session, result);
+        return kExitFailed;
+    }
+
+    auto set = TFolderSet::Create(session.context());
+    const std::vector<FolderInfo> folders = InfoOf(*set);
+    if ((result = CheckFolderCount(folders.size())) != RuleResult::Ok ||
+        (result = CheckFolderName(FieldText(name, kFolderNameFieldWidth), folders)) !=
+            RuleResult::Ok ||
+        (result = CheckNewFolderPassword(password, confirmation)) != RuleResult::Ok) {
+        ReportRule(session, result);
+        return kExitFailed;
+    }
+    const DirectoriesCheck check =
+        CheckNewFolderDirectories(platform, name, directories, folders);
+    if (check.result != RuleResult::Ok) {
+        const std::string subject = check.result == RuleResult::DirInOtherFolder
+                                        ? check.folderName
+                                        : (directories.empty() ? std::string()
+                                                               : directories[check.directory]);
+        ReportRule(session, check.result, subject);
+        return kExitFailed;
+    }
+
+    TFolder folder(session.context(), FieldText(name, kFolderNameFieldWidth), "");
+    folder.IsEncrypted(); // a new folder: chooses its FileId, state decrypted
+    folder.SetPassword(CutFolderPassword(password));
+    folder.SetDirectories(directories);
+    if (!folder.WriteDefinition())
+        return kExitFailed;
+    std::printf("%s\n", folder.FileId.c_str());
+    return kExitDone;
+}
+
+} // namespace bs::cli

@@ -1,0 +1,35 @@
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "common/SecureZero.h"
+#include "config/PasswordRules.h"
+#include "engine/Foldset.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs::cli {
+
+int DecryptCommand::Run(Session& session) {
+    auto set = TFolderSet::Create(session.context());
+    TFolder* folder = session.FindFolder(*set, session.options().args[0]);
+    if (folder == nullptr)
+        return kExitFailed;
+    if (!folder->IsEncrypted())
+        return folder->State == fsUnknown ? kExitFailed : kExitDone;
+    std::string password;
+    if (!session.ReadSecretLine("Password", password))
+        return kExitUsage;
+    // The password dialog keeps what its field holds, and a folder password its first 15.
+    std::string kept = CutFolderPassword(FieldText(password, kPasswordFieldWidth));
+    SecureClear(password);
+    const bool matched = folder->Decrypt(kept);
+    SecureClear(kept);
+    if (!matched) {
+        const GlobalTexts& texts = Texts();
+        session.Report(texts.Msg_WrongPasswordEntered.Text(), texts.Title_WrongPassword.Text());
+        return kExitWrongPassword;
+    }
+    if (session.ui().SignalCancelled())
+        return kExitCancelled;
+    return folder->State == fsDecrypted && !session.ui().Complained() ? kExitDone : kExitFailed;
+}
+
+} // namespace bs::cli

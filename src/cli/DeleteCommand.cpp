@@ -1,0 +1,25 @@
+#include <cstdio>
+
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "engine/Foldset.h"
+
+namespace bs::cli {
+
+int DeleteCommand::Run(Session& session) {
+    auto set = TFolderSet::Create(session.context());
+    TFolder* folder = session.FindFolder(*set, session.options().args[0]);
+    if (folder == nullptr)
+        return kExitFailed;
+    if (folder->IsEncrypted()) {
+        std::fprintf(stderr, "brackenshade-cli: %s is encrypted; decrypt it before deleting it\n",
+                     session.options().args[0].c_str());
+        return kExitFailed;
+    }
+    if (folder->State == fsUnknown)
+        return kExitFailed; // its definition could not be read (reported)
+    folder->DeleteDefinitionFiles();
+    return session.ui().Complained() ? kExitFailed : kExitDone;
+}
+
+} // namespace bs::cli

@@ -1,0 +1,35 @@
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "engine/Foldset.h"
+
+namespace bs::cli {
+
+namespace {
+
+int Outcome(Session& session, bool allEncrypted) {
+    if (session.ui().SignalCancelled())
+        return kExitCancelled;
+    return allEncrypted && !session.ui().Complained() ? kExitDone : kExitFailed;
+}
+
+} // namespace
+
+int EncryptCommand::Run(Session& session) {
+    auto set = TFolderSet::Create(session.context());
+    TFolder* folder = session.FindFolder(*set, session.options().args[0]);
+    if (folder == nullptr)
+        return kExitFailed;
+    folder->Encrypt();
+    return Outcome(session, folder->State == fsEncrypted);
+}
+
+int EncryptAllCommand::Run(Session& session) {
+    auto set = TFolderSet::Create(session.context());
+    set->EncryptAll();
+    bool all = true;
+    for (auto& item : set->Folders)
+        all = all && item.Folder->State == fsEncrypted;
+    return Outcome(session, all);
+}
+
+} // namespace bs::cli

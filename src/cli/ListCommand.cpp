@@ -1,0 +1,27 @@
+#include "cli/Commands.h"
+
+#include <cstdio>
+
+#include "cli/Session.h"
+#include "common/Cp1252.h"
+#include "engine/Foldset.h"
+
+namespace bs::cli {
+
+int ListCommand::Run(Session& session) {
+    auto set = TFolderSet::Create(session.context());
+    for (auto& item : set->Folders) {
+        TFolder& folder = *item.Folder;
+        const bool encrypted = folder.IsEncrypted();
+        const char* state =
+            folder.State == fsUnknown ? "unknown" : (encrypted ? "encrypted" : "decrypted");
+        std::string dirs;
+        for (const std::string& dir : folder.Directories)
+            dirs += (dirs.empty() ? "" : ";") + dir;
+        std::printf("%s\t%s\t%s\t%s\n", folder.FileId.c_str(), state,
+                    Cp1252ToUtf8(folder.Name).c_str(), Cp1252ToUtf8(dirs).c_str());
+    }
+    return session.ui().Complained() ? kExitFailed : kExitDone;
+}
+
+} // namespace bs::cli

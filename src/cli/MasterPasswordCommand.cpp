@@ -1,0 +1,47 @@
+#include "cli/Commands.h"
+#include "cli/RuleReport.h"
+#include "cli/Session.h"
+#include "common/SecureZero.h"
+#include "config/MasterPassword.h"
+#include "config/PasswordRules.h"
+#include "config/Settings.h"
+
+namespace bs::cli {
+
+int MasterPasswordCommand::Run(Session& session) {
+    Platform& platform = session.platform();
+    const std::string& file = session.context().settingsFile;
+    const std::string code = ReadMasterPasswordCode(platform, file);
+    std::string oldPassword, newPassword, confirmation;
+    struct Wipe {
+        std::string* secrets[3];
+        ~Wipe() {
+            for (std::string* s : secrets)
+                SecureClear(*s);
+        }
+    } wipe{{&oldPassword, &newPassword, &confirmation}};
+
+    if (!code.empty() && !session.ReadSecretLine("Old master password", oldPassword))
+        return kExitUsage;
+    if (!session.ReadSecretLine("New master password", newPassword) ||
+        !session.ReadSecretLine("Confirm the new master password", confirmation))
+        return kExitUsage;
+    oldPassword = FieldText(oldPassword, kPasswordFieldWidth);
+    newPassword = FieldText(newPassword, kPasswordFieldWidth);
+    confirmation = FieldText(confirmation, kPasswordFieldWidth);
+
+    const RuleResult result =
+        code.empty() ? CheckFirstMasterPassword(newPassword, confirmation)
+                     : CheckMasterPasswordChange(code, oldPassword, newPassword, confirmation);
+    if (result != RuleResult::Ok) {
+        ReportRule(session, result);
+        return kExitFailed;
+    }
+    if (!WriteMasterPasswordCode(platform, file, EncodeMasterPassword(newPassword))) {
+        session.Report(UnableToWriteMessage(file), "Brackenshade");
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+} // namespace bs::cli

@@ -1,0 +1,156 @@
+#include "engine/Commit.h"
+
+#include <algorithm>
+
+#include "engine/Folders.h"
+
+namespace bs {
+
+namespace {
+
+std::string InFolderDirectory(char letter, const std::string& fileName) {
+    return FolderDirectory(letter) + "\\" + fileName;
+}
+
+std::string IdOf(const std::string& fileName) { return fileName.substr(0, fileName.find('.')); }
+
+bool WriteJournal(const EngineContext& context, char letter, const std::string& fileId,
+                  const std::vector<char>& drives) {
+    Platform& platform = *context.platform;
+    const std::string path = JournalFile(letter, fileId);
+    auto file = platform.Create(path, kModePrivate);
+    if (!file)
+        return false;
+    const std::string letters(drives.begin(), drives.end());
+    const bool ok = file->Write(letters.data(), letters.size()) ==
+                        static_cast<std::int64_t>(letters.size()) &&
+                    file->Sync() && file->Close();
+    return ok && platform.SyncDirectory(FolderDirectory(letter));
+}
+
+std::string ReadJournal(Platform& platform, const std::string& path) {
+    auto file = platform.OpenRead(path);
+    if (!file)
+        return {};
+    char letters[26];
+    const std::int64_t n = file->Read(letters, sizeof letters);
+    std::string result;
+    for (std::int64_t i = 0; i < n; ++i)
+        if (letters[i] >= 'A' && letters[i] <= 'Z')
+            result.push_back(letters[i]);
+    return result;
+}
+
+void ForceDelete(Platform& platform, const std::string& path) {
+    if (platform.Exists(path)) {
+        platform.SetAttributes(path, faArchive);
+        platform.DeleteFile(path);
+    }
+}
+
+} // namespace
+
+std::string StagedFile(char letter, const std::string& fileId) {
+    return InFolderDirectory(letter, fileId + ".NEW");
+}
+std::string JournalFile(char letter, const std::string& fileId) {
+    return InFolderDirectory(letter, fileId + ".CMT");
+}
+std::string LockFile(char letter, const std::string& fileId) {
+    return InFolderDirectory(letter, fileId + ".LCK");
+}
+
+bool CommitStaged(const EngineContext& context, const std::string& fileId,
+                  const std::vector<char>& drives) {
+    Platform& platform = *context.platform;
+    if (drives.empty())
+        return true;
+    const bool journal = drives.size() > 1;
+    if (journal && !WriteJournal(context, drives.front(), fileId, drives))
+        return false;
+    for (char letter : drives) {
+        if (!platform.Rename(StagedFile(letter, fileId), FolderDirectory(letter) + "\\" + fileId +
+                                                             ".FLD"))
+            return false; // the journal stays: the next start finishes the commit
+        if (!platform.SyncDirectory(FolderDirectory(letter)))
+            return false;
+    }
+    if (journal) {
+        platform.DeleteFile(JournalFile(drives.front(), fileId));
+        platform.SyncDirectory(FolderDirectory(drives.front()));
+    }
+    return true;
+}
+
+void RemoveStaged(const EngineContext& context, const std::string& fileId,
+                  const std::vector<char>& drives) {
+    Platform& platform = *context.platform;
+    for (char letter : drives) {
+        ForceDelete(platform, StagedFile(letter, fileId));
+        ForceDelete(platform, JournalFile(letter, fileId));
+    }
+}
+
+void RecoverInterruptedCommits(const EngineContext& context) {
+    Platform& platform = *context.platform;
+    std::vector<char> fixed;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFixedDrive(context, letter) && platform.ChangeDirectory(FolderDirectory(letter)))
+            fixed.push_back(letter);
+
+    // Journals first: their commits are finished on every drive they name.
+    for (char letter : fixed) {
+        std::vector<SearchRec> journals;
+        platform.FindFiles(InFolderDirectory(letter, "*.CMT"), faArchive | faHidden | faSysFile,
+                           journals);
+        for (const SearchRec& rec : journals) {
+            const std::string id = IdOf(rec.Name);
+            auto lock = FolderLock::Acquire(context, id, {letter});
+            if (!lock)
+                continue;
+            const std::string journalPath = InFolderDirectory(letter, rec.Name);
+            for (char drive : ReadJournal(platform, journalPath)) {
+                const std::string staged = StagedFile(drive, id);
+                if (platform.Exists(staged)) {
+                    platform.Rename(staged, InFolderDirectory(drive, id + ".FLD"));
+                    platform.SyncDirectory(FolderDirectory(drive));
+                }
+            }
+            platform.DeleteFile(journalPath);
+            platform.SyncDirectory(FolderDirectory(letter));
+        }
+    }
+    // Staged files that no journal names were never committed: their run rolled back.
+    for (char letter : fixed) {
+        std::vector<SearchRec> staged;
+        platform.FindFiles(InFolderDirectory(letter, "*.NEW"), faArchive | faHidden | faSysFile,
+                           staged);
+        for (const SearchRec& rec : staged) {
+            const std::string id = IdOf(rec.Name);
+            auto lock = FolderLock::Acquire(context, id, {letter});
+            if (!lock)
+                continue;
+            ForceDelete(platform, InFolderDirectory(letter, rec.Name));
+        }
+    }
+}
+
+std::unique_ptr<FolderLock> FolderLock::Acquire(const EngineContext& context,
+                                                const std::string& fileId,
+                                                const std::vector<char>& drives) {
+    auto result = std::unique_ptr<FolderLock>(new FolderLock);
+    std::vector<char> sorted(drives);
+    std::sort(sorted.begin(), sorted.end());
+    for (char letter : sorted) {
+        Platform& platform = *context.platform;
+        if (!platform.ChangeDirectory(FolderDirectory(letter)))
+            continue; // nothing of the folder can be on a drive without a folder directory
+        auto lock = platform.TryLock(LockFile(letter, fileId));
+        if (!lock)
+            return nullptr;
+        result->locks_.push_back(std::move(lock));
+    }
+    return result;
+}
+
+} // namespace bs

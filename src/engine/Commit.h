@@ -1,0 +1,45 @@
+#pragma once
+// Definition files are never rewritten in place: the new content of every drive's file is
+// written beside it as <FileId>.NEW, flushed, and the set is put in place in one commit. A
+// commit that spans several drives first writes a journal (<FileId>.CMT, on the first of
+// them) naming the drives, so that a commit cut short by a crash is finished at the next
+// start; staged files without a journal belong to a run that never committed and are removed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Context.h"
+#include "platform/Platform.h"
+
+namespace bs {
+
+std::string StagedFile(char letter, const std::string& fileId);  // X:\Brackenshade.DIR\id.NEW
+std::string JournalFile(char letter, const std::string& fileId); // X:\Brackenshade.DIR\id.CMT
+std::string LockFile(char letter, const std::string& fileId);    // X:\Brackenshade.DIR\id.LCK
+
+// Puts the staged files of the given drives in place; false when it could not (what was
+// already renamed is then finished by RecoverInterruptedCommits or undone by the caller).
+bool CommitStaged(const EngineContext& context, const std::string& fileId,
+                  const std::vector<char>& drives);
+
+// Removes staged files (and a journal) of an abandoned run.
+void RemoveStaged(const EngineContext& context, const std::string& fileId,
+                  const std::vector<char>& drives);
+
+// Finishes interrupted commits and removes abandoned staged files on every fixed drive,
+// skipping folders that another run holds locked.
+void RecoverInterruptedCommits(const EngineContext& context);
+
+// Locks a folder for one run: a lock file per drive in its folder directories. Empty when
+// another run holds the folder.
+class FolderLock {
+public:
+    static std::unique_ptr<FolderLock> Acquire(const EngineContext& context,
+                                               const std::string& fileId,
+                                               const std::vector<char>& drives);
+
+private:
+    std::vector<std::unique_ptr<Lock>> locks_;
+};
+
+} // namespace bs

@@ -1,0 +1,442 @@
+// Decrypting a folder: every archive entry is written back to its path with its size, time,
+// attributes and permission bits; the archives are dropped only when every drive is done and
+// every restored file has reached the disk.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cipher/Blowfish.h"
+#include "common/LittleEndian.h"
+#include "common/SecureZero.h"
+#include "common/ShortString.h"
+#include "engine/ArchiveFormat.h"
+#include "engine/Commit.h"
+#include "engine/EngineSupport.h"
+#include "engine/Folders.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs {
+
+namespace {
+
+// How a step of the run ended.
+enum class Step { Next, ReadFailure, WriteFailure, End };
+
+bool HasDotComponent(const std::string& relative) {
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('\\', start), relative.size());
+        const std::string part = relative.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+class DecryptRun {
+public:
+    DecryptRun(TFolder& folder, const std::string& password)
+        : folder_(folder), context_(folder.Context()), platform_(*context_.platform),
+          ui_(*context_.ui), dialog_(ui_.Progress()), texts_(Texts()), password_(password) {}
+
+    ~DecryptRun() {
+        SecureZero(buffer_, sizeof buffer_);
+        SecureClear(password_);
+    }
+
+    bool Run();
+
+private:
+    bool CheckSpaceForDecrypt();
+    Step DecryptDrive(char letter);
+    Step RestoreEntry(char letter);
+    bool CreateDirectoryChain(const std::string& path);
+    bool InsideFolder(char letter, const std::string& path) const;
+    bool ReadCounted(std::size_t count);
+    void ReadFailure();
+    void WriteFailure(const std::string& path);
+    void WipeRestored();
+    bool SyncRestored();
+    void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
+
+    TFolder& folder_;
+    const EngineContext& context_;
+    Platform& platform_;
+    EngineUi& ui_;
+    ProgressDialog& dialog_;
+    const GlobalTexts& texts_;
+    std::string password_;
+
+    std::unique_ptr<TBlowfish> cipher_;
+    alignas(8) std::uint8_t buffer_[kPieceSize];
+    std::unique_ptr<File> archive_;
+    std::int64_t archiveSize_ = 0;
+    std::vector<std::string> restored_;
+    std::vector<char> restoredDrives_;
+    std::int32_t checksum_ = 0;
+    bool ask_ = true;
+    bool skipped_ = false;
+    bool progress_ = true;
+    bool result_ = true;
+};
+
+bool DecryptRun::CheckSpaceForDecrypt() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!IsFixedDrive(context_, letter))
+            continue;
+        const std::string path = folder_.DefinitionFile(letter);
+        if (!platform_.Exists(path))
+            continue;
+        auto file = platform_.OpenRead(path);
+        if (!file)
+            return false;
+        const std::int64_t size = file->Size();
+        file.reset();
+        if (!(size < FreeSpaceForCheck(context_, letter))) {
+            ShowError(context_,
+                      texts_.Text_NoSpace1.Text() + letter + ":" + texts_.Text_NoSpace2.Text(),
+                      texts_.Title_NoSpace.Text(), MessageOwner::Application);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DecryptRun::ReadCounted(std::size_t count) {
+    std::memset(buffer_, 0, count);
+    if (!ReadExact(*archive_, buffer_, count))
+        return false;
+    checksum_ = AddToChecksum(checksum_, buffer_, count);
+    return true;
+}
+
+void DecryptRun::ReadFailure() {
+    archive_.reset();
+    dialog_.Cancelled = true;
+    dialog_.Close();
+    ShowError(context_, WithSubject(texts_.Msg_ReadFolderError.Text(), folder_.Name),
+              texts_.Title_ReadError.Text());
+}
+
+void DecryptRun::WriteFailure(const std::string& path) {
+    archive_.reset();
+    dialog_.Cancelled = true;
+    dialog_.Close();
+    ShowError(context_, WithSubject(texts_.Msg_WriteFileError.Text(), path),
+              texts_.Title_WriteError.Text());
+}
+
+bool DecryptRun::Run() {
+    std::vector<char> drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (!folder_.DirectoriesOnDrive(letter).empty())
+            drives.push_back(letter);
+    auto lock = FolderLock::Acquire(context_, folder_.FileId, drives);
+    if (!lock) {
+        ShowError(context_, WithSubject(texts_.Msg_FolderBusy.Text(), folder_.Name),
+                  texts_.Title_FolderBusy.Text());
+        return true;
+    }
+    if (!CheckSpaceForDecrypt())
+        return true;
+    // An empty password cannot key the cipher; it is simply not the folder's password.
+    if (password_.empty())
+        return false;
+    cipher_ = std::make_unique<TBlowfish>(password_);
+    dialog_.Cancelled = false;
+
+    for (char letter = 'A'; letter <= 'Z' && progress_ && !dialog_.Cancelled; ++letter) {
+        if (folder_.DirectoriesOnDrive(letter).empty())
+            continue;
+        progress_ = false;
+        switch (DecryptDrive(letter)) {
+        case Step::Next:
+            break;
+        case Step::ReadFailure:
+            ReadFailure();
+            return result_;
+        case Step::WriteFailure:
+            return result_;
+        case Step::End:
+            if (dialog_.IsShown())
+                dialog_.Close();
+            return result_;
+        }
+    }
+
+    if (dialog_.Cancelled) {
+        WipeRestored();
+    } else if (progress_) {
+        // The archives go only once every restored file is on the disk.
+        SyncRestored();
+        folder_.State = fsDecrypted;
+        folder_.SetPassword(password_);
+        if (!folder_.WriteDefinition())
+            folder_.State = fsUnknown; // the archives are still there: look again next time
+    }
+    dialog_.Close();
+    return result_;
+}
+
+Step DecryptRun::DecryptDrive(char letter) {
+    archive_ = platform_.OpenRead(folder_.DefinitionFile(letter));
+    if (!archive_) {
+        ShowError(context_, texts_.Msg_CannotOpenFolder.Text(), texts_.Title_ReadError.Text());
+        return Step::End;
+    }
+    archiveSize_ = archive_->Size();
+    checksum_ = 0;
+    if (!ReadCounted(kBlockSize)) {
+        archive_.reset();
+        ShowError(context_, texts_.Msg_CannotReadFolderName.Text(), texts_.Title_ReadError.Text());
+        return Step::End;
+    }
+    if (!ReadCounted(4))
+        return Step::ReadFailure;
+    const std::int64_t count = GetInt32LE(buffer_);
+    if (count < 0 || count > archiveSize_ / std::int64_t(kBlockSize))
+        return Step::ReadFailure;
+    const std::vector<std::string> own = folder_.DirectoriesOnDrive(letter);
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (!ReadCounted(kBlockSize))
+            return Step::ReadFailure;
+        // The marker file of a directory of this folder goes; a missing one is no matter.
+        const std::string dir = GetShortString(buffer_, kBlockSize);
+        if (std::find(own.begin(), own.end(), dir) != own.end())
+            platform_.DeleteFile(MarkerFilePath(dir));
+    }
+
+    std::memset(buffer_, 0, kPasswordBlock);
+    if (!ReadExact(*archive_, buffer_, kPasswordBlock))
+        return Step::ReadFailure;
+    cipher_->DecryptBuffer(buffer_, HighIndexFor(kPasswordBlock));
+    checksum_ = AddToChecksum(checksum_, buffer_, kPasswordBlock);
+    // The block holds at most 15 characters; a longer length byte matches no password.
+    const bool matches = buffer_[0] < kPasswordBlock &&
+                         GetShortString(buffer_, kPasswordBlock) == password_;
+    if (!matches) {
+        if (dialog_.IsShown())
+            dialog_.Close();
+        result_ = false;
+        archive_.reset();
+        return Step::Next; // the loop ends: progress stays false
+    }
+
+    dialog_.SetCaption(texts_.Text_Decrypting.Text());
+    dialog_.SetCancelEnabled(true);
+    if (!dialog_.IsShown())
+        dialog_.Show();
+
+    // The entry count stands twice: in the last 8 bytes and after the entries. Both must
+    // agree, or the archive is damaged.
+    const std::int64_t position = archive_->Position();
+    std::uint8_t trailer[kTrailerSize];
+    if (archiveSize_ < position + std::int64_t(kTrailerSize) ||
+        !archive_->Seek(archiveSize_ - std::int64_t(kTrailerSize)) ||
+        !ReadExact(*archive_, trailer, kTrailerSize) || !archive_->Seek(position))
+        return Step::ReadFailure;
+    const std::int64_t entries = GetInt32LE(trailer);
+    if (entries < 0)
+        return Step::ReadFailure;
+    if (entries == 0)
+        progress_ = true;
+    for (std::int64_t i = 0; i < entries && !dialog_.Cancelled; ++i) {
+        const Step step = RestoreEntry(letter);
+        if (step != Step::Next)
+            return step;
+        progress_ = true;
+    }
+    if (dialog_.Cancelled) {
+        archive_.reset();
+        return Step::Next;
+    }
+    if (!ReadExact(*archive_, trailer, kTrailerSize) ||
+        archive_->Position() != archiveSize_ || GetInt32LE(trailer) != entries)
+        return Step::ReadFailure;
+    const std::int32_t stored = GetInt32LE(trailer + 4);
+    if (!skipped_ && stored != checksum_ && !dialog_.Cancelled) {
+        dialog_.Close();
+        ShowError(context_, texts_.Msg_WrongChecksum.Text(), texts_.Title_Checksum.Text(),
+                  MessageOwner::Application);
+    }
+    archive_.reset();
+    return Step::Next;
+}
+
+bool DecryptRun::InsideFolder(char letter, const std::string& path) const {
+    for (const std::string& dir : folder_.DirectoriesOnDrive(letter)) {
+        if (path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
+            path[dir.size()] == '\\')
+            return !HasDotComponent(path.substr(dir.size() + 1));
+    }
+    return false;
+}
+
+Step DecryptRun::RestoreEntry(char letter) {
+    std::memset(buffer_, 0, kHeaderSize);
+    if (!ReadExact(*archive_, buffer_, kHeaderSize))
+        return Step::ReadFailure;
+    cipher_->DecryptBuffer(buffer_, HighIndexFor(kHeaderSize));
+    checksum_ = AddToChecksum(checksum_, buffer_, kHeaderSize);
+
+    std::string path = GetShortString(buffer_, kBlockSize);
+    const std::int64_t size = GetInt32LE(buffer_ + kHeaderSizeOffset);
+    const std::int32_t time = GetInt32LE(buffer_ + kHeaderTimeOffset);
+    const int attributes = buffer_[kHeaderAttrOffset];
+    int mode = -1;
+    if (std::memcmp(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag) == 0)
+        mode = GetInt32LE(buffer_ + kHeaderModeOffset) & 07777;
+
+    // A damaged or hostile entry never writes outside the folder's directories on this
+    // drive, and never claims more data than the archive holds.
+    if (path.empty() || size < 0)
+        return Step::ReadFailure;
+    path[0] = letter;
+    if (!InsideFolder(letter, path))
+        return Step::ReadFailure;
+    const std::int64_t left = archiveSize_ - archive_->Position() - std::int64_t(kTrailerSize);
+    if (static_cast<std::int64_t>(RoundUp8(static_cast<std::size_t>(size))) > left)
+        return Step::ReadFailure;
+
+    const std::size_t slash = path.rfind('\\');
+    const std::string name = path.substr(slash + 1);
+    dialog_.SetFileName(name);
+    dialog_.SetDirectory(path.substr(0, slash));
+    dialog_.SetGaugePos(0);
+    dialog_.SetGaugeMax(static_cast<int>(size / std::int64_t(kPieceSize)));
+
+    const std::string directory = path.substr(0, slash + 1);
+    if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
+        archive_.reset();
+        ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(), texts_.Title_DecryptError.Text());
+        return Step::End;
+    }
+
+    bool writing = true;
+    ReplacePrompt& prompt = ui_.Replace();
+    prompt.SetFileName(name);
+    if (ask_ && platform_.Exists(path)) {
+        switch (prompt.ShowModal()) {
+        case rrYesToAll:
+            ask_ = false;
+            break;
+        case rrYes:
+            break;
+        case rrNo:
+            writing = false;
+            skipped_ = true;
+            break;
+        default: // Cancel, and closing the prompt any other way
+            writing = false;
+            dialog_.Cancelled = true;
+            break;
+        }
+    }
+
+    std::unique_ptr<File> out;
+    if (writing) {
+        restored_.push_back(path);
+        if (std::find(restoredDrives_.begin(), restoredDrives_.end(), letter) ==
+            restoredDrives_.end())
+            restoredDrives_.push_back(letter);
+        const int existing = platform_.GetAttributes(path);
+        if (existing >= 0)
+            platform_.SetAttributes(path, existing & ~(faReadOnly | faHidden));
+        out = platform_.Create(path, kModeDefault);
+        if (!out) {
+            WriteFailure(path);
+            return Step::WriteFailure;
+        }
+    }
+
+    std::int64_t remaining = size;
+    while (remaining > 0 && !dialog_.Cancelled) {
+        StepGauge();
+        const std::size_t piece =
+            RoundUp8(static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize)));
+        std::memset(buffer_, 0, piece);
+        if (!ReadExact(*archive_, buffer_, piece))
+            return Step::ReadFailure;
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(piece)));
+        if (writing) {
+            cipher_->DecryptBuffer(buffer_, HighIndexFor(piece));
+            if (!WriteExact(*out, buffer_, count)) {
+                out.reset();
+                WriteFailure(path);
+                return Step::WriteFailure;
+            }
+            checksum_ = AddToChecksum(checksum_, buffer_, count);
+        }
+        ui_.ProcessMessages();
+        remaining -= static_cast<std::int64_t>(count);
+    }
+    if (writing) {
+        out->SetDosTime(time);
+        const bool closed = out->Close();
+        out.reset();
+        if (!closed) {
+            WriteFailure(path);
+            return Step::WriteFailure;
+        }
+        if (mode >= 0)
+            platform_.SetMode(path, mode);
+        platform_.SetAttributes(path, attributes);
+    }
+    return Step::Next;
+}
+
+bool DecryptRun::CreateDirectoryChain(const std::string& path) {
+    bool success = true;
+    std::size_t end = path.find('\\');
+    if (end == std::string::npos)
+        return success;
+    while ((end = path.find('\\', end + 1)) != std::string::npos) {
+        const std::string prefix = path.substr(0, end);
+        if (!platform_.ChangeDirectory(prefix) && !platform_.CreateDirectory(prefix, false))
+            return false;
+        success = true;
+    }
+    return success;
+}
+
+void DecryptRun::WipeRestored() {
+    dialog_.SetFileName(texts_.Text_Cleaning.Text());
+    dialog_.SetDirectory("");
+    dialog_.SetGaugePos(0);
+    if (!restored_.empty())
+        dialog_.SetGaugeMax(static_cast<int>(restored_.size()) - 1);
+    dialog_.SetCancelEnabled(false);
+    for (const std::string& path : restored_) {
+        StepGauge();
+        folder_.WipeFile(path);
+        ui_.ProcessMessages();
+    }
+}
+
+bool DecryptRun::SyncRestored() {
+    bool ok = true;
+    for (char letter : restoredDrives_) {
+        if (platform_.SyncFileSystem(DriveRoot(letter)))
+            continue;
+        for (const std::string& path : restored_) {
+            if (path.empty() || path[0] != letter)
+                continue;
+            auto file = platform_.OpenRead(path);
+            ok = file && file->Sync() && ok;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool TFolder::Decrypt(const std::string& password) {
+    if (!IsEncrypted())
+        return true;
+    DecryptRun run(*this, Short(password));
+    return run.Run();
+}
+
+} // namespace bs

@@ -1,0 +1,107 @@
+#include "engine/DefinitionWriter.h"
+
+#include <cstring>
+
+#include "cipher/Blowfish.h"
+#include "common/LittleEndian.h"
+#include "common/SecureZero.h"
+#include "common/ShortString.h"
+#include "engine/ArchiveFormat.h"
+#include "engine/Commit.h"
+#include "engine/EngineSupport.h"
+#include "engine/Folders.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs {
+
+namespace {
+
+bool WriteCounted(File& file, const std::uint8_t* bytes, std::size_t count,
+                  std::int32_t* checksum) {
+    if (checksum)
+        *checksum = AddToChecksum(*checksum, bytes, count);
+    return WriteExact(file, bytes, count);
+}
+
+} // namespace
+
+bool WriteDefinitionSection(File& file, const TFolder& folder,
+                            const std::vector<std::string>& directories, const TBlowfish& cipher,
+                            std::int32_t* checksum) {
+    std::uint8_t block[kBlockSize];
+    PutShortString(block, kBlockSize, folder.Name);
+    if (!WriteCounted(file, block, kBlockSize, checksum))
+        return false;
+    std::uint8_t count[4];
+    PutInt32LE(count, static_cast<std::int32_t>(directories.size()));
+    if (!WriteCounted(file, count, 4, checksum))
+        return false;
+    for (const std::string& dir : directories) {
+        PutShortString(block, kBlockSize, dir);
+        if (!WriteCounted(file, block, kBlockSize, checksum))
+            return false;
+    }
+    // The password block: the short string and zeros up to 16 bytes, enciphered as two blocks.
+    std::uint8_t password[kPasswordBlock];
+    PutShortString(password, kPasswordBlock, folder.Password);
+    if (checksum)
+        *checksum = AddToChecksum(*checksum, password, kPasswordBlock);
+    cipher.EncryptBuffer(password, HighIndexFor(kPasswordBlock));
+    const bool ok = WriteExact(file, password, kPasswordBlock);
+    SecureZero(password, sizeof password);
+    return ok;
+}
+
+bool EnsureFolderDirectory(const EngineContext& context, char letter) {
+    Platform& platform = *context.platform;
+    const std::string dir = FolderDirectory(letter);
+    if (!platform.ChangeDirectory(dir) &&
+        !(platform.CreateDirectory(dir, true) && platform.ChangeDirectory(dir)))
+        return false;
+    platform.SetAttributes(dir, faHidden);
+    return true;
+}
+
+bool DefinitionWriter::WriteAll() {
+    Platform& platform = *context_.platform;
+    const TBlowfish cipher(kFixedKey);
+    std::vector<char> staged;
+    std::vector<char> toWipe;
+    bool ok = true;
+    for (char letter = 'A'; letter <= 'Z' && ok; ++letter) {
+        const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
+        if (list.empty()) {
+            if (IsFixedDrive(context_, letter) &&
+                !folder_.FileId.empty() && platform.Exists(folder_.DefinitionFile(letter)))
+                toWipe.push_back(letter);
+            continue;
+        }
+        if (!EnsureFolderDirectory(context_, letter))
+            continue; // a drive whose folder directory cannot be made is skipped silently
+        if (folder_.FileId.empty())
+            folder_.FileId = folder_.NewFileId();
+        const std::string path = StagedFile(letter, folder_.FileId);
+        staged.push_back(letter);
+        auto file = platform.Create(path, kModePrivate);
+        ok = file && WriteDefinitionSection(*file, folder_, list, cipher, nullptr) &&
+             file->Sync() && file->Close();
+        file.reset();
+        if (ok) {
+            const int attr = platform.GetAttributes(path);
+            platform.SetAttributes(path, (attr < 0 ? faArchive : attr) | faReadOnly);
+        }
+    }
+    ok = ok && CommitStaged(context_, folder_.FileId, staged);
+    if (!ok) {
+        RemoveStaged(context_, folder_.FileId, staged);
+        const GlobalTexts& texts = Texts();
+        ShowError(context_, WithSubject(texts.Msg_WriteFolderError.Text(), folder_.Name),
+                  texts.Title_WriteError.Text());
+        return false;
+    }
+    for (char letter : toWipe)
+        folder_.WipeFile(folder_.DefinitionFile(letter));
+    return true;
+}
+
+} // namespace bs

@@ -1,0 +1,404 @@
+// Encrypting a folder: every drive's archive is written beside its definition file, all of
+// them are put in place in one commit, and only then are the plain files wiped. A failure or
+// Cancel before the commit drops the staged archives and gives every file its attributes back.
+#include <cstring>
+#include <memory>
+
+#include "cipher/Blowfish.h"
+#include "common/LittleEndian.h"
+#include "common/SecureZero.h"
+#include "common/ShortString.h"
+#include "config/Settings.h"
+#include "engine/ArchiveFormat.h"
+#include "engine/Commit.h"
+#include "engine/DefinitionWriter.h"
+#include "engine/EngineSupport.h"
+#include "engine/Folders.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs {
+
+namespace {
+
+enum WalkResult : int { kWriteFailure = -1, kReadFailure = -2, kRefused = -3 };
+
+// Files a briefcase keeps for itself; they stay in place and are not encrypted.
+bool IsBriefcaseFile(const std::string& name) {
+    return EqualsIgnoringAsciiCase(name, "desktop.ini") ||
+           EqualsIgnoringAsciiCase(name, "Briefcase Database") ||
+           EqualsIgnoringAsciiCase(name, "Portf\xF6ljdatabas");
+}
+
+class EncryptRun {
+public:
+    EncryptRun(TFolder& folder)
+        : folder_(folder), context_(folder.Context()), platform_(*context_.platform),
+          ui_(*context_.ui), dialog_(ui_.Progress()), texts_(Texts()) {}
+
+    ~EncryptRun() {
+        SecureZero(buffer_, sizeof buffer_);
+    }
+
+    void Run();
+
+private:
+    bool CheckSpaceForEncrypt();
+    int WalkDirectory(const std::string& directory);
+    int EncryptFile(const std::string& directory, const SearchRec& rec);
+    void PathTooLong(const std::string& path);
+    void RollBack();
+    void CleanUp();
+    void RemoveSubdirectories(const std::string& directory);
+    void RemoveSubdirectoriesBelow(const std::string& directory);
+    void WriteMarkerFile(const std::string& directory);
+    void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
+
+    TFolder& folder_;
+    const EngineContext& context_;
+    Platform& platform_;
+    EngineUi& ui_;
+    ProgressDialog& dialog_;
+    const GlobalTexts& texts_;
+
+    std::unique_ptr<TBlowfish> cipher_;
+    alignas(8) std::uint8_t buffer_[kPieceSize];
+    std::vector<std::string> files_; // the encrypted files, all drives together
+    std::vector<int> modes_;         // their permission bits before the run
+    std::unique_ptr<File> archive_;  // the staged definition file being written
+    std::vector<char> staged_;       // drives whose archive has been staged
+    std::int32_t checksum_ = 0;
+    std::string lastFile_;
+    bool failedWipe_ = false;
+};
+
+bool EncryptRun::CheckSpaceForEncrypt() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!IsFixedDrive(context_, letter))
+            continue;
+        std::int64_t total = 0;
+        for (const std::string& dir : folder_.DirectoriesOnDrive(letter)) {
+            std::vector<SearchRec> entries;
+            platform_.FindFiles(dir + "\\*.*", faArchive, entries);
+            for (const SearchRec& rec : entries)
+                if (!(rec.Attr & faDirectory))
+                    total += rec.Size;
+        }
+        if (!(total < FreeSpaceForCheck(context_, letter))) {
+            ShowError(context_,
+                      texts_.Text_NoSpace1.Text() + letter + ":" + texts_.Text_NoSpace2.Text(),
+                      texts_.Title_NoSpace.Text(), MessageOwner::Application);
+            return false;
+        }
+    }
+    return true;
+}
+
+void EncryptRun::PathTooLong(const std::string& path) {
+    ShowError(context_, texts_.Msg_PathTooLong.Text() + Short(path), texts_.Title_BadPath.Text());
+    dialog_.Cancelled = true;
+}
+
+void EncryptRun::Run() {
+    // The folder is locked for the whole run; its folder directories must exist for that.
+    std::vector<char> drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (!folder_.DirectoriesOnDrive(letter).empty() && EnsureFolderDirectory(context_, letter))
+            drives.push_back(letter);
+    auto lock = FolderLock::Acquire(context_, folder_.FileId, drives);
+    if (!lock) {
+        ShowError(context_, WithSubject(texts_.Msg_FolderBusy.Text(), folder_.Name),
+                  texts_.Title_FolderBusy.Text());
+        return;
+    }
+    if (!CheckSpaceForEncrypt())
+        return;
+
+    dialog_.SetCaption(texts_.Text_Encrypting.Text());
+    dialog_.SetCancelEnabled(true);
+    dialog_.Show();
+    dialog_.Cancelled = false;
+    cipher_ = std::make_unique<TBlowfish>(folder_.Password);
+    folder_.SavedAttributes.assign(kSavedAttributesSize, 0);
+
+    int failure = 0;
+    for (char letter = 'A'; letter <= 'Z' && !dialog_.Cancelled && failure == 0; ++letter) {
+        const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
+        if (list.empty())
+            continue;
+        if (!EnsureFolderDirectory(context_, letter))
+            continue; // the drive is skipped: its directories stay as they are
+        if (folder_.FileId.empty())
+            folder_.FileId = folder_.NewFileId();
+        const std::string path = StagedFile(letter, folder_.FileId);
+        staged_.push_back(letter);
+        archive_ = platform_.Create(path, kModePrivate);
+        checksum_ = 0;
+        if (!archive_ ||
+            !WriteDefinitionSection(*archive_, folder_, list, *cipher_, &checksum_)) {
+            failure = kWriteFailure;
+            break;
+        }
+        std::int64_t entries = 0;
+        for (const std::string& dir : list) {
+            if (dialog_.Cancelled)
+                break;
+            const int r = WalkDirectory(dir);
+            if (r < 0) {
+                failure = r;
+                break;
+            }
+            entries += r;
+            if (entries > kSavedAttributesSize - 1)
+                dialog_.Cancelled = true;
+        }
+        if (failure != 0)
+            break;
+        std::uint8_t trailer[kTrailerSize];
+        PutInt32LE(trailer, static_cast<std::int32_t>(entries));
+        PutInt32LE(trailer + 4, checksum_);
+        if (!WriteExact(*archive_, trailer, kTrailerSize) || !archive_->Sync() ||
+            !archive_->Close()) {
+            failure = kWriteFailure;
+            break;
+        }
+        archive_.reset();
+        const int attr = platform_.GetAttributes(path);
+        platform_.SetAttributes(path, (attr < 0 ? faArchive : attr) | faReadOnly);
+    }
+
+    if (failure == 0 && !dialog_.Cancelled &&
+        !CommitStaged(context_, folder_.FileId, staged_))
+        failure = kWriteFailure;
+
+    if (failure == kWriteFailure) {
+        dialog_.Cancelled = true;
+        archive_.reset();
+        dialog_.Close();
+        ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
+                  texts_.Title_WriteError.Text());
+    } else if (failure == kReadFailure) {
+        dialog_.Cancelled = true;
+        archive_.reset();
+        dialog_.Close();
+        ShowError(context_, WithSubject(texts_.Msg_ReadFileError.Text(), lastFile_),
+                  texts_.Title_ReadError.Text());
+    }
+    if (failure != 0 || dialog_.Cancelled)
+        RollBack();
+    else
+        CleanUp();
+
+    if (failedWipe_)
+        ShowWarning(context_, texts_.Msg_CannotRemoveEncrypted.Text(),
+                    texts_.Title_EncryptError.Text());
+    dialog_.Close();
+}
+
+int EncryptRun::WalkDirectory(const std::string& directory) {
+    if (directory.size() >= kShortStringMax) {
+        PathTooLong(directory);
+        return kReadFailure;
+    }
+    // The directory itself, as a listing of its parent finds it (hidden or system
+    // directories are not found).
+    std::vector<SearchRec> self;
+    platform_.FindFiles(directory, faDirectory, self);
+    if (self.empty() || !(self.front().Attr & faDirectory)) {
+        ShowError(context_,
+                  texts_.Text_MissingDir1.Text() + "\"" + directory + "\"" +
+                      texts_.Text_MissingDir2.Text() + "\"" + folder_.Name + "\"" +
+                      texts_.Text_MissingDir3.Text(),
+                  texts_.Title_Warning.Text());
+        dialog_.Cancelled = true;
+        return 0;
+    }
+    const bool briefcase = folder_.IsBriefcase(directory);
+
+    // One listing serves both passes: the files (whatever their attributes) first, then the
+    // subdirectories that are neither hidden nor system.
+    std::vector<SearchRec> entries;
+    platform_.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
+    int count = 0;
+    for (const SearchRec& rec : entries) {
+        if (dialog_.Cancelled)
+            break;
+        if (rec.Attr & faDirectory)
+            continue;
+        if (rec.Name.size() + directory.size() >= kShortStringMax - 1) {
+            PathTooLong(directory + "\\" + rec.Name);
+            return kReadFailure;
+        }
+        if (briefcase && IsBriefcaseFile(rec.Name))
+            continue;
+        const int r = EncryptFile(directory, rec);
+        if (r < 0)
+            return r;
+        count += r;
+    }
+    for (const SearchRec& rec : entries) {
+        if (dialog_.Cancelled)
+            break;
+        if (!(rec.Attr & faDirectory) || (rec.Attr & (faHidden | faSysFile)) ||
+            rec.Name == "." || rec.Name == "..")
+            continue;
+        const int r = WalkDirectory(Short(directory + "\\" + rec.Name));
+        if (r < 0)
+            return r;
+        count += r;
+    }
+    return count;
+}
+
+int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) {
+    const std::string path = directory + "\\" + rec.Name;
+    dialog_.SetFileName(rec.Name);
+    dialog_.SetDirectory(directory);
+    dialog_.SetGaugePos(0);
+    dialog_.SetGaugeMax(static_cast<int>(rec.Size / std::int64_t(kPieceSize)));
+
+    // The format stores sizes as signed 32-bit integers: a larger file cannot be stored.
+    if (rec.Size > kMaxStoredSize) {
+        ShowError(context_, WithSubject(texts_.Msg_FileTooLarge.Text(), path),
+                  texts_.Title_EncryptError.Text());
+        dialog_.Cancelled = true;
+        return kRefused;
+    }
+    // The attribute table is full: stop as a cancellation would.
+    if (files_.size() >= static_cast<std::size_t>(kSavedAttributesSize)) {
+        dialog_.Cancelled = true;
+        return 0;
+    }
+
+    const int mode = platform_.GetMode(path);
+    std::memset(buffer_, 0, kHeaderSize);
+    PutShortString(buffer_, kBlockSize, path);
+    PutInt32LE(buffer_ + kHeaderSizeOffset, static_cast<std::int32_t>(rec.Size));
+    PutInt32LE(buffer_ + kHeaderTimeOffset, rec.Time);
+    PutInt32LE(buffer_ + kHeaderAttrOffset, rec.Attr);
+    if (mode >= 0) {
+        std::memcpy(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag);
+        PutInt32LE(buffer_ + kHeaderModeOffset, mode);
+    }
+    checksum_ = AddToChecksum(checksum_, buffer_, kHeaderSize);
+    cipher_->EncryptBuffer(buffer_, HighIndexFor(kHeaderSize));
+    if (!WriteExact(*archive_, buffer_, kHeaderSize))
+        return kWriteFailure;
+
+    folder_.SavedAttributes[files_.size()] = rec.Attr;
+    files_.push_back(path);
+    modes_.push_back(mode);
+    lastFile_ = path;
+    platform_.SetAttributes(path, rec.Attr | faReadOnly);
+
+    auto file = platform_.OpenRead(path);
+    if (!file)
+        return kReadFailure;
+    // Exactly the size the header records is stored; a file that turns out shorter cannot
+    // be stored faithfully and fails like a read error.
+    std::int64_t remaining = rec.Size;
+    while (remaining > 0 && !dialog_.Cancelled) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize));
+        if (!ReadExact(*file, buffer_, want))
+            return kReadFailure;
+        StepGauge();
+        const std::size_t padded = RoundUp8(want);
+        std::memset(buffer_ + want, 0, padded - want);
+        checksum_ = AddToChecksum(checksum_, buffer_, padded);
+        cipher_->EncryptBuffer(buffer_, HighIndexFor(padded));
+        if (!WriteExact(*archive_, buffer_, padded))
+            return kWriteFailure;
+        remaining -= static_cast<std::int64_t>(want);
+        ui_.ProcessMessages();
+    }
+    file.reset();
+    platform_.SetAttributes(path, rec.Attr | faReadOnly);
+    return 1;
+}
+
+void EncryptRun::RollBack() {
+    archive_.reset();
+    RemoveStaged(context_, folder_.FileId, staged_);
+    folder_.WriteDefinition();
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+        if (modes_[k] >= 0)
+            platform_.SetMode(files_[k], modes_[k]);
+        platform_.SetAttributes(files_[k], folder_.SavedAttributes[k]);
+    }
+}
+
+void EncryptRun::CleanUp() {
+    // From here on the archives are complete and in place: the run cannot be cancelled.
+    folder_.State = fsEncrypted;
+    dialog_.SetFileName(texts_.Text_Cleaning.Text());
+    dialog_.SetDirectory("");
+    dialog_.SetGaugePos(0);
+    dialog_.SetGaugeMax(files_.empty() ? 1 : static_cast<int>(files_.size()) - 1);
+    dialog_.SetCancelEnabled(false);
+    for (const std::string& path : files_) {
+        StepGauge();
+        platform_.SetAttributes(path, 0);
+        if (!folder_.WipeFile(path))
+            failedWipe_ = true;
+        ui_.ProcessMessages();
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
+        if (list.empty())
+            continue;
+        // Read afresh for every drive: the setting may change while the run works.
+        if (!ReadTrashFilesForEngine(platform_, context_.settingsFile))
+            continue;
+        for (const std::string& dir : list)
+            RemoveSubdirectories(dir);
+        for (const std::string& dir : list)
+            WriteMarkerFile(dir);
+    }
+}
+
+void EncryptRun::RemoveSubdirectories(const std::string& directory) {
+    const std::string remembered = platform_.CurrentDirectory();
+    platform_.ChangeDirectory("C:\\");
+    RemoveSubdirectoriesBelow(directory);
+    platform_.ChangeDirectory(remembered);
+}
+
+void EncryptRun::RemoveSubdirectoriesBelow(const std::string& directory) {
+    std::vector<SearchRec> entries;
+    platform_.FindFiles(directory + "\\*.*", faDirectory, entries);
+    for (const SearchRec& rec : entries) {
+        if (!(rec.Attr & faDirectory) || rec.Name == "." || rec.Name == "..")
+            continue;
+        const std::string sub = directory + "\\" + rec.Name;
+        RemoveSubdirectoriesBelow(sub);
+        platform_.RemoveDirectory(sub); // one that is not empty stays, without a message
+    }
+}
+
+void EncryptRun::WriteMarkerFile(const std::string& directory) {
+    auto file = platform_.Create(MarkerFilePath(directory), kModeDefault);
+    if (!file)
+        return;
+    const std::string line = texts_.Text_EncryptedWith.Text() + "Brackenshade\r\n";
+    file->Write(line.data(), line.size());
+}
+
+} // namespace
+
+void TFolder::Encrypt() {
+    RefillWipePattern();
+    if (IsEncrypted())
+        return;
+    // A cipher cannot be keyed with nothing: a folder whose password is not known stays as
+    // it is, and says so.
+    if (Password.empty()) {
+        const GlobalTexts& texts = Texts();
+        ShowError(context_, WithSubject(texts.Msg_WriteFolderError.Text(), Name),
+                  texts.Title_WriteError.Text());
+        return;
+    }
+    EncryptRun run(*this);
+    run.Run();
+}
+
+} // namespace bs

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers the engine's modules share: reading exact counts, message texts, paths.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/Context.h"
+#include "engine/EngineUi.h"
+#include "platform/Platform.h"
+
+namespace bs {
+
+// True when exactly count bytes were read (a short read is a failure for every reader here).
+inline bool ReadExact(File& file, void* buffer, std::size_t count) {
+    return file.Read(buffer, count) == static_cast<std::int64_t>(count);
+}
+
+inline bool WriteExact(File& file, const void* buffer, std::size_t count) {
+    return file.Write(buffer, count) == static_cast<std::int64_t>(count);
+}
+
+// "text", two carriage returns, then what it is about (a name or a path).
+inline std::string WithSubject(const std::string& text, const std::string& subject) {
+    return text + "\r\r" + subject;
+}
+
+inline void ShowError(const EngineContext& context, const std::string& text,
+                      const std::string& caption, MessageOwner owner = MessageOwner::MainWindow) {
+    context.ui->Message(text, caption, MessageIcon::Error, owner);
+}
+
+inline void ShowWarning(const EngineContext& context, const std::string& text,
+                        const std::string& caption) {
+    context.ui->Message(text, caption, MessageIcon::Warning, MessageOwner::MainWindow);
+}
+
+// The free space of a drive as the space checks compare it: a failed query counts as the
+// largest number.
+std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter);
+
+// The marker file left in an encrypted directory.
+std::string MarkerFilePath(const std::string& directory);
+
+} // namespace bs

@@ -1,0 +1,53 @@
+#pragma once
+// What the engine needs of the user interface: the progress dialog, the replace prompt,
+// message boxes and "process pending messages". The Qt dialogs, the command-line tool and the
+// tests each implement it; the engine never talks to a widget. Texts are code page 1252.
+#include <string>
+
+namespace bs {
+
+// The progress dialog: caption, two labels, a gauge, a Cancel button and the Cancelled flag.
+class ProgressDialog {
+public:
+    virtual ~ProgressDialog() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetFileName(const std::string& text) = 0;  // Label_FileName
+    virtual void SetDirectory(const std::string& text) = 0; // Label_Directory
+    virtual void SetGaugeMax(int maximum) = 0;
+    virtual void SetGaugePos(int position) = 0;
+    virtual int GaugePos() const = 0;
+    virtual void SetCancelEnabled(bool enabled) = 0; // Button_Cancel
+    virtual void Show() = 0;                         // modeless; clears Cancelled
+    virtual void Close() = 0;
+    virtual bool IsShown() const = 0;
+
+    // Set by the Cancel button (and by the engine itself to stop its own loops).
+    bool Cancelled = false;
+};
+
+// Answers of the replace prompt.
+enum ReplaceResult : int { rrCancel = 2, rrYesToAll = 4, rrYes = 6, rrNo = 7 };
+
+class ReplacePrompt {
+public:
+    virtual ~ReplacePrompt() = default;
+    virtual void SetFileName(const std::string& name) = 0; // Label_FileName
+    virtual int ShowModal() = 0;                           // one of ReplaceResult
+};
+
+enum class MessageIcon { Error, Warning, Question, Information };
+enum class MessageOwner { MainWindow, Application };
+
+class EngineUi {
+public:
+    virtual ~EngineUi() = default;
+    virtual ProgressDialog& Progress() = 0;
+    virtual ReplacePrompt& Replace() = 0;
+    // A modal message box with an OK button; returns when the user has read it.
+    virtual void Message(const std::string& text, const std::string& caption, MessageIcon icon,
+                         MessageOwner owner) = 0;
+    // Lets the user interface repaint and react (Cancel); costs nothing when nothing waits.
+    virtual void ProcessMessages() = 0;
+};
+
+} // namespace bs

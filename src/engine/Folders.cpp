@@ -1,0 +1,218 @@
+#include "engine/Folders.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "cipher/Blowfish.h"
+#include "common/LittleEndian.h"
+#include "common/Random.h"
+#include "common/SecureZero.h"
+#include "common/ShortString.h"
+#include "config/FolderRules.h"
+#include "engine/ArchiveFormat.h"
+#include "engine/Commit.h"
+#include "engine/DefinitionWriter.h"
+#include "engine/EngineSupport.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs {
+
+namespace {
+std::array<std::uint8_t, kWipePatternSize> g_wipePattern{};
+} // namespace
+
+std::uint8_t* WipePattern() { return g_wipePattern.data(); }
+
+void RefillWipePattern() {
+    Randomize();
+    for (auto& b : g_wipePattern)
+        b = static_cast<std::uint8_t>(Random(256));
+}
+
+std::string FolderDirectory(char letter) { return DriveRoot(letter) + kFolderDirName; }
+
+bool IsFixedDrive(const EngineContext& context, char letter) {
+    return context.platform->GetDriveType(letter) == DriveType::Fixed;
+}
+
+std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter) {
+    const std::int64_t free = context.platform->DiskFree(letter);
+    return free < 0 ? INT64_MAX : free;
+}
+
+std::string MarkerFilePath(const std::string& directory) {
+    return directory + "\\Brackenshade " + Texts().Text_EncryptedMarker.Text() + ".txt";
+}
+
+TFolder::TFolder(const EngineContext& context, const std::string& name,
+                 const std::string& fileId)
+    : Name(Short(name)), FileId(Short(fileId)), context_(context) {}
+
+TFolder::~TFolder() { SecureClear(Password); }
+
+std::unique_ptr<TFolder> TFolder::Clone() const {
+    auto copy = std::make_unique<TFolder>(context_, Name, FileId);
+    copy->State = State;
+    copy->Password = Password;
+    copy->Directories = Directories;
+    return copy;
+}
+
+void TFolder::SetName(const std::string& name) { Name = Short(name); }
+
+void TFolder::SetPassword(const std::string& password) {
+    if (State == fsUnknown || State == fsDecrypted)
+        Password = Short(password);
+}
+
+void TFolder::GetDirectories(std::vector<std::string>& list) const {
+    list.insert(list.end(), Directories.begin(), Directories.end());
+}
+
+void TFolder::SetDirectories(const std::vector<std::string>& list) { Directories = list; }
+
+void TFolder::AddDirectory(const std::string& path) { Directories.push_back(path); }
+
+void TFolder::RemoveDirectory(const std::string& path) {
+    const auto it = std::find(Directories.begin(), Directories.end(), path);
+    if (it != Directories.end())
+        Directories.erase(it);
+}
+
+std::vector<std::string> TFolder::DirectoriesOnDrive(char letter) const {
+    std::vector<std::string> list;
+    for (const std::string& dir : Directories)
+        if (!dir.empty() && dir[0] == letter)
+            list.push_back(dir);
+    return list;
+}
+
+bool TFolder::Overlaps(const std::string& path) const {
+    return std::any_of(Directories.begin(), Directories.end(),
+                       [&](const std::string& dir) { return DirectoriesOverlap(dir, path); });
+}
+
+bool TFolder::IsBriefcase(const std::string& directory) const {
+    return IsBriefcaseDirectory(*context_.platform, directory);
+}
+
+std::string TFolder::DefinitionFile(char letter) const {
+    return FolderDirectory(letter) + "\\" + FileId + ".FLD";
+}
+
+bool TFolder::FileIdInUse(const std::string& id) const {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFixedDrive(context_, letter) &&
+            context_.platform->Exists(FolderDirectory(letter) + "\\" + id + ".FLD"))
+            return true;
+    return false;
+}
+
+std::string TFolder::NewFileId() const {
+    Randomize();
+    std::string id;
+    do {
+        id = std::to_string(100000 + Random(65535));
+    } while (FileIdInUse(id));
+    return id;
+}
+
+std::string TFolder::FindDefinitionFile() const {
+    std::string path;
+    for (const std::string& dir : Directories) {
+        if (dir.empty())
+            continue;
+        path = DefinitionFile(dir[0]);
+        if (context_.platform->Exists(path))
+            return path;
+    }
+    return path;
+}
+
+bool TFolder::IsEncrypted() {
+    if (State != fsUnknown)
+        return State == fsEncrypted;
+    State = fsDecrypted;
+    if (FileId.empty()) {
+        FileId = NewFileId();
+        return false;
+    }
+    const GlobalTexts& texts = Texts();
+    auto file = context_.platform->OpenRead(FindDefinitionFile());
+    if (!file) {
+        ShowError(context_, texts.Msg_CannotOpenFolder.Text(), texts.Title_ReadError.Text());
+        State = fsUnknown;
+        return false;
+    }
+    // The definition section: name block, count, directory blocks, password block. A count
+    // that the file cannot hold means a damaged file, like a short read.
+    std::uint8_t block[kBlockSize];
+    std::uint8_t count[4];
+    const std::int64_t size = file->Size();
+    bool ok = ReadExact(*file, block, kBlockSize) && ReadExact(*file, count, 4);
+    const std::int64_t n = ok ? GetInt32LE(count) : 0;
+    ok = ok && n >= 0 && n <= (size - std::int64_t(kBlockSize + 4 + kPasswordBlock)) /
+                                  std::int64_t(kBlockSize);
+    for (std::int64_t i = 0; ok && i < n; ++i)
+        ok = ReadExact(*file, block, kBlockSize);
+    ok = ok && ReadExact(*file, block, kPasswordBlock);
+    if (!ok) {
+        file.reset();
+        ShowError(context_, WithSubject(texts.Msg_ReadFolderError.Text(), Name),
+                  texts.Title_ReadError.Text());
+        State = fsUnknown;
+        return false;
+    }
+    if (file->Position() != size)
+        State = fsEncrypted;
+    return State == fsEncrypted;
+}
+
+bool TFolder::WriteDefinition() {
+    if (IsEncrypted())
+        return true;
+    DefinitionWriter writer(context_, *this);
+    return writer.WriteAll();
+}
+
+void TFolder::DeleteDefinitionFiles() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!IsFixedDrive(context_, letter))
+            continue;
+        const std::string path = DefinitionFile(letter);
+        if (context_.platform->Exists(path))
+            WipeFile(path);
+    }
+}
+
+bool TFolder::WipeFile(const std::string& path) {
+    Platform& platform = *context_.platform;
+    const int attr = platform.GetAttributes(path);
+    if (attr >= 0)
+        platform.SetAttributes(path, attr & ~(faReadOnly | faHidden));
+    // Another name for the same data would lose its contents too: only remove this name.
+    if (platform.LinkCount(path) > 1)
+        return platform.DeleteFile(path);
+    auto file = platform.OpenWrite(path);
+    if (!file) {
+        const GlobalTexts& texts = Texts();
+        ShowWarning(context_, texts.Msg_CannotRemoveFile.Text() + "\r\n" + path,
+                    texts.Title_RemoveFileError.Text());
+        return false;
+    }
+    const std::int64_t size = file->Size();
+    if (size < 0)
+        return false;
+    const std::uint8_t* pattern = WipePattern();
+    for (std::int64_t i = 0; i < size / kWipePatternSize; ++i)
+        if (!WriteExact(*file, pattern, kWipePatternSize))
+            return false;
+    if (!WriteExact(*file, pattern, static_cast<std::size_t>(size % kWipePatternSize)))
+        return false;
+    file->Sync();
+    file.reset();
+    return platform.DeleteFile(path);
+}
+
+} // namespace bs

@@ -1,0 +1,71 @@
+#pragma once
+// TFolder: a protected folder (a name, a password, directories on fixed drives) and its
+// definition files, one per drive in the hidden folder directory at the drive's root.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Context.h"
+
+namespace bs {
+
+enum FolderState : std::uint8_t { fsUnknown = 0, fsEncrypted = 1, fsDecrypted = 2 };
+
+inline constexpr int kSavedAttributesSize = 32769; // indices 0..32768
+inline constexpr const char* kFolderDirName = "Brackenshade.DIR";
+inline constexpr const char* kFixedKey = "Pelmetgrab";
+inline constexpr int kWipePatternSize = 10000;
+
+class TFolder {
+public:
+    TFolder(const EngineContext& context, const std::string& name, const std::string& fileId);
+    ~TFolder();
+
+    std::unique_ptr<TFolder> Clone() const;
+
+    void SetName(const std::string& name);
+    void SetPassword(const std::string& password); // only while not encrypted
+    void GetDirectories(std::vector<std::string>& list) const;
+    void SetDirectories(const std::vector<std::string>& list);
+    void AddDirectory(const std::string& path);
+    void RemoveDirectory(const std::string& path);
+    std::vector<std::string> DirectoriesOnDrive(char letter) const;
+    bool Overlaps(const std::string& path) const;
+    bool IsBriefcase(const std::string& directory) const;
+
+    std::string NewFileId() const;
+    bool FileIdInUse(const std::string& id) const;
+    std::string FindDefinitionFile() const;
+    std::string DefinitionFile(char letter) const; // X:\Brackenshade.DIR\<FileId>.FLD
+
+    bool IsEncrypted();
+    bool WriteDefinition(); // false when a drive's file could not be written (after its message)
+    void DeleteDefinitionFiles();
+    bool WipeFile(const std::string& path);
+
+    void Encrypt();
+    bool Decrypt(const std::string& password);
+
+    const EngineContext& Context() const { return context_; }
+
+    std::string Name;
+    std::string FileId;
+    std::string Password;
+    std::vector<std::string> Directories;
+    std::vector<std::int32_t> SavedAttributes; // the encryption walk's attribute table
+    FolderState State = fsUnknown;
+
+private:
+    EngineContext context_;
+};
+
+// The engine's shared wipe pattern: zeros until the first encryption refills it.
+std::uint8_t* WipePattern();
+void RefillWipePattern();
+
+// The folder directory of a drive: X:\Brackenshade.DIR
+std::string FolderDirectory(char letter);
+bool IsFixedDrive(const EngineContext& context, char letter);
+
+} // namespace bs

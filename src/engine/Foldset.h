@@ -1,0 +1,38 @@
+#pragma once
+// TFolderSet: every protected folder found in the folder directories of the fixed drives.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Folders.h"
+
+namespace bs {
+
+class TFolderSet {
+public:
+    struct Item {
+        std::string Name;
+        std::unique_ptr<TFolder> Folder;
+    };
+
+    static std::unique_ptr<TFolderSet> Create(const EngineContext& context); // loads
+    static std::unique_ptr<TFolderSet> CreateEmpty(const EngineContext& context);
+
+    void Load();
+    TFolder* FindByFileId(const std::string& id) const;
+    std::string ReadFolderName(const std::string& path);
+    std::vector<std::string> ReadDirectoryList(const std::string& path);
+    std::string ReadStoredPassword(const std::string& path);
+    std::unique_ptr<TFolderSet> Clone() const;
+    void EncryptAll();
+
+    std::vector<Item> Folders;
+
+    const EngineContext& Context() const { return context_; }
+
+private:
+    explicit TFolderSet(const EngineContext& context) : context_(context) {}
+    EngineContext context_;
+};
+
+} // namespace bs

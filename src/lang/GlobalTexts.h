@@ -1,0 +1,122 @@
+#pragma once
+// The catalogue's global slots: the texts of the engine's, the folder set's and the main
+// window's messages. Empty (all bytes zero) until a language is applied.
+#include "lang/Slots.h"
+
+#include <concepts>
+#include <type_traits>
+
+namespace bs {
+
+struct GlobalTexts {
+    static constexpr std::string_view kOwner = "Global";
+
+    SSlot Text_PasswordTitlePrefix;
+    T100 Text_Encrypting;
+    T100 Text_Decrypting;
+    T100 Text_Cleaning;
+    T255 Title_Warning;
+    SSlot Text_MissingDir1;
+    SSlot Text_MissingDir2;
+    SSlot Text_MissingDir3;
+    T100 Text_NoSpace1;
+    T100 Text_NoSpace2;
+    T100 Title_NoSpace;
+    T100 Msg_WrongPasswordEntered;
+    T100 Title_WrongPassword;
+    T100 Title_Checksum;
+    T100 Msg_WrongChecksum;
+    T100 Msg_CannotRemoveFile;
+    T100 Title_RemoveFileError;
+    T100 Msg_CannotRemoveEncrypted;
+    T100 Title_EncryptError;
+    T100 Msg_CannotCreateDir;
+    T100 Title_DecryptError;
+    T100 Title_ReadError;
+    T100 Msg_ReadFileError;
+    T100 Msg_ReadFolderError;
+    T100 Title_WriteError;
+    T100 Msg_WriteFileError;
+    T100 Msg_WriteFolderError;
+    T100 Title_BadPath;
+    T100 Msg_PathTooLong;
+    M26 Text_EncryptedMarker;
+    SSlot Text_EncryptedWith;
+    SSlot Msg_CannotOpenFolder;
+    SSlot Msg_CannotReadFolderName;
+    SSlot Msg_CannotReadFolder;
+    SSlot Title_FolderReadError;
+    T50 Title_BadPassword;
+    T100 Msg_PasswordTooShort;
+    T100 Msg_MustConfirmPassword;
+
+    // Texts this program adds to the catalogue. A message whose comment says "+ name" is shown
+    // as the text, two carriage returns and that name.
+    T255 Msg_FileTooLarge;   // a file of 2 GiB or more cannot be stored (+ path); title
+                             // Title_EncryptError
+    T255 Msg_FolderBusy;     // another run works on the folder (+ folder name)
+    T100 Title_FolderBusy;   // title of Msg_FolderBusy
+    T255 Msg_TooManyFiles;   // the folder holds more files than one run can record; title
+                             // Title_EncryptError
+    T255 Msg_UnableToWrite;  // a settings write failed; "%s" stands for the file's path
+    T255 Msg_CannotOpenFile; // a picture or other file could not be read; "%s" is its path
+    T255 Msg_NoSystemTray;   // the desktop has no notification area; the window stays reachable
+    T100 Title_NoSystemTray; // title of Msg_NoSystemTray
+};
+
+// Calls visit(name, slot) for every slot of the global texts, in declaration order.
+template <class Texts, class Visit>
+requires std::same_as<std::remove_const_t<Texts>, GlobalTexts>
+void ForEachSlot(Texts& t, Visit&& visit) {
+    visit("Text_PasswordTitlePrefix", t.Text_PasswordTitlePrefix);
+    visit("Text_Encrypting", t.Text_Encrypting);
+    visit("Text_Decrypting", t.Text_Decrypting);
+    visit("Text_Cleaning", t.Text_Cleaning);
+    visit("Title_Warning", t.Title_Warning);
+    visit("Text_MissingDir1", t.Text_MissingDir1);
+    visit("Text_MissingDir2", t.Text_MissingDir2);
+    visit("Text_MissingDir3", t.Text_MissingDir3);
+    visit("Text_NoSpace1", t.Text_NoSpace1);
+    visit("Text_NoSpace2", t.Text_NoSpace2);
+    visit("Title_NoSpace", t.Title_NoSpace);
+    visit("Msg_WrongPasswordEntered", t.Msg_WrongPasswordEntered);
+    visit("Title_WrongPassword", t.Title_WrongPassword);
+    visit("Title_Checksum", t.Title_Checksum);
+    visit("Msg_WrongChecksum", t.Msg_WrongChecksum);
+    visit("Msg_CannotRemoveFile", t.Msg_CannotRemoveFile);
+    visit("Title_RemoveFileError", t.Title_RemoveFileError);
+    visit("Msg_CannotRemoveEncrypted", t.Msg_CannotRemoveEncrypted);
+    visit("Title_EncryptError", t.Title_EncryptError);
+    visit("Msg_CannotCreateDir", t.Msg_CannotCreateDir);
+    visit("Title_DecryptError", t.Title_DecryptError);
+    visit("Title_ReadError", t.Title_ReadError);
+    visit("Msg_ReadFileError", t.Msg_ReadFileError);
+    visit("Msg_ReadFolderError", t.Msg_ReadFolderError);
+    visit("Title_WriteError", t.Title_WriteError);
+    visit("Msg_WriteFileError", t.Msg_WriteFileError);
+    visit("Msg_WriteFolderError", t.Msg_WriteFolderError);
+    visit("Title_BadPath", t.Title_BadPath);
+    visit("Msg_PathTooLong", t.Msg_PathTooLong);
+    visit("Text_EncryptedMarker", t.Text_EncryptedMarker);
+    visit("Text_EncryptedWith", t.Text_EncryptedWith);
+    visit("Msg_CannotOpenFolder", t.Msg_CannotOpenFolder);
+    visit("Msg_CannotReadFolderName", t.Msg_CannotReadFolderName);
+    visit("Msg_CannotReadFolder", t.Msg_CannotReadFolder);
+    visit("Title_FolderReadError", t.Title_FolderReadError);
+    visit("Title_BadPassword", t.Title_BadPassword);
+    visit("Msg_PasswordTooShort", t.Msg_PasswordTooShort);
+    visit("Msg_MustConfirmPassword", t.Msg_MustConfirmPassword);
+    visit("Msg_FileTooLarge", t.Msg_FileTooLarge);
+    visit("Msg_FolderBusy", t.Msg_FolderBusy);
+    visit("Title_FolderBusy", t.Title_FolderBusy);
+    visit("Msg_TooManyFiles", t.Msg_TooManyFiles);
+    visit("Msg_UnableToWrite", t.Msg_UnableToWrite);
+    visit("Msg_CannotOpenFile", t.Msg_CannotOpenFile);
+    visit("Msg_NoSystemTray", t.Msg_NoSystemTray);
+    visit("Title_NoSystemTray", t.Title_NoSystemTray);
+}
+
+// The program's one set of global slots (one language per process).
+GlobalTexts& Texts();
+
+} // namespace bs

@@ -1,0 +1,135 @@
+#pragma once
+// The file and drive operations the engine is written against. Paths are either DOS paths
+// ("X:\dir\file", code page 1252), resolved through the drive map, or absolute host paths
+// ("/..."), used as they are (the configuration directory lives outside any drive).
+//
+// Everything here is virtual so that tests can wrap a platform and make a chosen call fail.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bs {
+
+// File attributes as the directory listings report them.
+enum : int {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeId = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+    faAnyFile = 0x3F,
+};
+
+// Drive types as the root of a drive reports them.
+enum class DriveType : int {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6,
+};
+
+struct SearchRec {
+    std::string Name;      // code page 1252; '?' stands for what 1252 cannot show
+    std::int64_t Size = 0; // bytes
+    std::int32_t Time = 0; // last-write time, packed DOS date-time (local time)
+    int Attr = 0;
+};
+
+// Permission bits for Platform::Create.
+inline constexpr int kModeDefault = 0666; // a new user file: the umask applies
+inline constexpr int kModePrivate = 0600; // what the program keeps for itself
+
+// An open file. The destructor closes it; Close() closes it and reports the result.
+class File {
+public:
+    virtual ~File() = default;
+    virtual std::int64_t Read(void* buffer, std::size_t count) = 0;        // bytes read, -1 error
+    virtual std::int64_t Write(const void* buffer, std::size_t count) = 0; // bytes written, -1
+    virtual bool Seek(std::int64_t position) = 0;
+    virtual std::int64_t Position() = 0;
+    virtual std::int64_t Size() = 0; // -1 on failure
+    virtual bool SetDosTime(std::int32_t dosTime) = 0;
+    virtual bool Sync() = 0; // its data reaches the disk
+    virtual bool Close() = 0;
+};
+
+// A lock held until the object is destroyed.
+class Lock {
+public:
+    virtual ~Lock() = default;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Drives ----------------------------------------------------------------------------
+    virtual DriveType GetDriveType(char letter) = 0;
+    virtual std::int64_t DiskFree(char letter) = 0; // bytes free for the user; -1 on failure
+
+    // Listings --------------------------------------------------------------------------
+    // pattern is a directory followed by a mask with * and ? ("C:\docs\*.*"). Plain files are
+    // always listed; hidden, system and directory entries only when their bits are in attr;
+    // "." and ".." are part of every listing that asks for directories. Entries come sorted
+    // by name ignoring case. Returns false when the directory cannot be listed (out is empty).
+    virtual bool FindFiles(const std::string& pattern, int attr, std::vector<SearchRec>& out) = 0;
+
+    // Attributes and metadata -----------------------------------------------------------
+    virtual int GetAttributes(const std::string& path) = 0; // -1 when it does not exist
+    virtual bool SetAttributes(const std::string& path, int attr) = 0;
+    virtual bool Exists(const std::string& path) = 0; // file or directory, any attributes
+    virtual int LinkCount(const std::string& path) = 0; // -1 on failure
+    virtual int GetMode(const std::string& path) = 0;   // permission bits (07777), -1 failure
+    virtual bool SetMode(const std::string& path, int mode) = 0;
+
+    // Directories -----------------------------------------------------------------------
+    virtual bool CreateDirectory(const std::string& path, bool privateDir = false) = 0;
+    virtual bool RemoveDirectory(const std::string& path) = 0;
+    // "Changing into" a directory tests that it exists and remembers it; the process's
+    // working directory never changes.
+    virtual bool ChangeDirectory(const std::string& path) = 0;
+    virtual std::string CurrentDirectory() = 0;
+    virtual bool SyncDirectory(const std::string& path) = 0;
+    // Flushes everything written to the file system that holds path (one call per drive
+    // instead of one per file). False when the platform cannot: callers then sync each file.
+    virtual bool SyncFileSystem(const std::string& path) {
+        (void)path;
+        return false;
+    }
+
+    // Files -----------------------------------------------------------------------------
+    virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
+    virtual std::unique_ptr<File> OpenWrite(const std::string& path) = 0; // no truncation
+    virtual std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) = 0;
+    virtual bool DeleteFile(const std::string& path) = 0;
+    virtual bool Rename(const std::string& from, const std::string& to) = 0; // replaces `to`
+    // An exclusive advisory lock on the file at path (created, private, when missing);
+    // nullptr when another holder has it or it cannot be taken.
+    virtual std::unique_ptr<Lock> TryLock(const std::string& path) = 0;
+
+    // Private profiles (INI) ------------------------------------------------------------
+    virtual std::string ReadProfileString(const std::string& file, const std::string& section,
+                                          const std::string& key,
+                                          const std::string& defaultValue) = 0;
+    // Replaces the file atomically; false when it cannot be written.
+    virtual bool WriteProfileString(const std::string& file, const std::string& section,
+                                    const std::string& key, const std::string& value) = 0;
+
+    // System directories (DOS paths); false when the platform has none.
+    virtual bool GetWindowsDirectory(std::string& out) = 0;
+    virtual bool GetSystemDirectory(std::string& out) = 0;
+
+    // The host path (UTF-8) that a DOS path stands for; empty when its drive is not mapped.
+    virtual std::string HostPath(const std::string& path) = 0;
+};
+
+// Helpers on top of the interface.
+inline std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
+
+} // namespace bs
