@@ -89,8 +89,11 @@ bool DecryptRun::CheckSpaceForDecrypt() {
         if (!platform_.Exists(path))
             continue;
         auto file = platform_.OpenRead(path);
-        if (!file)
+        if (!file) {
+            // Silently doing nothing would leave the user guessing: say why.
+            ShowError(context_, texts_.Msg_CannotOpenFolder.Text(), texts_.Title_ReadError.Text());
             return false;
+        }
         const std::int64_t size = file->Size();
         file.reset();
         if (!(size < FreeSpaceForCheck(context_, letter))) {

@@ -1,0 +1,286 @@
+// Every failure row of the two runs, through the fault-injecting platform: the message, its
+// caption, the outcome, and that no byte of user data is lost.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "engine/EngineFixture.h"
+#include "support/FaultyPlatform.h"
+
+namespace bs::test {
+namespace {
+
+class Failures : public EngineTest {
+protected:
+    Failures() : faulty(drives.Platform()) {}
+
+    void SetUpFolder() {
+        ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", RandomBytes(20000, 1)));
+        ASSERT_TRUE(drives.WriteFile("C:\\docs\\sub\\b.txt", RandomBytes(100, 2)));
+        ASSERT_TRUE(drives.WriteFile("D:\\pics\\c.bin", RandomBytes(9000, 3)));
+        drives.Platform().SetAttributes("C:\\docs\\sub\\b.txt", faArchive | faHidden);
+        folder = MakeFolder("Docs", "secret123", dirs);
+        before = Snapshot(dirs);
+        sections = {DefinitionBytes(*folder, 'C'), DefinitionBytes(*folder, 'D')};
+        failing = context;
+        failing.platform = &faulty;
+        run = std::make_unique<TFolder>(failing, folder->Name, folder->FileId);
+        run->SetDirectories(folder->Directories);
+        run->SetPassword(folder->Password);
+    }
+
+    // Nothing happened to the user's files or the definition files.
+    void ExpectUntouched() {
+        const Tree now = Snapshot(dirs);
+        EXPECT_TRUE(now == before) << "plain files changed";
+        ExpectSectionsOnly();
+    }
+
+    // Both definition files hold their definition sections as before the run.
+    void ExpectSectionsOnly() {
+        EXPECT_TRUE(DefinitionBytes(*folder, 'C') == sections[0]) << "C: definition changed";
+        EXPECT_TRUE(DefinitionBytes(*folder, 'D') == sections[1]) << "D: definition changed";
+        EXPECT_FALSE(drives.Platform().Exists("C:\\Brackenshade.DIR\\" + folder->FileId + ".NEW"));
+    }
+
+    void ExpectOneMessage(const std::string& text, const std::string& caption,
+                          MessageOwner owner = MessageOwner::MainWindow) {
+        ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+        EXPECT_EQ(ui.messages[0].text, text);
+        EXPECT_EQ(ui.messages[0].caption, caption);
+        EXPECT_EQ(ui.messages[0].owner, owner);
+    }
+
+    const std::vector<std::string> dirs = {"C:\\docs", "D:\\pics"};
+    FaultyPlatform faulty;
+    EngineContext failing;
+    std::unique_ptr<TFolder> folder;
+    std::unique_ptr<TFolder> run;
+    Tree before;
+    std::vector<std::string> sections;
+};
+
+TEST_F(Failures, EncryptWriteFailuresRollBack) {
+    SetUpFolder();
+    for (FaultKind kind : {FaultKind::Create, FaultKind::Write, FaultKind::Sync, FaultKind::Rename}) {
+        for (int n : {1, 2, 3}) {
+            faulty.Reset();
+            faulty.FailOnlyPaths(
+                [](const std::string& p) { return p.find("Brackenshade.DIR") != std::string::npos; });
+            faulty.FailAt(kind, n);
+            ui.messages.clear();
+            run->State = fsDecrypted;
+            run->Encrypt();
+            if (faulty.Failures() == 0)
+                continue;
+            SCOPED_TRACE(faulty.LastFailure());
+            EXPECT_EQ(run->State, fsDecrypted);
+            ASSERT_GE(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, "Error when writing to the folder\r\rDocs");
+            EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Write error");
+            faulty.Reset();
+            ExpectUntouched();
+        }
+    }
+}
+
+TEST_F(Failures, EncryptReadFailureNamesTheFileAndRollsBack) {
+    SetUpFolder();
+    faulty.FailOnlyPaths([](const std::string& p) { return p == "C:\\docs\\sub\\b.txt"; });
+    faulty.FailAt(FaultKind::Open, 1);
+    run->Encrypt();
+    ExpectOneMessage("Error when reading from the file\r\rC:\\docs\\sub\\b.txt",
+                     "Brackenshade - Read error");
+    faulty.Reset();
+    ExpectUntouched();
+}
+
+TEST_F(Failures, AFileThatShrinksDuringTheRunIsAReadFailure) {
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\z.txt", RandomBytes(9000, 4)));
+    SetUpFolder();
+    // After the first piece of a.txt, z.txt (listed with it) loses half its bytes.
+    ui.onProcessMessages = [&](int call) {
+        if (call == 1) {
+            ASSERT_EQ(::truncate(drives.HostPath("C:\\docs\\z.txt").c_str(), 4500), 0);
+        }
+    };
+    run->Encrypt();
+    ExpectOneMessage("Error when reading from the file\r\rC:\\docs\\z.txt",
+                     "Brackenshade - Read error");
+    EXPECT_EQ(run->State, fsDecrypted);
+    EXPECT_TRUE(drives.ReadFile("C:\\docs\\a.txt") == before.at("C:\\docs\\a.txt").bytes);
+    ExpectSectionsOnly();
+}
+
+TEST_F(Failures, TooLittleFreeSpaceDoesNothing) {
+    SetUpFolder();
+    faulty.FailAt(FaultKind::FreeSpace, 2);
+    run->Encrypt();
+    ExpectOneMessage("Not enough free space on D: to continue.", "Not enough free diskspace",
+                     MessageOwner::Application);
+    EXPECT_TRUE(ui.progress.log.empty());
+    faulty.Reset();
+    ExpectUntouched();
+}
+
+TEST_F(Failures, AMissingDirectoryStopsTheRunWithItsWarning) {
+    SetUpFolder();
+    run->AddDirectory("C:\\gone");
+    run->Encrypt();
+    ExpectOneMessage("The directory \"C:\\gone\" which belongs to the folder \"Docs\" does not "
+                     "exist. Because of this the encryption can not be done until this is "
+                     "corrected in the configuration.",
+                     "Warning");
+    // The roll-back writes the folder's definition as it stands, the missing directory with it.
+    EXPECT_TRUE(Snapshot(dirs) == before);
+    EXPECT_FALSE(ParseDefinition(DefinitionBytes(*folder, 'C'), "Pelmetgrab").hasArchive);
+}
+
+TEST_F(Failures, PathLengthLimits) {
+    // A directory path and a file name that together make 254 characters pass; 255 do not.
+    const std::string dir = "C:\\" + std::string(240, 'd');
+    ASSERT_TRUE(drives.WriteFile(dir + "\\" + std::string(10, 'f'), "ok"));
+    auto fits = MakeFolder("Fits", "secret123", {dir});
+    fits->Encrypt();
+    EXPECT_EQ(fits->State, fsEncrypted) << MessagesOf(ui);
+    ASSERT_TRUE(fits->Decrypt("secret123"));
+
+    ASSERT_TRUE(drives.WriteFile(dir + "\\" + std::string(11, 'g'), "too long"));
+    fits->Encrypt();
+    EXPECT_EQ(fits->State, fsDecrypted);
+    ASSERT_EQ(ui.messages.size(), 2u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text,
+              "The path is too long. At most 254 characters can be used.\r" + dir + "\\" +
+                  std::string(11, 'g'));
+    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Bad path");
+    EXPECT_EQ(ui.messages[1].caption, "Brackenshade - Read error");
+    EXPECT_EQ(drives.ReadFile(dir + "\\" + std::string(10, 'f')), "ok");
+}
+
+TEST_F(Failures, AFileTooLargeForTheFormatIsRefusedBeforeAnythingIsWiped) {
+    SetUpFolder();
+    const std::string huge = drives.HostPath("D:\\pics\\huge.img");
+    ASSERT_TRUE(drives.WriteFile("D:\\pics\\huge.img", ""));
+    ASSERT_EQ(::truncate(huge.c_str(), 0x80000000LL), 0); // sparse: no space is used
+    before = Snapshot({"C:\\docs"});
+    run->Encrypt();
+    ExpectOneMessage("This file is too large to be encrypted (2 GB or more). Nothing was changed." 
+                     "\r\rD:\\pics\\huge.img",
+                     "Brackenshade - Error");
+    EXPECT_EQ(run->State, fsDecrypted);
+    EXPECT_TRUE(Snapshot({"C:\\docs"}) == before);
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), sections[0]);
+}
+
+TEST_F(Failures, CancelAtAnyPieceRollsBackEncryption) {
+    SetUpFolder();
+    for (int piece = 1; piece <= 5; ++piece) {
+        ui.processMessagesCalls = 0;
+        ui.CancelAtPiece(piece);
+        run->State = fsDecrypted;
+        run->Encrypt();
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(run->State, fsDecrypted);
+        EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+        ExpectUntouched();
+    }
+}
+
+TEST_F(Failures, CancelAtAnyPieceOfDecryptionWipesWhatWasRestored) {
+    SetUpFolder();
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    const std::string c = DefinitionBytes(*folder, 'C');
+    const std::string d = DefinitionBytes(*folder, 'D');
+    for (int piece = 1; piece <= 5; ++piece) {
+        ui.processMessagesCalls = 0;
+        ui.CancelAtPiece(piece);
+        TFolder again(context, "Docs", folder->FileId);
+        again.SetDirectories(dirs);
+        EXPECT_TRUE(again.Decrypt("secret123"));
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(again.State, fsEncrypted);
+        for (const auto& [path, state] : before)
+            EXPECT_FALSE(drives.Platform().Exists(path)) << path;
+        EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), c);
+        EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'D'), d);
+    }
+    ui.CancelAtPiece(0);
+    TFolder last(context, "Docs", folder->FileId);
+    last.SetDirectories(dirs);
+    EXPECT_TRUE(last.Decrypt("secret123"));
+    EXPECT_EQ(last.State, fsDecrypted);
+    const Tree after = Snapshot(dirs);
+    for (const auto& [path, state] : before)
+        EXPECT_EQ(after.at(path).bytes, state.bytes) << path;
+}
+
+TEST_F(Failures, DecryptFailureRows) {
+    SetUpFolder();
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted);
+    const std::string archiveC = DefinitionBytes(*folder, 'C');
+    struct Case {
+        FaultKind kind;
+        int n;
+        std::function<bool(const std::string&)> only;
+        std::string text;
+        std::string caption;
+    };
+    auto onArchive = [](const std::string& p) { return p.find(".FLD") != std::string::npos; };
+    auto onFile = [](const std::string& p) { return p == "C:\\docs\\a.txt"; };
+    auto onSub = [](const std::string& p) { return p == "C:\\docs\\sub"; };
+    const Case cases[] = {
+        {FaultKind::Open, 1, onArchive, "Could not open the folder", "Brackenshade - Read error"},
+        {FaultKind::Open, 3, onArchive, "Could not open the folder", "Brackenshade - Read error"},
+        {FaultKind::Read, 1, onArchive, "Could not read the name of the folder.",
+         "Brackenshade - Read error"},
+        {FaultKind::Read, 9, onArchive, "Error when reading from the folder\r\rDocs",
+         "Brackenshade - Read error"},
+        {FaultKind::Create, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
+         "Brackenshade - Write error"},
+        {FaultKind::Write, 2, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
+         "Brackenshade - Write error"},
+        {FaultKind::CreateDirectory, 1, onSub, "Could not create directory",
+         "Brackenshade - Error"},
+    };
+    for (const Case& c : cases) {
+        TFolder again(failing, "Docs", folder->FileId);
+        again.SetDirectories(dirs);
+        ASSERT_TRUE(again.IsEncrypted());
+        faulty.Reset();
+        faulty.FailOnlyPaths(c.only);
+        faulty.FailAt(c.kind, c.n);
+        ui.messages.clear();
+        EXPECT_TRUE(again.Decrypt("secret123"));
+        SCOPED_TRACE(faulty.LastFailure());
+        ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+        EXPECT_EQ(ui.messages[0].text, c.text);
+        EXPECT_EQ(ui.messages[0].caption, c.caption);
+        EXPECT_NE(again.State, fsDecrypted);
+        // The archives are kept whatever was restored.
+        EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), archiveC);
+        // Clean the restored files up for the next case.
+        for (const auto& [path, state] : before)
+            if (drives.Platform().Exists(path)) {
+                drives.Platform().SetAttributes(path, faArchive);
+                drives.Platform().DeleteFile(path);
+            }
+    }
+}
+
+TEST_F(Failures, ASecondRunOnALockedFolderIsRefused) {
+    SetUpFolder();
+    auto lock = drives.Platform().TryLock("C:\\Brackenshade.DIR\\" + folder->FileId + ".LCK");
+    ASSERT_TRUE(lock);
+    // flock locks belong to the open file: a second open in this process conflicts too.
+    folder->Encrypt();
+    ExpectOneMessage("Another encryption or decryption is already working on this folder. Please "
+                     "wait until it has finished and try again.\r\rDocs",
+                     "Brackenshade - Folder in use");
+    lock.reset();
+    ExpectUntouched();
+}
+
+} // namespace
+} // namespace bs::test
