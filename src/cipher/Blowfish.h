@@ -14,7 +14,7 @@ namespace bs {
 class TBlowfish {
 public:
     // key: 1 to 255 bytes (a short string); only its first 40 bytes reach the subkeys.
-    // An empty key cannot key the cipher; callers must never pass one.
+    // Callers never pass an empty key; one would act as the single byte 0.
     explicit TBlowfish(std::string_view key);
     ~TBlowfish(); // wipes the tables
 
