@@ -1,0 +1,226 @@
+// The command-line tool, run as a real process over two temporary drives.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cli/RunProcess.h"
+#include "support/TempDrives.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Cli : public ::testing::Test {
+protected:
+    Cli() {
+        fs::create_directories(drives.ConfigDir());
+        base = {"--config-dir", drives.ConfigDir(), "--drive", "C=" + drives.DriveDir('C'),
+                "--drive", "D=" + drives.DriveDir('D'), "--language", "english"};
+    }
+
+    ProcessResult Run(std::vector<std::string> args, const std::string& input = {}) {
+        std::vector<std::string> all = base;
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProcess(BRACKENSHADE_CLI, all, input);
+    }
+
+    void SetMaster() {
+        const ProcessResult r = Run({"master-password"}, "master-pw\nmaster-pw\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    // The folder's definition files on both drives.
+    std::vector<fs::path> DefinitionFiles() {
+        std::vector<fs::path> files;
+        for (char letter : {'C', 'D'}) {
+            const fs::path dir = fs::path(drives.DriveDir(letter)) / "Brackenshade.DIR";
+            if (!fs::exists(dir))
+                continue;
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.path().extension() == ".FLD")
+                    files.push_back(entry.path());
+        }
+        return files;
+    }
+
+    TempDrives drives{'C', 'D'};
+    std::vector<std::string> base;
+};
+
+TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\sub\\Caf\xE9.txt", std::string(8193, 'c')));
+    ASSERT_TRUE(drives.WriteFile("D:\\pics\\p.bin", std::string(9000, 'p')));
+
+    ProcessResult r = Run({"create", "Docs", "C:\\docs", "d:\\pics\\"},
+                          "master-pw\nsecret123\nsecret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = r.out.substr(0, 6);
+    EXPECT_EQ(DefinitionFiles().size(), 2u);
+
+    r = Run({"list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, id + "\tdecrypted\tDocs\tC:\\docs;D:\\pics\n");
+
+    r = Run({"--quiet", "encrypt", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tDocs\tC:\\docs;D:\\pics\n");
+
+    r = Run({"decrypt", id}, "wrong-pass\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("Wrong password: Wrong password entered!"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+
+    r = Run({"decrypt", "Docs"}, "secret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\sub\\Caf\xE9.txt"), std::string(8193, 'c'));
+    EXPECT_EQ(drives.ReadFile("D:\\pics\\p.bin"), std::string(9000, 'p'));
+    EXPECT_TRUE(fs::exists(fs::path(drives.DriveDir('C')) / "docs" / "sub" / "Caf\xC3\xA9.txt"));
+
+    r = Run({"encrypt-all"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = Run({"delete", "Docs"});
+    EXPECT_EQ(r.status, 1); // an encrypted folder is not deleted
+    r = Run({"decrypt", "Docs"}, "secret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run({"delete", "Docs"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(DefinitionFiles().empty());
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+}
+
+TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
+    SetMaster();
+    ASSERT_TRUE(drives.MakeDirectory("C:\\docs\\inner"));
+    ASSERT_TRUE(drives.MakeDirectory("D:\\other"));
+    ASSERT_EQ(Run({"create", "First", "C:\\docs"}, "master-pw\nsecret123\nsecret123\n").status, 0);
+    const std::size_t before = DefinitionFiles().size();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string message;
+    };
+    const std::string good = "master-pw\nsecret123\nsecret123\n";
+    const Case cases[] = {
+        {{"create", "New", "D:\\other"}, "master-px\nsecret123\nsecret123\n",
+         "Wrong password: No new folder will be created because of incorrect password"},
+        {{"create", "New", "D:\\other"}, "master-pw\nshort\nshort\n",
+         "Bad password: The password must be at least 8 characters."},
+        {{"create", "New", "D:\\other"}, "master-pw\nsecret123\nsecret124\n",
+         "Bad password: You must confirm the entered password."},
+        {{"create", "First", "D:\\other"}, good, "Brackenshade: This foldername already exists!"},
+        {{"create", "New", "D:\\"}, good,
+         "Wrong directory selected: You can not encrypt the root of a drive!"},
+        {{"create", "New", "C:\\docs\\inner"}, good,
+         "Wrong directory selected: This directory contains at least one directory that already "
+         "exists in the folder:\n\nFirst"},
+        {{"create", "New", "E:\\x"}, good, "Wrong drive: You can only choose local harddisks."},
+        {{"create", "New", "D:\\missing"}, good, "No such directory"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run(c.args, c.input);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(DefinitionFiles().size(), before) << c.message;
+    }
+}
+
+TEST_F(Cli, WrongUsageExitsWithTwo) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"frobnicate"}, {"encrypt"}, {"list", "x"},
+                                               {"--replace", "maybe", "decrypt", "x"},
+                                               {"--drive", "CC=/tmp", "list"}}) {
+        const ProcessResult r = RunProcess(BRACKENSHADE_CLI, args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+}
+
+TEST_F(Cli, TextsListsTheCatalogueOfALanguage) {
+    const ProcessResult r =
+        RunProcess(BRACKENSHADE_CLI, {"--config-dir", drives.ConfigDir(), "texts",
+                                      "--language", "GERMAN"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Global.Text_Encrypting\tVerschl\xC3\xBCssele...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Global.Msg_PathTooLong\tDer Pfad ist zu lang. Es k\xC3\xB6nnen maximal "
+                         "256 Zeichen verwendet werden.\\r\n"),
+              std::string::npos);
+    const ProcessResult unknown = RunProcess(
+        BRACKENSHADE_CLI, {"--config-dir", drives.ConfigDir(), "--language", "klingon", "texts"});
+    EXPECT_NE(unknown.out.find("Global.Text_Encrypting\t\n"), std::string::npos);
+}
+
+// Ctrl-C presses Cancel: here while the replace prompt waits, so the moment is certain. The
+// file already restored is wiped again, the archive stays, and the tool exits with 130.
+TEST_F(Cli, AnInterruptCancelsTheRunAndRollsBack) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\b.txt", "beta"));
+    ASSERT_EQ(Run({"create", "Docs", "C:\\docs"}, "master-pw\nsecret123\nsecret123\n").status, 0);
+    ASSERT_EQ(Run({"--quiet", "encrypt", "Docs"}).status, 0);
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\b.txt", "newer beta"));
+
+    int in[2], err[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(err[1], 2);
+        close(in[1]);
+        close(err[0]);
+        std::vector<std::string> args = base;
+        for (const char* a : {"--replace", "ask", "--quiet", "decrypt", "Docs"})
+            args.push_back(a);
+        std::vector<char*> argv{const_cast<char*>(BRACKENSHADE_CLI)};
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(BRACKENSHADE_CLI, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(err[1]);
+    ASSERT_EQ(write(in[1], "secret123\n", 10), 10);
+    std::string seen;
+    char buffer[256];
+    while (seen.find("Replace") == std::string::npos) {
+        pollfd p{err[0], POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 30000), 0) << seen;
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << seen;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    ASSERT_TRUE(fs::exists(drives.HostPath("C:\\docs\\a.txt"))); // restored before the prompt
+    kill(pid, SIGINT);
+    kill(pid, SIGINT); // a second one changes nothing
+    ASSERT_EQ(write(in[1], "y\n", 2), 2);
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(err[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\b.txt")));
+    const ProcessResult list = Run({"list"});
+    EXPECT_NE(list.out.find("\tencrypted\t"), std::string::npos);
+    const ProcessResult again = Run({"--replace", "all", "decrypt", "Docs"}, "secret123\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\b.txt"), "beta");
+}
+
+} // namespace
+} // namespace bs::test

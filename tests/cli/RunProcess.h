@@ -1,0 +1,19 @@
+#pragma once
+// Runs a program with arguments and standard input, and collects its output and exit status.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bs::test {
+
+struct ProcessResult {
+    int status = -1; // the exit code, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input = {},
+                         const std::map<std::string, std::string>& env = {});
+
+} // namespace bs::test
