@@ -60,12 +60,11 @@ template <SlotForm F> class TextSlot {
             dynamic_ = std::string(text);
         } else {
             bytes_.fill('\0');
-            if constexpr (F == SlotForm::S) {
+            const std::size_t offset = F == SlotForm::S ? 1 : 0;
+            if constexpr (F == SlotForm::S)
                 bytes_[0] = static_cast<char>(text.size());
-                std::memcpy(bytes_.data() + 1, text.data(), text.size());
-            } else {
-                std::memcpy(bytes_.data(), text.data(), text.size());
-            }
+            // std::copy, not memcpy: an empty view may carry a null pointer.
+            std::copy(text.begin(), text.end(), bytes_.begin() + offset);
         }
         return true;
     }
