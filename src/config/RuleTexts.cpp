@@ -1,0 +1,144 @@
+#include "config/RuleTexts.h"
+
+#include "lang/Catalogue.h"
+
+namespace bs {
+namespace {
+
+template <class Text, class Title>
+std::optional<RuleMessage> From(const Text& text, const Title& title) {
+    return RuleMessage{text.Text(), title.Text()};
+}
+
+std::optional<RuleMessage> FromSetup(RuleResult result, const SetupTexts& t,
+                                     std::string_view folderName) {
+    switch (result) {
+    case RuleResult::FolderListFull:
+        return From(t.Setup_Msg_FolderListFull, t.Setup_Title_FolderListFull);
+    case RuleResult::NameMissing:
+        return From(t.Setup_Msg_NameMissing, t.Setup_Title_NameMissing);
+    case RuleResult::NameExists:
+        return From(t.Setup_Msg_NameExists, t.Setup_Title_NameExists);
+    case RuleResult::NoPassword:
+        return From(t.Setup_Msg_NoPassword, t.Setup_Title_NoPassword);
+    case RuleResult::NoDirectories:
+        return From(t.Setup_Msg_NoDirectories, t.Setup_Title_NoDirectories);
+    case RuleResult::LocalDisksOnly:
+        return From(t.Setup_Msg_LocalDisksOnly, t.Setup_Title_WrongDrive);
+    case RuleResult::RootDir:
+        return From(t.Setup_Msg_RootDir, t.Setup_Title_RootDir);
+    case RuleResult::WindowsDir:
+        return From(t.Setup_Msg_WindowsDir, t.Setup_Title_WindowsDir);
+    case RuleResult::DirInOtherFolder:
+        return RuleMessage{t.Text_DirInOtherFolder.Text() + "\r\r" + std::string(folderName),
+                           t.Setup_Title_DirInOtherFolder.Text()};
+    case RuleResult::NoNewFolder:
+        return From(t.Setup_Msg_NoNewFolder, t.Setup_Title_NoNewFolder);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<RuleMessage> FromGlobal(RuleResult result, const GlobalTexts& t) {
+    switch (result) {
+    case RuleResult::MustConfirmPassword:
+        return From(t.Msg_MustConfirmPassword, t.Title_BadPassword);
+    case RuleResult::PasswordTooShort:
+        return From(t.Msg_PasswordTooShort, t.Title_BadPassword);
+    case RuleResult::PathTooLong:
+        return From(t.Msg_PathTooLong, t.Title_BadPath);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<RuleMessage> FromChangePassword(RuleResult result, const ChangePasswordTexts& t) {
+    switch (result) {
+    case RuleResult::WrongPasswordChange:
+        return From(t.Msg_WrongPasswordChange, t.Title_WrongPasswordChange);
+    case RuleResult::CannotChangePassword:
+        return From(t.Msg_CannotChangePassword, t.Title_CannotChangePassword);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<RuleMessage> FromFirstMasterPassword(RuleResult result,
+                                                   const FirstMasterPasswordTexts& t) {
+    switch (result) {
+    case RuleResult::FirstPasswordsDiffer:
+        return From(t.Msg_PasswordsDiffer, t.Title_PasswordsDiffer);
+    case RuleResult::FirstPasswordTooShort:
+        return From(t.Msg_PasswordTooShort, t.Title_BadPassword);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources& sources,
+                                        std::string_view folderName) {
+    switch (result) {
+    case RuleResult::Ok:
+    case RuleResult::NotFullPath:
+    case RuleResult::DirectoryMissing:
+        return std::nullopt;
+
+    case RuleResult::FolderListFull:
+    case RuleResult::NameMissing:
+    case RuleResult::NameExists:
+    case RuleResult::NoPassword:
+    case RuleResult::NoDirectories:
+    case RuleResult::LocalDisksOnly:
+    case RuleResult::RootDir:
+    case RuleResult::WindowsDir:
+    case RuleResult::DirInOtherFolder:
+    case RuleResult::NoNewFolder:
+        return sources.setup ? FromSetup(result, *sources.setup, folderName) : std::nullopt;
+
+    case RuleResult::MustConfirmPassword:
+    case RuleResult::PasswordTooShort:
+    case RuleResult::PathTooLong:
+        return sources.global ? FromGlobal(result, *sources.global) : std::nullopt;
+
+    case RuleResult::WrongPasswordChange:
+    case RuleResult::CannotChangePassword: {
+        const ChangePasswordTexts* texts = sources.changePassword;
+        if (!texts)
+            texts = sources.changeCreatePassword;
+        return texts ? FromChangePassword(result, *texts) : std::nullopt;
+    }
+
+    case RuleResult::MasterPasswordTooShort:
+        if (!sources.changeCreatePassword)
+            return std::nullopt;
+        return From(sources.changeCreatePassword->Msg_PasswordTooShort2,
+                    sources.changeCreatePassword->Title_BadPassword2);
+
+    case RuleResult::FirstPasswordsDiffer:
+    case RuleResult::FirstPasswordTooShort:
+        return sources.firstMasterPassword
+                   ? FromFirstMasterPassword(result, *sources.firstMasterPassword)
+                   : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+RuleCatalogue::RuleCatalogue(std::optional<Language> language) {
+    ApplyTexts(language, global);
+    ApplyTexts(language, setup);
+    ApplyTexts(language, changeCreatePassword);
+    ApplyTexts(language, firstMasterPassword);
+}
+
+RuleTextSources RuleCatalogue::Sources() const {
+    RuleTextSources sources;
+    sources.global = &global;
+    sources.setup = &setup;
+    sources.changeCreatePassword = &changeCreatePassword;
+    sources.firstMasterPassword = &firstMasterPassword;
+    return sources;
+}
+
+} // namespace bs

@@ -1,0 +1,124 @@
+#include "config/RuleTexts.h"
+
+#include <gtest/gtest.h>
+
+#include "lang/Catalogue.h"
+
+namespace bs {
+namespace {
+
+const RuleResult kAllResults[] = {
+    RuleResult::Ok,
+    RuleResult::FolderListFull,
+    RuleResult::NameMissing,
+    RuleResult::NameExists,
+    RuleResult::NoPassword,
+    RuleResult::NoDirectories,
+    RuleResult::LocalDisksOnly,
+    RuleResult::NotFullPath,
+    RuleResult::RootDir,
+    RuleResult::PathTooLong,
+    RuleResult::DirectoryMissing,
+    RuleResult::WindowsDir,
+    RuleResult::DirInOtherFolder,
+    RuleResult::NoNewFolder,
+    RuleResult::MustConfirmPassword,
+    RuleResult::PasswordTooShort,
+    RuleResult::WrongPasswordChange,
+    RuleResult::CannotChangePassword,
+    RuleResult::MasterPasswordTooShort,
+    RuleResult::FirstPasswordsDiffer,
+    RuleResult::FirstPasswordTooShort,
+};
+
+bool HasCatalogueText(RuleResult result) {
+    return result != RuleResult::Ok && result != RuleResult::NotFullPath &&
+           result != RuleResult::DirectoryMissing;
+}
+
+TEST(DescribeRuleTest, EveryRefusalWithASlotHasTextAndTitleInEveryLanguage) {
+    for (Language language : kLanguages) {
+        const RuleCatalogue catalogue(language);
+        for (RuleResult result : kAllResults) {
+            const auto message = DescribeRule(result, catalogue.Sources(), "Photos");
+            ASSERT_EQ(message.has_value(), HasCatalogueText(result))
+                << static_cast<int>(result) << " in " << LanguageName(language);
+            if (message) {
+                EXPECT_FALSE(message->text.empty()) << static_cast<int>(result);
+                EXPECT_FALSE(message->title.empty()) << static_cast<int>(result);
+            }
+        }
+    }
+}
+
+TEST(DescribeRuleTest, EnglishTextsAndTitles) {
+    const RuleCatalogue catalogue(Language::English);
+    struct Case {
+        RuleResult result;
+        const char* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {RuleResult::NameMissing, "You must enter a name to the folder.", "Brackenshade"},
+        {RuleResult::NameExists, "This foldername already exists!", "Brackenshade"},
+        {RuleResult::RootDir, "You can not encrypt the root of a drive!",
+         "Wrong directory selected"},
+        {RuleResult::LocalDisksOnly, "You can only choose local harddisks.", "Wrong drive"},
+        {RuleResult::WindowsDir,
+         "You can not encrypt the Windows directory or a \rsubdirectory to Windows. Note though "
+         "that you can \renrypt briefcases in Windows",
+         "Wrong directory selected"},
+        {RuleResult::DirInOtherFolder,
+         "This directory contains at least one directory that already exists in the "
+         "folder:\r\rPhotos",
+         "Wrong directory selected"},
+        {RuleResult::NoNewFolder, "No new folder will be created because of incorrect password",
+         "Wrong password"},
+        {RuleResult::MustConfirmPassword, "You must confirm the entered password.", "Bad password"},
+        {RuleResult::PasswordTooShort, "The password must be at least 8 characters.",
+         "Bad password"},
+        {RuleResult::WrongPasswordChange, "Can not change password, wrong password entered!",
+         "Wrong password"},
+        {RuleResult::CannotChangePassword,
+         "Can not change the password!\r\rEnter new password again (at least 8 characters).",
+         "Wrong password"},
+        {RuleResult::MasterPasswordTooShort, "Password must be at least 8 characters.",
+         "Bad Password"},
+        {RuleResult::PathTooLong, "The path is too long. At most 254 characters can be used.\r",
+         "Brackenshade - Bad path"},
+    };
+    for (const Case& c : cases) {
+        const auto message = DescribeRule(c.result, catalogue.Sources(), "Photos");
+        ASSERT_TRUE(message) << c.text;
+        EXPECT_EQ(message->text, c.text);
+        EXPECT_EQ(message->title, c.title) << c.text;
+    }
+}
+
+TEST(DescribeRuleTest, MissingSourceGivesNoMessage) {
+    const RuleCatalogue catalogue(Language::English);
+    RuleTextSources onlyGlobal;
+    onlyGlobal.global = &catalogue.global;
+    EXPECT_FALSE(DescribeRule(RuleResult::NameMissing, onlyGlobal));
+    EXPECT_FALSE(DescribeRule(RuleResult::MasterPasswordTooShort, onlyGlobal));
+    EXPECT_TRUE(DescribeRule(RuleResult::PasswordTooShort, onlyGlobal));
+
+    // The folder password dialog has only its own two texts.
+    ChangePasswordTexts own;
+    ApplyTexts(Language::German, own);
+    RuleTextSources dialog;
+    dialog.changePassword = &own;
+    EXPECT_EQ(DescribeRule(RuleResult::WrongPasswordChange, dialog)->text,
+              own.Msg_WrongPasswordChange.Text());
+    EXPECT_FALSE(DescribeRule(RuleResult::MasterPasswordTooShort, dialog));
+}
+
+TEST(DescribeRuleTest, UnknownLanguageLeavesTextsEmpty) {
+    const RuleCatalogue catalogue(std::nullopt);
+    const auto message = DescribeRule(RuleResult::NameMissing, catalogue.Sources());
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, "");
+}
+
+} // namespace
+} // namespace bs
