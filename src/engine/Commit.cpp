@@ -65,6 +65,11 @@ bool CommitStaged(const EngineContext& context, const std::string& fileId,
     Platform& platform = *context.platform;
     if (drives.empty())
         return true;
+    // The staged files' contents are on the disk; their names must be too before a journal
+    // may promise them.
+    for (char letter : drives)
+        if (!platform.SyncDirectory(FolderDirectory(letter)))
+            return false;
     const bool journal = drives.size() > 1;
     if (journal && !WriteJournal(context, drives.front(), fileId, drives))
         return false;

@@ -1,0 +1,138 @@
+// A power cut at every write or flush point of both runs: after the restart the program itself
+// brings the folder to a consistent state, and every file's contents can still be had, plain or
+// by decrypting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/Commit.h"
+#include "engine/EngineFixture.h"
+#include "lang/Catalogue.h"
+#include "support/PowerCutPlatform.h"
+
+namespace bs::test {
+namespace {
+
+class PowerCuts : public ::testing::Test {
+protected:
+    // A fresh world for every cut: two drives, a folder of four files over both.
+    struct World {
+        World() : ui(std::make_unique<ScriptedUi>()) {
+            SelectLanguage("english");
+            std::filesystem::create_directories(drives.ConfigDir());
+            context.platform = &drives.Platform();
+            context.ui = ui.get();
+            context.settingsFile = drives.ConfigDir() + "/Brackenshade.INI";
+            for (const auto& [path, bytes] : Files())
+                EXPECT_TRUE(drives.WriteFile(path, bytes));
+            TFolder folder(context, "Docs", "");
+            folder.IsEncrypted();
+            folder.SetPassword("secret123");
+            folder.SetDirectories({"C:\\docs", "D:\\pics"});
+            EXPECT_TRUE(folder.WriteDefinition());
+            fileId = folder.FileId;
+        }
+
+        TempDrives drives{'C', 'D'};
+        std::unique_ptr<ScriptedUi> ui;
+        EngineContext context;
+        std::string fileId;
+    };
+
+    static std::map<std::string, std::string> Files() {
+        return {{"C:\\docs\\a.txt", "alpha"},
+                {"C:\\docs\\sub\\b.bin", RandomBytes(20000, 5)},
+                {"D:\\pics\\c.bin", RandomBytes(9000, 6)},
+                {"D:\\pics\\d.txt", ""}};
+    }
+
+    // Runs one operation with a cut at point k (0: none); returns the points it passed.
+    static long RunWithCut(World& world, long k, bool encrypt) {
+        PowerCutPlatform cut(world.drives.Platform());
+        cut.CutAt(k);
+        EngineContext context = world.context;
+        context.platform = &cut;
+        auto set = TFolderSet::Create(context);
+        EXPECT_EQ(set->Folders.size(), 1u);
+        TFolder& folder = *set->Folders[0].Folder;
+        try {
+            if (encrypt)
+                folder.Encrypt();
+            else
+                EXPECT_TRUE(folder.Decrypt("secret123"));
+        } catch (const PowerCut&) {
+            cut.LoseUnflushed();
+            if (std::getenv("BS_TRACE_CUTS"))
+                std::fprintf(stderr, "cut at %ld: %s\n", k, cut.LastPoint().c_str());
+        }
+        return cut.Points();
+    }
+
+    // The restart: load the set (which finishes or undoes an interrupted commit), then check.
+    static void ExpectRecoverable(World& world, const std::string& trace) {
+        SCOPED_TRACE(trace);
+        ScriptedUi ui;
+        ui.replace.defaultAnswer = rrYesToAll;
+        EngineContext context = world.context;
+        context.ui = &ui;
+        auto set = TFolderSet::Create(context);
+        ASSERT_EQ(set->Folders.size(), 1u) << MessagesOf(ui);
+        TFolder& folder = *set->Folders[0].Folder;
+        Platform& platform = world.drives.Platform();
+        for (char letter : {'C', 'D'}) {
+            EXPECT_FALSE(platform.Exists(StagedFile(letter, world.fileId)));
+            EXPECT_FALSE(platform.Exists(JournalFile(letter, world.fileId)));
+        }
+        if (folder.IsEncrypted()) {
+            // Every drive holds a complete archive: it decrypts without a complaint.
+            ASSERT_TRUE(folder.Decrypt("secret123"));
+            EXPECT_EQ(folder.State, fsDecrypted);
+        } else {
+            // Still decrypted: no drive holds an archive that would need the password.
+            for (char letter : {'C', 'D'}) {
+                const std::string bytes =
+                    world.drives.ReadFile(folder.DefinitionFile(letter));
+                EXPECT_FALSE(ParseDefinition(bytes, "Pelmetgrab").hasArchive) << letter;
+            }
+        }
+        EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+        for (const auto& [path, bytes] : Files())
+            EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+    }
+};
+
+TEST_F(PowerCuts, AtEveryPointOfEncryption) {
+    long points = 0;
+    {
+        World world;
+        points = RunWithCut(world, 0, true);
+    }
+    ASSERT_GT(points, 10);
+    for (long k = 1; k <= points; ++k) {
+        World world;
+        RunWithCut(world, k, true);
+        ExpectRecoverable(world, "encrypt, cut at point " + std::to_string(k));
+    }
+    RecordProperty("crash_points_encrypt", static_cast<int>(points));
+}
+
+TEST_F(PowerCuts, AtEveryPointOfDecryption) {
+    long points = 0;
+    {
+        World world;
+        RunWithCut(world, 0, true);
+        points = RunWithCut(world, 0, false);
+    }
+    ASSERT_GT(points, 10);
+    for (long k = 1; k <= points; ++k) {
+        World world;
+        RunWithCut(world, 0, true);
+        RunWithCut(world, k, false);
+        ExpectRecoverable(world, "decrypt, cut at point " + std::to_string(k));
+    }
+    RecordProperty("crash_points_decrypt", static_cast<int>(points));
+}
+
+} // namespace
+} // namespace bs::test
