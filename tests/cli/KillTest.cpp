@@ -1,0 +1,143 @@
+// The real command-line tool killed with SIGKILL at random moments of real runs: the next start
+// brings the folder to a consistent state, and every file can still be had.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "cli/RunProcess.h"
+#include "support/TempDrives.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Bytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(gen());
+    return s;
+}
+
+class Kills : public ::testing::Test {
+protected:
+    Kills() {
+        fs::create_directories(drives.ConfigDir());
+        base = {"--config-dir", drives.ConfigDir(), "--drive", "C=" + drives.DriveDir('C'),
+                "--drive", "D=" + drives.DriveDir('D'), "--language", "english", "--quiet"};
+        for (int i = 0; i < 12; ++i) {
+            const std::string dir = i % 2 ? "C:\\docs\\" : "D:\\pics\\sub\\";
+            files[dir + "f" + std::to_string(i) + ".bin"] = Bytes(150000 + 7919 * i, i);
+        }
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(drives.WriteFile(path, bytes));
+        EXPECT_EQ(Run({"master-password"}, "master-pw\nmaster-pw\n").status, 0);
+        EXPECT_EQ(Run({"create", "Docs", "C:\\docs", "D:\\pics"},
+                      "master-pw\nsecret123\nsecret123\n")
+                      .status,
+                  0);
+    }
+
+    ProcessResult Run(std::vector<std::string> args, const std::string& input = {}) {
+        std::vector<std::string> all = base;
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProcess(BRACKENSHADE_CLI, all, input);
+    }
+
+    // Starts the tool and kills it after delay; returns whether it was still running then.
+    bool RunAndKill(const std::vector<std::string>& args, const std::string& input,
+                    std::chrono::microseconds delay) {
+        std::vector<std::string> all = base;
+        all.insert(all.end(), args.begin(), args.end());
+        int in[2];
+        if (pipe(in) != 0)
+            return false;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            close(in[1]);
+            std::vector<char*> argv{const_cast<char*>(BRACKENSHADE_CLI)};
+            for (auto& a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(BRACKENSHADE_CLI, argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+            ADD_FAILURE() << "could not write the input";
+        close(in[1]);
+        usleep(static_cast<useconds_t>(delay.count()));
+        const bool running = waitpid(pid, nullptr, WNOHANG) == 0;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return running;
+    }
+
+    // After a kill: list (which finishes or undoes an interrupted commit), then decrypt when it
+    // says encrypted; every file must be back.
+    void ExpectRecoverable(const std::string& trace) {
+        SCOPED_TRACE(trace);
+        const ProcessResult list = Run({"list"});
+        ASSERT_EQ(list.status, 0) << list.err;
+        if (list.out.find("\tencrypted\t") != std::string::npos) {
+            const ProcessResult r = Run({"--replace", "all", "decrypt", "Docs"}, "secret123\n");
+            ASSERT_EQ(r.status, 0) << r.err;
+        } else {
+            ASSERT_NE(list.out.find("\tdecrypted\t"), std::string::npos) << list.out;
+        }
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(drives.ReadFile(path) == bytes) << path;
+    }
+
+    Clock::duration Timed(const std::vector<std::string>& args, const std::string& input = {}) {
+        const auto start = Clock::now();
+        EXPECT_EQ(Run(args, input).status, 0);
+        return Clock::now() - start;
+    }
+
+    TempDrives drives{'C', 'D'};
+    std::vector<std::string> base;
+    std::map<std::string, std::string> files;
+};
+
+TEST_F(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
+    // How long one run of each takes here, to spread the kills over it.
+    const auto encrypt = Timed({"encrypt", "Docs"});
+    const auto decrypt = Timed({"decrypt", "Docs"}, "secret123\n");
+    std::mt19937 gen(20261212);
+    const auto deadline = Clock::now() + std::chrono::seconds(40);
+    int killed = 0;
+    for (int round = 0; round < 16 && Clock::now() < deadline; ++round) {
+        const bool encrypting = round % 2 == 0;
+        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+            (encrypting ? encrypt : decrypt) * 12 / 10);
+        std::uniform_int_distribution<long> pick(0, span.count());
+        const std::chrono::microseconds delay(pick(gen));
+        if (!encrypting) {
+            // Decryption needs an encrypted folder to start from.
+            const ProcessResult r = Run({"encrypt", "Docs"});
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        if (RunAndKill(encrypting ? std::vector<std::string>{"encrypt", "Docs"}
+                                  : std::vector<std::string>{"--replace", "all", "decrypt", "Docs"},
+                       encrypting ? "" : "secret123\n", delay))
+            ++killed;
+        ExpectRecoverable(std::string(encrypting ? "encrypt" : "decrypt") + " killed after " +
+                          std::to_string(delay.count()) + " us");
+    }
+    EXPECT_GT(killed, 0) << "no run was still going when its kill came";
+    RecordProperty("kills", killed);
+}
+
+} // namespace
+} // namespace bs::test
