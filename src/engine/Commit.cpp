@@ -60,31 +60,44 @@ std::string LockFile(char letter, const std::string& fileId) {
     return InFolderDirectory(letter, fileId + ".LCK");
 }
 
-bool CommitStaged(const EngineContext& context, const std::string& fileId,
-                  const std::vector<char>& drives) {
+CommitResult CommitStaged(const EngineContext& context, const std::string& fileId,
+                          const std::vector<char>& drives) {
     Platform& platform = *context.platform;
     if (drives.empty())
-        return true;
+        return CommitResult::Done;
     // The staged files' contents are on the disk; their names must be too before a journal
     // may promise them.
     for (char letter : drives)
         if (!platform.SyncDirectory(FolderDirectory(letter)))
-            return false;
+            return CommitResult::Failed;
     const bool journal = drives.size() > 1;
     if (journal && !WriteJournal(context, drives.front(), fileId, drives))
-        return false;
-    for (char letter : drives) {
-        if (!platform.Rename(StagedFile(letter, fileId), FolderDirectory(letter) + "\\" + fileId +
-                                                             ".FLD"))
-            return false; // the journal stays: the next start finishes the commit
-        if (!platform.SyncDirectory(FolderDirectory(letter)))
+        return CommitResult::Failed;
+
+    const auto putInPlace = [&](char letter) {
+        const std::string staged = StagedFile(letter, fileId);
+        if (platform.Exists(staged) &&
+            !platform.Rename(staged, FolderDirectory(letter) + "\\" + fileId + ".FLD"))
             return false;
+        return platform.SyncDirectory(FolderDirectory(letter));
+    };
+    bool started = false;
+    for (char letter : drives) {
+        if (!putInPlace(letter) && !putInPlace(letter)) {
+            const bool partial = started || !platform.Exists(StagedFile(letter, fileId));
+            if (!partial && journal) {
+                platform.DeleteFile(JournalFile(drives.front(), fileId));
+                platform.SyncDirectory(FolderDirectory(drives.front()));
+            }
+            return partial ? CommitResult::Partial : CommitResult::Failed;
+        }
+        started = true;
     }
     if (journal) {
         platform.DeleteFile(JournalFile(drives.front(), fileId));
         platform.SyncDirectory(FolderDirectory(drives.front()));
     }
-    return true;
+    return CommitResult::Done;
 }
 
 void RemoveStaged(const EngineContext& context, const std::string& fileId,

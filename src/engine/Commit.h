@@ -17,10 +17,17 @@ std::string StagedFile(char letter, const std::string& fileId);  // X:\Brackensh
 std::string JournalFile(char letter, const std::string& fileId); // X:\Brackenshade.DIR\id.CMT
 std::string LockFile(char letter, const std::string& fileId);    // X:\Brackenshade.DIR\id.LCK
 
-// Puts the staged files of the given drives in place; false when it could not (what was
-// already renamed is then finished by RecoverInterruptedCommits or undone by the caller).
-bool CommitStaged(const EngineContext& context, const std::string& fileId,
-                  const std::vector<char>& drives);
+enum class CommitResult {
+    Done,    // every staged file is in place
+    Failed,  // nothing was put in place: the caller drops the staged files
+    Partial, // some drives are in place and the rest could not be: the journal stays, and the
+             // next start finishes the commit
+};
+
+// Puts the staged files of the given drives in place. A rename or flush that fails is tried
+// once more before the commit counts as partial.
+CommitResult CommitStaged(const EngineContext& context, const std::string& fileId,
+                          const std::vector<char>& drives);
 
 // Removes staged files (and a journal) of an abandoned run.
 void RemoveStaged(const EngineContext& context, const std::string& fileId,

@@ -91,9 +91,12 @@ bool DefinitionWriter::WriteAll() {
             platform.SetAttributes(path, (attr < 0 ? faArchive : attr) | faReadOnly);
         }
     }
-    ok = ok && CommitStaged(context_, folder_.FileId, staged);
-    if (!ok) {
-        RemoveStaged(context_, folder_.FileId, staged);
+    const CommitResult commit =
+        ok ? CommitStaged(context_, folder_.FileId, staged) : CommitResult::Failed;
+    if (commit != CommitResult::Done) {
+        // A partial commit keeps its journal and staged files: the next start finishes it.
+        if (commit == CommitResult::Failed)
+            RemoveStaged(context_, folder_.FileId, staged);
         const GlobalTexts& texts = Texts();
         ShowError(context_, WithSubject(texts.Msg_WriteFolderError.Text(), folder_.Name),
                   texts.Title_WriteError.Text());

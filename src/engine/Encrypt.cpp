@@ -47,6 +47,7 @@ private:
     int EncryptFile(const std::string& directory, const SearchRec& rec);
     void PathTooLong(const std::string& path);
     void RollBack();
+    void RestoreAttributes();
     void CleanUp();
     void RemoveSubdirectories(const std::string& directory);
     void RemoveSubdirectoriesBelow(const std::string& directory);
@@ -166,9 +167,12 @@ void EncryptRun::Run() {
         platform_.SetAttributes(path, (attr < 0 ? faArchive : attr) | faReadOnly);
     }
 
-    if (failure == 0 && !dialog_.Cancelled &&
-        !CommitStaged(context_, folder_.FileId, staged_))
-        failure = kWriteFailure;
+    CommitResult commit = CommitResult::Failed;
+    if (failure == 0 && !dialog_.Cancelled) {
+        commit = CommitStaged(context_, folder_.FileId, staged_);
+        if (commit != CommitResult::Done)
+            failure = kWriteFailure;
+    }
 
     if (failure == kWriteFailure) {
         dialog_.Cancelled = true;
@@ -183,10 +187,16 @@ void EncryptRun::Run() {
         ShowError(context_, WithSubject(texts_.Msg_ReadFileError.Text(), lastFile_),
                   texts_.Title_ReadError.Text());
     }
-    if (failure != 0 || dialog_.Cancelled)
+    if (commit == CommitResult::Partial) {
+        // Some drives already hold their archives and the journal finishes the rest at the
+        // next start: nothing is wiped, and every file keeps its attributes.
+        RestoreAttributes();
+        folder_.State = fsUnknown;
+    } else if (failure != 0 || dialog_.Cancelled) {
         RollBack();
-    else
+    } else {
         CleanUp();
+    }
 
     if (failedWipe_)
         ShowWarning(context_, texts_.Msg_CannotRemoveEncrypted.Text(),
@@ -320,6 +330,10 @@ void EncryptRun::RollBack() {
     archive_.reset();
     RemoveStaged(context_, folder_.FileId, staged_);
     folder_.WriteDefinition();
+    RestoreAttributes();
+}
+
+void EncryptRun::RestoreAttributes() {
     for (std::size_t k = 0; k < files_.size(); ++k) {
         if (modes_[k] >= 0)
             platform_.SetMode(files_[k], modes_[k]);

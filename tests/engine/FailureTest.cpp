@@ -62,7 +62,7 @@ protected:
 
 TEST_F(Failures, EncryptWriteFailuresRollBack) {
     SetUpFolder();
-    for (FaultKind kind : {FaultKind::Create, FaultKind::Write, FaultKind::Sync, FaultKind::Rename}) {
+    for (FaultKind kind : {FaultKind::Create, FaultKind::Write, FaultKind::Sync}) {
         for (int n : {1, 2, 3}) {
             faulty.Reset();
             faulty.FailOnlyPaths(
@@ -82,6 +82,35 @@ TEST_F(Failures, EncryptWriteFailuresRollBack) {
             ExpectUntouched();
         }
     }
+}
+
+TEST_F(Failures, ACommitStepThatFailsOnceIsTriedAgain) {
+    SetUpFolder();
+    faulty.FailAt(FaultKind::Rename, 2); // D:'s archive, after C:'s is in place
+    run->Encrypt();
+    EXPECT_EQ(run->State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_TRUE(ParseDefinition(DefinitionBytes(*folder, 'D'), "secret123").hasArchive);
+}
+
+TEST_F(Failures, APartialCommitIsFinishedAtTheNextStart) {
+    SetUpFolder();
+    faulty.FailOnlyPaths([](const std::string& p) { return p.rfind("D:", 0) == 0; });
+    faulty.FailAt(FaultKind::Rename, 1);
+    faulty.FailAt(FaultKind::Sync, 3); // the retry of D:'s step fails too
+    run->Encrypt();
+    SCOPED_TRACE(faulty.LastFailure());
+    EXPECT_NE(run->State, fsEncrypted);
+    ExpectOneMessage("Error when writing to the folder\r\rDocs", "Brackenshade - Write error");
+    EXPECT_TRUE(Snapshot(dirs) == before); // nothing wiped, attributes back
+    faulty.Reset();
+    auto set = LoadSet(); // finishes the commit: every drive holds its archive
+    TFolder& loaded = *set->Folders[0].Folder;
+    EXPECT_TRUE(loaded.IsEncrypted());
+    EXPECT_TRUE(ParseDefinition(DefinitionBytes(*folder, 'D'), "secret123").hasArchive);
+    ui.replace.defaultAnswer = rrYesToAll;
+    EXPECT_TRUE(loaded.Decrypt("secret123"));
+    EXPECT_TRUE(Snapshot(dirs) == before);
 }
 
 TEST_F(Failures, EncryptReadFailureNamesTheFileAndRollsBack) {

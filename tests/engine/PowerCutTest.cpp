@@ -8,6 +8,7 @@
 
 #include "engine/Commit.h"
 #include "engine/EngineFixture.h"
+#include "engine/TwoDriveWorld.h"
 #include "lang/Catalogue.h"
 #include "support/PowerCutPlatform.h"
 
@@ -16,45 +17,14 @@ namespace {
 
 class PowerCuts : public ::testing::Test {
 protected:
-    // A fresh world for every cut: two drives, a folder of four files over both.
-    struct World {
-        World() : ui(std::make_unique<ScriptedUi>()) {
-            SelectLanguage("english");
-            std::filesystem::create_directories(drives.ConfigDir());
-            context.platform = &drives.Platform();
-            context.ui = ui.get();
-            context.settingsFile = drives.ConfigDir() + "/Brackenshade.INI";
-            for (const auto& [path, bytes] : Files())
-                EXPECT_TRUE(drives.WriteFile(path, bytes));
-            TFolder folder(context, "Docs", "");
-            folder.IsEncrypted();
-            folder.SetPassword("secret123");
-            folder.SetDirectories({"C:\\docs", "D:\\pics"});
-            EXPECT_TRUE(folder.WriteDefinition());
-            fileId = folder.FileId;
-        }
-
-        TempDrives drives{'C', 'D'};
-        std::unique_ptr<ScriptedUi> ui;
-        EngineContext context;
-        std::string fileId;
-    };
-
-    static std::map<std::string, std::string> Files() {
-        return {{"C:\\docs\\a.txt", "alpha"},
-                {"C:\\docs\\sub\\b.bin", RandomBytes(20000, 5)},
-                {"D:\\pics\\c.bin", RandomBytes(9000, 6)},
-                {"D:\\pics\\d.txt", ""}};
-    }
+    using World = TwoDriveWorld;
+    static std::map<std::string, std::string> Files() { return World::Files(); }
 
     // Runs one operation with a cut at point k (0: none); returns the points it passed.
     static long RunWithCut(World& world, long k, bool encrypt) {
         PowerCutPlatform cut(world.drives.Platform());
         cut.CutAt(k);
-        EngineContext context = world.context;
-        context.platform = &cut;
-        auto set = TFolderSet::Create(context);
-        EXPECT_EQ(set->Folders.size(), 1u);
+        auto set = world.Load(cut, *world.ui);
         TFolder& folder = *set->Folders[0].Folder;
         try {
             if (encrypt)

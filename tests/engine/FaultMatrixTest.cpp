@@ -1,0 +1,122 @@
+// Every platform call of both runs made to fail in turn: after each run the user's files are
+// intact (or inside complete archives that decrypt), the definition files are definition
+// sections only or complete archives, the folder's state agrees with them, and every message
+// shown is one of the runs' own.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/TwoDriveWorld.h"
+#include "support/FaultyPlatform.h"
+
+namespace bs::test {
+namespace {
+
+const std::set<std::string> kCaptions = {
+    "Brackenshade - Read error", "Brackenshade - Write error", "Brackenshade - Error",
+    "Not enough free diskspace", "Brackenshade - Checksummafel", "Warning",
+    "Brackenshade - Folder in use"};
+
+struct Outcome {
+    long calls = 0;
+    std::string failure; // which call failed
+};
+
+class FaultMatrix : public ::testing::Test {
+protected:
+    // Runs one operation over a platform whose k-th call fails (0: none).
+    static Outcome RunWithFault(TwoDriveWorld& world, long k, bool encrypt) {
+        FaultyPlatform faulty(world.drives.Platform());
+        ScriptedUi ui;
+        ui.replace.defaultAnswer = rrYesToAll;
+        auto set = world.Load(faulty, ui);
+        TFolder& folder = *set->Folders[0].Folder;
+        folder.IsEncrypted();
+        faulty.Reset();
+        faulty.FailCallNumber(k);
+        if (encrypt)
+            folder.Encrypt();
+        else
+            EXPECT_TRUE(folder.Decrypt("secret123"));
+        for (const RecordedMessage& m : ui.messages)
+            EXPECT_TRUE(kCaptions.count(m.caption)) << m.caption << ": " << m.text;
+        return {faulty.TotalCalls(), faulty.LastFailure()};
+    }
+
+    // The definition files and the folder's state agree, and every file can be had.
+    static void ExpectConsistent(TwoDriveWorld& world, const std::string& failure) {
+        SCOPED_TRACE(failure);
+        Platform& platform = world.drives.Platform();
+        ScriptedUi ui;
+        ui.replace.defaultAnswer = rrYesToAll;
+        auto set = world.Load(platform, ui);
+        TFolder& folder = *set->Folders[0].Folder;
+        const bool encrypted = folder.IsEncrypted();
+        for (char letter : {'C', 'D'}) {
+            const ParsedDefinition def = ParseDefinition(
+                world.drives.ReadFile(folder.DefinitionFile(letter)),
+                encrypted ? "secret123" : "Pelmetgrab");
+            EXPECT_TRUE(def.wellFormed) << letter;
+            EXPECT_EQ(def.hasArchive, encrypted) << letter;
+            if (def.hasArchive)
+                EXPECT_EQ(def.storedChecksum, def.computedChecksum) << letter;
+        }
+        if (encrypted)
+            ASSERT_TRUE(folder.Decrypt("secret123"));
+        EXPECT_EQ(folder.State, fsDecrypted);
+        EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+        // A failed attribute or time call may leave its mark; contents never differ.
+        const bool attributesMayDiffer = failure.find("SetAttributes") != std::string::npos;
+        for (const auto& [path, bytes] : TwoDriveWorld::Files()) {
+            EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+            if (!attributesMayDiffer) {
+                const int attr = platform.GetAttributes(path);
+                EXPECT_EQ(attr, path == "C:\\docs\\a.txt" ? faArchive | faHidden : faArchive)
+                    << path;
+            }
+        }
+    }
+};
+
+TEST_F(FaultMatrix, EveryCallOfEncryption) {
+    long calls = 0;
+    {
+        TwoDriveWorld world;
+        calls = RunWithFault(world, 0, true).calls;
+    }
+    ASSERT_GT(calls, 20);
+    long failed = 0;
+    for (long k = 1; k <= calls; ++k) {
+        TwoDriveWorld world;
+        const Outcome outcome = RunWithFault(world, k, true);
+        if (!outcome.failure.empty())
+            ++failed;
+        ExpectConsistent(world, "encrypt: " + outcome.failure);
+    }
+    std::printf("encryption fault points covered: %ld of %ld calls\n", failed, calls);
+    RecordProperty("fault_points_encrypt", static_cast<int>(failed));
+}
+
+TEST_F(FaultMatrix, EveryCallOfDecryption) {
+    long calls = 0;
+    {
+        TwoDriveWorld world;
+        RunWithFault(world, 0, true);
+        calls = RunWithFault(world, 0, false).calls;
+    }
+    ASSERT_GT(calls, 20);
+    long failed = 0;
+    for (long k = 1; k <= calls; ++k) {
+        TwoDriveWorld world;
+        RunWithFault(world, 0, true);
+        const Outcome outcome = RunWithFault(world, k, false);
+        if (!outcome.failure.empty())
+            ++failed;
+        ExpectConsistent(world, "decrypt: " + outcome.failure);
+    }
+    std::printf("decryption fault points covered: %ld of %ld calls\n", failed, calls);
+    RecordProperty("fault_points_decrypt", static_cast<int>(failed));
+}
+
+} // namespace
+} // namespace bs::test
