@@ -1,0 +1,149 @@
+// The file format never drifts unnoticed: definition files written once and committed under
+// tests/data/format are loaded and decrypted, and a fresh encryption of the same tree (with the
+// folder's id fixed) must give the same bytes.
+//
+// To write the fixtures anew (only when the format is meant to change, which it never should):
+//   BRACKENSHADE_WRITE_FIXTURES=1 ./engine_tests --gtest_filter='FormatFixture.*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/DosDateTime.h"
+#include "engine/EngineFixture.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixtureFile {
+    const char* path;
+    std::size_t size;
+    int attr;
+    int mode;
+};
+
+const FixtureFile kTree[] = {
+    {"C:\\docs\\empty.txt", 0, faArchive, 0644},
+    {"C:\\docs\\s8193.bin", 8193, faArchive, 0644},
+    {"C:\\docs\\hidden.txt", 17, faArchive | faHidden, 0600},
+    {"C:\\docs\\readonly.txt", 23, faArchive | faReadOnly, 0644},
+    {"C:\\docs\\sub\\Caf\xE9 \xF1o\xF1o.txt", 300, faArchive, 0640},
+    {"D:\\pics\\p\xE4\xF6.bin", 5000, faArchive | faSysFile, 0644},
+};
+
+const char* const kEncryptedId = "123456";
+const char* const kDecryptedId = "654321";
+
+fs::path FixtureDir() {
+    const char* data = std::getenv("BRACKENSHADE_TEST_DATA");
+    return fs::path(data ? data : "tests/data") / "format";
+}
+
+std::string ReadHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FormatFixture : public EngineTest {
+protected:
+    void MakeTree() {
+        unsigned seed = 100;
+        for (const FixtureFile& f : kTree) {
+            ASSERT_TRUE(drives.WriteFile(f.path, RandomBytes(f.size, seed++)));
+            drives.Platform().SetMode(f.path, f.mode);
+            Touch(f.path, f.attr, PackDosDateTime(2020, 2, 29, 12, 34, 56));
+        }
+        ASSERT_TRUE(drives.MakeDirectory("D:\\plain"));
+    }
+
+    std::unique_ptr<TFolder> FolderWithId(const std::string& id, const std::string& name,
+                                          const std::vector<std::string>& dirs) {
+        auto folder = std::make_unique<TFolder>(context, name, id);
+        folder->State = fsDecrypted;
+        folder->SetPassword("fixture-pass");
+        folder->SetDirectories(dirs);
+        EXPECT_TRUE(folder->WriteDefinition());
+        return folder;
+    }
+
+    // The fixture's definition files, as (relative path, bytes).
+    std::vector<std::pair<std::string, std::string>> Produce() {
+        MakeTree();
+        auto encrypted = FolderWithId(kEncryptedId, "Fixture \xC4rger", {"C:\\docs", "D:\\pics"});
+        encrypted->Encrypt();
+        EXPECT_EQ(encrypted->State, fsEncrypted) << MessagesOf(ui);
+        FolderWithId(kDecryptedId, "Plain", {"D:\\plain"});
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& [letter, id] : std::vector<std::pair<char, std::string>>{
+                 {'C', kEncryptedId}, {'D', kEncryptedId}, {'D', kDecryptedId}}) {
+            const std::string rel = std::string(1, letter) + "/" + id + ".FLD";
+            files.emplace_back(rel, drives.ReadFile(std::string(1, letter) +
+                                                    ":\\Brackenshade.DIR\\" + id + ".FLD"));
+        }
+        return files;
+    }
+};
+
+TEST_F(FormatFixture, AFreshEncryptionGivesTheCommittedBytes) {
+    const auto produced = Produce();
+    if (std::getenv("BRACKENSHADE_WRITE_FIXTURES")) {
+        for (const auto& [rel, bytes] : produced) {
+            fs::create_directories((FixtureDir() / rel).parent_path());
+            std::ofstream(FixtureDir() / rel, std::ios::binary) << bytes;
+        }
+        GTEST_SKIP() << "fixtures written to " << FixtureDir();
+    }
+    for (const auto& [rel, bytes] : produced) {
+        const std::string committed = ReadHostFile(FixtureDir() / rel);
+        ASSERT_FALSE(committed.empty()) << rel;
+        EXPECT_BYTES_EQ(bytes, committed);
+    }
+}
+
+TEST_F(FormatFixture, CommittedDefinitionFilesLoadAndDecrypt) {
+    for (const char* rel : {"C/123456.FLD", "D/123456.FLD", "D/654321.FLD"}) {
+        const std::string bytes = ReadHostFile(FixtureDir() / rel);
+        ASSERT_FALSE(bytes.empty()) << rel;
+        const std::string dos = std::string(1, rel[0]) + ":\\Brackenshade.DIR\\" + (rel + 2);
+        ASSERT_TRUE(drives.WriteFile(dos, bytes));
+    }
+    ASSERT_TRUE(drives.MakeDirectory("C:\\docs"));
+    ASSERT_TRUE(drives.MakeDirectory("D:\\pics"));
+    ASSERT_TRUE(drives.MakeDirectory("D:\\plain"));
+
+    auto set = LoadSet();
+    ASSERT_EQ(set->Folders.size(), 2u) << MessagesOf(ui);
+    TFolder* plain = set->FindByFileId(kDecryptedId);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Name, "Plain");
+    EXPECT_EQ(plain->Password, "fixture-pass");
+    EXPECT_FALSE(plain->IsEncrypted());
+
+    TFolder* folder = set->FindByFileId(kEncryptedId);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->Name, "Fixture \xC4rger");
+    EXPECT_EQ(folder->Directories, (std::vector<std::string>{"C:\\docs", "D:\\pics"}));
+    ASSERT_TRUE(folder->IsEncrypted());
+    ASSERT_TRUE(folder->Decrypt("fixture-pass"));
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+
+    unsigned seed = 100;
+    const std::int32_t time = PackDosDateTime(2020, 2, 29, 12, 34, 56);
+    const Tree tree = Snapshot({"C:\\docs", "D:\\pics"});
+    EXPECT_EQ(tree.size(), std::size(kTree));
+    for (const FixtureFile& f : kTree) {
+        SCOPED_TRACE(f.path);
+        ASSERT_TRUE(tree.count(f.path));
+        const FileState& got = tree.at(f.path);
+        EXPECT_BYTES_EQ(got.bytes, RandomBytes(f.size, seed++));
+        EXPECT_EQ(got.attr, f.attr);
+        EXPECT_EQ(got.time, time);
+        EXPECT_EQ(got.mode, (f.attr & faReadOnly) ? (f.mode & ~0222) : f.mode);
+    }
+}
+
+} // namespace
+} // namespace bs::test
