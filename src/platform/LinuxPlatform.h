@@ -45,14 +45,14 @@ public:
     int LinkCount(const std::string& path) override;
     int GetMode(const std::string& path) override;
     bool SetMode(const std::string& path, int mode) override;
-    bool CreateDirectory(const std::string& path, bool privateDir) override;
+    bool CreateDirectory(const std::string& path, bool privateDir = false) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override;
     std::string CurrentDirectory() override;
     bool SyncDirectory(const std::string& path) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
-    std::unique_ptr<File> Create(const std::string& path, int mode) override;
+    std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;
     bool DeleteFile(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
     std::unique_ptr<Lock> TryLock(const std::string& path) override;

@@ -1,0 +1,141 @@
+#include "platform/Attributes.h"
+
+#include <cerrno>
+#include <sys/xattr.h>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace bs {
+namespace {
+
+constexpr int kStoredBits = faHidden | faSysFile | faArchive;
+constexpr int kDerivedBits = faReadOnly | faDirectory | faVolumeId;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+struct StoredValue {
+    bool supported = true;   // false: the file system keeps no extended attributes
+    std::optional<int> bits; // nullopt: absent or unreadable
+};
+
+StoredValue ReadStored(const std::string& hostPath, bool followLinks) {
+    auto get = [&](void* buffer, std::size_t size) {
+        return followLinks ? ::getxattr(hostPath.c_str(), kDosAttribName, buffer, size)
+                           : ::lgetxattr(hostPath.c_str(), kDosAttribName, buffer, size);
+    };
+    StoredValue stored;
+    std::vector<char> buffer(256);
+    ssize_t n = get(buffer.data(), buffer.size());
+    if (n < 0 && errno == ERANGE) {
+        const ssize_t size = get(nullptr, 0);
+        if (size > 0) {
+            buffer.resize(static_cast<std::size_t>(size));
+            n = get(buffer.data(), buffer.size());
+        }
+    }
+    if (n < 0) {
+        stored.supported = errno != ENOTSUP;
+        return stored;
+    }
+    stored.bits = ParseDosAttrib(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    return stored;
+}
+
+} // namespace
+
+std::optional<int> ParseDosAttrib(std::string_view value) {
+    if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
+        return std::nullopt;
+    std::size_t i = 2;
+    unsigned bits = 0;
+    for (; i < value.size() && HexDigit(value[i]) >= 0; ++i) {
+        if (i - 2 >= 8)
+            return std::nullopt;
+        bits = bits * 16 + static_cast<unsigned>(HexDigit(value[i]));
+    }
+    if (i == 2 || (i < value.size() && value[i] != '\0'))
+        return std::nullopt;
+    return static_cast<int>(bits & 0x7FFFFFFF);
+}
+
+std::string FormatDosAttrib(int bits) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string digits;
+    auto v = static_cast<unsigned>(bits);
+    do {
+        digits.insert(digits.begin(), kHex[v & 0xF]);
+        v >>= 4;
+    } while (v != 0);
+    return "0x" + digits;
+}
+
+int DosAttributes(const std::string& hostPath, const struct stat& st, bool followLinks) {
+    const bool isDir = S_ISDIR(st.st_mode);
+    int attr = isDir ? faDirectory : 0;
+    if ((st.st_mode & S_IWUSR) == 0)
+        attr |= faReadOnly;
+    const StoredValue stored = ReadStored(hostPath, followLinks);
+    if (stored.bits)
+        attr |= *stored.bits & kStoredBits;
+    else if (!isDir)
+        attr |= faArchive;
+    return attr;
+}
+
+bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
+    struct stat st {};
+    if ((followLinks ? ::stat(hostPath.c_str(), &st) : ::lstat(hostPath.c_str(), &st)) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return false;
+    const bool isDir = S_ISDIR(st.st_mode);
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t finalMode = (attr & faReadOnly) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+
+    const StoredValue stored = ReadStored(hostPath, followLinks);
+    const int current = stored.bits ? (*stored.bits & kStoredBits) : (isDir ? 0 : faArchive);
+    const int wanted = attr & kStoredBits;
+    if (wanted != current) {
+        if (!stored.supported) {
+            // Nowhere to keep hidden or system; a plain file shows archive whatever is asked.
+            if (wanted & (faHidden | faSysFile))
+                return false;
+        } else {
+            // Bits this layer does not own (set by other tools) are kept as they were.
+            const int keep = stored.bits ? (*stored.bits & ~(kStoredBits | kDerivedBits)) : 0;
+            const std::string value = FormatDosAttrib(wanted | keep);
+            // user.* attributes need write permission: lend the owner's write bit meanwhile.
+            const bool lend = (mode & S_IWUSR) == 0;
+            if (lend && ::chmod(hostPath.c_str(), mode | S_IWUSR) != 0)
+                return false;
+            const int rc =
+                followLinks
+                    ? ::setxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size(), 0)
+                    : ::lsetxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size(), 0);
+            if (rc != 0) {
+                const int savedErrno = errno;
+                if (lend)
+                    ::chmod(hostPath.c_str(), mode);
+                errno = savedErrno;
+                if (savedErrno != ENOTSUP || (wanted & (faHidden | faSysFile)))
+                    return false;
+            }
+            if (lend && finalMode == mode)
+                return ::chmod(hostPath.c_str(), mode) == 0;
+        }
+    }
+    if (finalMode != mode)
+        return ::chmod(hostPath.c_str(), finalMode) == 0;
+    return true;
+}
+
+} // namespace bs

@@ -1,0 +1,124 @@
+#include "platform/LinuxFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/DosDateTime.h"
+#include "platform/HostIo.h"
+
+namespace bs {
+namespace {
+
+class LinuxFile final : public File {
+  public:
+    explicit LinuxFile(int fd) : fd_(fd) {}
+    ~LinuxFile() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LinuxFile(const LinuxFile&) = delete;
+    LinuxFile& operator=(const LinuxFile&) = delete;
+
+    std::int64_t Read(void* buffer, std::size_t count) override {
+        return fd_ < 0 ? -1 : ReadFully(fd_, buffer, count);
+    }
+    std::int64_t Write(const void* buffer, std::size_t count) override {
+        return fd_ < 0 ? -1 : WriteFully(fd_, buffer, count);
+    }
+    bool Seek(std::int64_t position) override {
+        return fd_ >= 0 && position >= 0 && ::lseek(fd_, position, SEEK_SET) == position;
+    }
+    std::int64_t Position() override { return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR); }
+    std::int64_t Size() override {
+        struct stat st {};
+        return (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? st.st_size : -1;
+    }
+    bool SetDosTime(std::int32_t dosTime) override {
+        const std::time_t t = DosToUnixTime(dosTime);
+        if (fd_ < 0 || t == static_cast<std::time_t>(-1))
+            return false;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}}; // access time stays
+        return ::futimens(fd_, times) == 0;
+    }
+    bool Sync() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+    bool Close() override {
+        if (fd_ < 0)
+            return false;
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0 || errno == EINTR; // after EINTR the descriptor is gone on Linux
+    }
+
+  private:
+    int fd_;
+};
+
+class FileLock final : public Lock {
+  public:
+    explicit FileLock(int fd) : fd_(fd) {}
+    ~FileLock() override { ::close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+} // namespace
+
+std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode) {
+    int flags = O_CLOEXEC | O_NONBLOCK; // non-blocking only until it is known to be a file
+    switch (how) {
+    case OpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case OpenMode::Write:
+        flags |= O_RDWR | O_NOFOLLOW;
+        break;
+    case OpenMode::Create: {
+        struct stat st {};
+        if (::lstat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : ELOOP;
+            return nullptr; // never truncate anything but a plain file
+        }
+        flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+        break;
+    }
+    }
+    const int fd = ::open(hostPath.c_str(), flags, static_cast<mode_t>(mode & 07777));
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ok = false;
+    }
+    ok = ok && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    // A private file that existed with wider permissions is narrowed: it may hold secrets.
+    if (ok && how == OpenMode::Create && (mode & 077) == 0 && (st.st_mode & 077) != 0)
+        ok = ::fchmod(fd, st.st_mode & 07700) == 0;
+    if (!ok) {
+        const int savedErrno = errno;
+        ::close(fd);
+        errno = savedErrno;
+        return nullptr;
+    }
+    return std::make_unique<LinuxFile>(fd);
+}
+
+std::unique_ptr<Lock> LockHostFile(const std::string& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return nullptr;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FileLock>(fd);
+}
+
+} // namespace bs

@@ -1,0 +1,24 @@
+#pragma once
+// Open files and advisory locks on host paths.
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace bs {
+
+enum class OpenMode {
+    Read,   // existing file, read only
+    Write,  // existing file, read and write, not truncated
+    Create, // created or truncated, read and write
+};
+
+// Only regular files open. Writing never follows a symbolic link in the last component, so a
+// link planted where a file is expected cannot redirect a write or a wipe. A file created with
+// a mode that grants nothing to group and others is narrowed to that even when it existed.
+std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode = 0666);
+
+// An exclusive, non-blocking flock on a private lock file; nullptr when it is held elsewhere.
+std::unique_ptr<Lock> LockHostFile(const std::string& hostPath);
+
+} // namespace bs

@@ -1,0 +1,164 @@
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "common/DosDateTime.h"
+#include "support/TempDrives.h"
+
+namespace bs {
+namespace {
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+class FileTest : public ::testing::Test {
+  protected:
+    TempDrives drives;
+    Platform& p = drives.Platform();
+};
+
+TEST_F(FileTest, CreateOpenReadWrite) {
+    auto f = p.Create("C:\\new.bin", kModePrivate);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Write("abcdef", 6), 6);
+    EXPECT_TRUE(f->Sync());
+    EXPECT_TRUE(f->Close());
+    EXPECT_EQ(p.GetMode("C:\\new.bin"), 0600);
+
+    f = p.OpenWrite("C:\\new.bin"); // no truncation
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Write("XY", 2), 2);
+    EXPECT_EQ(f->Position(), 2);
+    EXPECT_TRUE(f->Seek(5));
+    EXPECT_EQ(f->Write("Z", 1), 1);
+    EXPECT_EQ(f->Size(), 6);
+    f.reset();
+    EXPECT_EQ(drives.ReadFile("C:\\new.bin"), "XYcdeZ");
+
+    f = p.OpenRead("C:\\new.bin");
+    ASSERT_NE(f, nullptr);
+    char buf[16] = {};
+    EXPECT_EQ(f->Read(buf, 4), 4);
+    EXPECT_EQ(f->Read(buf, sizeof buf), 2); // short only at the end
+    EXPECT_EQ(f->Read(buf, sizeof buf), 0);
+    EXPECT_EQ(f->Write("q", 1), -1); // opened for reading
+    EXPECT_TRUE(f->Close());
+    EXPECT_EQ(f->Read(buf, 1), -1); // closed
+
+    f = p.Create("C:\\new.bin", kModePrivate); // truncates
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Size(), 0);
+
+    ASSERT_NE(p.Create("C:\\plain.txt", kModeDefault), nullptr);
+    EXPECT_EQ(p.GetMode("C:\\plain.txt"), static_cast<int>(0666 & ~CurrentUmask()));
+
+    EXPECT_EQ(p.OpenRead("C:\\missing"), nullptr);
+    EXPECT_EQ(p.OpenWrite("C:\\missing"), nullptr);
+    EXPECT_EQ(p.Create("C:\\no\\such\\dir\\f", kModeDefault), nullptr);
+    ASSERT_TRUE(drives.MakeDirectory("C:\\dir"));
+    EXPECT_EQ(p.OpenRead("C:\\dir"), nullptr);
+    EXPECT_EQ(p.Create("C:\\dir", kModeDefault), nullptr);
+    EXPECT_EQ(p.Create("Q:\\f", kModeDefault), nullptr);
+}
+
+TEST_F(FileTest, PrivateFilesAreNarrowedEvenWhenTheyExisted) {
+    ASSERT_TRUE(drives.WriteFile("C:\\def.FLD", "old secret"));
+    ASSERT_TRUE(p.SetMode("C:\\def.FLD", 0644));
+    ASSERT_NE(p.Create("C:\\def.FLD", kModePrivate), nullptr);
+    EXPECT_EQ(p.GetMode("C:\\def.FLD"), 0600);
+}
+
+TEST_F(FileTest, WritesNeverFollowALink) {
+    TempDrives outside({'X'});
+    ASSERT_TRUE(outside.WriteFile("X:\\victim", "keep me"));
+    const int victimMode = outside.Platform().GetMode("X:\\victim");
+    const std::string link = drives.HostPath("C:\\link");
+    ASSERT_EQ(::symlink(outside.HostPath("X:\\victim").c_str(), link.c_str()), 0);
+
+    EXPECT_EQ(p.Create("C:\\link", kModeDefault), nullptr);
+    EXPECT_EQ(p.OpenWrite("C:\\link"), nullptr);
+    EXPECT_FALSE(p.SetAttributes("C:\\link", 0));
+    EXPECT_FALSE(p.SetMode("C:\\link", 0666));
+    EXPECT_EQ(outside.ReadFile("X:\\victim"), "keep me");
+    EXPECT_EQ(outside.Platform().GetMode("X:\\victim"), victimMode);
+    EXPECT_TRUE(p.DeleteFile("C:\\link")); // removes the link only
+    EXPECT_EQ(outside.ReadFile("X:\\victim"), "keep me");
+}
+
+TEST_F(FileTest, DirectoriesRenameDeleteLinksAndLocks) {
+    EXPECT_TRUE(p.CreateDirectory("C:\\priv", true));
+    EXPECT_EQ(p.GetMode("C:\\priv"), 0700);
+    EXPECT_TRUE(p.CreateDirectory("C:\\pub", false));
+    EXPECT_EQ(p.GetMode("C:\\pub"), static_cast<int>(0777 & ~CurrentUmask()));
+    EXPECT_FALSE(p.CreateDirectory("C:\\pub", false));
+    EXPECT_TRUE(p.SyncDirectory("C:\\pub"));
+    EXPECT_FALSE(p.DeleteFile("C:\\pub"));
+    EXPECT_TRUE(p.RemoveDirectory("C:\\pub"));
+    EXPECT_FALSE(p.Exists("C:\\pub"));
+
+    ASSERT_TRUE(drives.WriteFile("C:\\a", "new"));
+    ASSERT_TRUE(drives.WriteFile("C:\\b", "old"));
+    EXPECT_TRUE(p.Rename("C:\\a", "C:\\b")); // replaces the target
+    EXPECT_FALSE(p.Exists("C:\\a"));
+    EXPECT_EQ(drives.ReadFile("C:\\b"), "new");
+    EXPECT_FALSE(p.Rename("C:\\a", "C:\\c"));
+
+    EXPECT_EQ(p.LinkCount("C:\\b"), 1);
+    ASSERT_EQ(::link(drives.HostPath("C:\\b").c_str(), drives.HostPath("C:\\b2").c_str()), 0);
+    EXPECT_EQ(p.LinkCount("C:\\b"), 2);
+    EXPECT_EQ(p.LinkCount("C:\\none"), -1);
+
+    auto lock = p.TryLock("C:\\run.lock");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(p.GetMode("C:\\run.lock"), 0600);
+    EXPECT_EQ(p.TryLock("C:\\run.lock"), nullptr); // held
+    lock.reset();
+    EXPECT_NE(p.TryLock("C:\\run.lock"), nullptr);
+}
+
+TEST_F(FileTest, DosTimesRoundTripAndClamp) {
+    const std::int32_t when = PackDosDateTime(2001, 2, 3, 4, 5, 6);
+    auto f = p.Create("C:\\t", kModeDefault);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->SetDosTime(when));
+    f.reset();
+    std::vector<SearchRec> recs;
+    ASSERT_TRUE(p.FindFiles("C:\\t", 0, recs));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Time, when);
+    struct stat st {};
+    ASSERT_EQ(::stat(drives.HostPath("C:\\t").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, DosToUnixTime(when));
+
+    const std::pair<std::time_t, std::int32_t> clamps[] = {
+        {86400, PackDosDateTime(1980, 1, 1, 0, 0, 0)},                          // 1970
+        {std::time_t(7258118400LL), PackDosDateTime(2107, 12, 31, 23, 59, 58)}, // 2200
+    };
+    for (const auto& [unixTime, dos] : clamps) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {unixTime, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, drives.HostPath("C:\\t").c_str(), times, 0), 0);
+        ASSERT_TRUE(p.FindFiles("C:\\t", 0, recs));
+        EXPECT_EQ(recs.at(0).Time, dos) << unixTime;
+    }
+}
+
+TEST_F(FileTest, FreeSpaceIsA64BitByteCount) {
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(drives.DriveDir('C').c_str(), &vfs), 0);
+    const std::int64_t expected =
+        static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+    const std::int64_t free = p.DiskFree('C');
+    // Another process may write meanwhile: allow a little drift.
+    EXPECT_NEAR(static_cast<double>(free), static_cast<double>(expected), 64.0 * 1024 * 1024);
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(p.DiskFree('Q'), -1);
+}
+
+} // namespace
+} // namespace bs

@@ -1,0 +1,112 @@
+#pragma once
+// A Platform that forwards to another one, counts the calls by kind and makes a chosen call
+// fail, so a test can walk every failure path of the engine.
+//
+//   FaultyPlatform faulty(drives.Platform());
+//   faulty.FailAt(FaultKind::Write, 3);   // the third File::Write is short
+//   faulty.FailCallNumber(17);            // or: the 17th counted call of any kind fails
+//
+// Failing calls do not reach the inner platform, except Read and Write: a failing Read gives
+// half (rounded down) of the bytes the real read gives, a failing Write writes half of what
+// was asked; both report that short count and leave the file position after it. FreeSpace fails by
+// reporting 0 bytes free. Files it returns are wrapped and must not outlive it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace bs {
+
+enum class FaultKind {
+    Open,            // OpenRead, OpenWrite
+    Create,          // Create
+    Read,            // File::Read
+    Write,           // File::Write
+    SetAttributes,   // SetAttributes
+    Delete,          // DeleteFile, RemoveDirectory
+    FreeSpace,       // DiskFree
+    Listing,         // FindFiles
+    Rename,          // Rename
+    Sync,            // File::Sync, SyncDirectory
+    SetTime,         // File::SetDosTime
+    CreateDirectory, // CreateDirectory
+    Lock,            // TryLock
+    ProfileWrite,    // WriteProfileString
+};
+inline constexpr int kFaultKindCount = 14;
+
+const char* FaultKindName(FaultKind kind);
+
+class FaultyPlatform : public Platform {
+  public:
+    explicit FaultyPlatform(Platform& inner);
+
+    // The n-th call (1-based) of this kind fails; 0 = never.
+    void FailAt(FaultKind kind, int n);
+    // The k-th counted call of any kind fails; 0 = never.
+    void FailCallNumber(long k);
+    // Only calls whose path passes the filter can fail, and only they are numbered for FailAt
+    // and FailCallNumber (Calls and TotalCalls still count every call). Rename passes when
+    // either path does. An empty function removes the filter.
+    void FailOnlyPaths(std::function<bool(const std::string&)> filter);
+
+    long Calls(FaultKind kind) const;
+    long TotalCalls() const;
+    // "Write #3 (C:\Brackenshade.DIR\123456.FLD)" for the last failed call; empty when none.
+    std::string LastFailure() const;
+    int Failures() const { return failures_; }
+    // Forgets counts, plans, the filter and the last failure.
+    void Reset();
+
+    // Counts a call and tells whether it must fail. Used by the wrapped files too.
+    bool Count(FaultKind kind, const std::string& path, const std::string& otherPath = {});
+
+    Platform& Inner() { return inner_; }
+
+    DriveType GetDriveType(char letter) override;
+    std::int64_t DiskFree(char letter) override;
+    bool FindFiles(const std::string& pattern, int attr, std::vector<SearchRec>& out) override;
+    int GetAttributes(const std::string& path) override;
+    bool SetAttributes(const std::string& path, int attr) override;
+    bool Exists(const std::string& path) override;
+    int LinkCount(const std::string& path) override;
+    int GetMode(const std::string& path) override;
+    bool SetMode(const std::string& path, int mode) override;
+    bool CreateDirectory(const std::string& path, bool privateDir = false) override;
+    bool RemoveDirectory(const std::string& path) override;
+    bool ChangeDirectory(const std::string& path) override;
+    std::string CurrentDirectory() override;
+    bool SyncDirectory(const std::string& path) override;
+    std::unique_ptr<File> OpenRead(const std::string& path) override;
+    std::unique_ptr<File> OpenWrite(const std::string& path) override;
+    std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;
+    bool DeleteFile(const std::string& path) override;
+    bool Rename(const std::string& from, const std::string& to) override;
+    std::unique_ptr<Lock> TryLock(const std::string& path) override;
+    std::string ReadProfileString(const std::string& file, const std::string& section,
+                                  const std::string& key, const std::string& defaultValue) override;
+    bool WriteProfileString(const std::string& file, const std::string& section,
+                            const std::string& key, const std::string& value) override;
+    bool GetWindowsDirectory(std::string& out) override;
+    bool GetSystemDirectory(std::string& out) override;
+    std::string HostPath(const std::string& path) override;
+
+  private:
+    std::unique_ptr<File> Wrap(std::unique_ptr<File> file, const std::string& path);
+
+    Platform& inner_;
+    std::array<long, kFaultKindCount> calls_{};
+    std::array<long, kFaultKindCount> eligible_{};
+    std::array<int, kFaultKindCount> failAt_{};
+    long totalCalls_ = 0;
+    long eligibleTotal_ = 0;
+    long failCallNumber_ = 0;
+    int failures_ = 0;
+    std::function<bool(const std::string&)> filter_;
+    std::string lastFailure_;
+};
+
+} // namespace bs
