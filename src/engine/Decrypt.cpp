@@ -268,6 +268,10 @@ Step DecryptRun::DecryptDrive(char letter) {
 }
 
 bool DecryptRun::InsideFolder(char letter, const std::string& path) const {
+    // The platform takes "/" for a separator too, so "a/../.." would climb out unseen by the
+    // test below. No writer of the format puts one in a path: such an entry is damage.
+    if (path.find('/') != std::string::npos)
+        return false;
     for (const std::string& dir : folder_.DirectoriesOnDrive(letter)) {
         if (path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
             path[dir.size()] == '\\')
@@ -421,14 +425,11 @@ void DecryptRun::WipeRestored() {
 bool DecryptRun::SyncRestored() {
     bool ok = true;
     for (char letter : restoredDrives_) {
-        if (platform_.SyncFileSystem(DriveRoot(letter)))
-            continue;
-        for (const std::string& path : restored_) {
-            if (path.empty() || path[0] != letter)
-                continue;
-            auto file = platform_.OpenRead(path);
-            ok = file && file->Sync() && ok;
-        }
+        std::vector<std::string> onDrive;
+        for (const std::string& path : restored_)
+            if (!path.empty() && path[0] == letter)
+                onDrive.push_back(path);
+        ok = FlushFiles(context_, letter, onDrive) && ok;
     }
     return ok;
 }

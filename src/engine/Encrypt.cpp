@@ -349,13 +349,28 @@ void EncryptRun::CleanUp() {
     dialog_.SetGaugePos(0);
     dialog_.SetGaugeMax(files_.empty() ? 1 : static_cast<int>(files_.size()) - 1);
     dialog_.SetCancelEnabled(false);
-    for (const std::string& path : files_) {
+    // Every file is overwritten first, then one flush per drive puts the patterns on the disk,
+    // then the names go: one flush instead of one per file.
+    std::vector<bool> remove(files_.size(), false);
+    for (std::size_t k = 0; k < files_.size(); ++k) {
         StepGauge();
-        platform_.SetAttributes(path, 0);
-        if (!folder_.WipeFile(path))
+        platform_.SetAttributes(files_[k], 0);
+        const WipeStep step = folder_.Overwrite(files_[k], false);
+        remove[k] = step == WipeStep::Overwritten || step == WipeStep::OnlyUnlink;
+        if (!remove[k])
             failedWipe_ = true;
         ui_.ProcessMessages();
     }
+    for (char letter : staged_) {
+        std::vector<std::string> onDrive;
+        for (std::size_t k = 0; k < files_.size(); ++k)
+            if (remove[k] && files_[k][0] == letter)
+                onDrive.push_back(files_[k]);
+        FlushFiles(context_, letter, onDrive);
+    }
+    for (std::size_t k = 0; k < files_.size(); ++k)
+        if (remove[k] && !platform_.DeleteFile(files_[k]))
+            failedWipe_ = true;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
         if (list.empty())

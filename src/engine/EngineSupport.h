@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Context.h"
 #include "engine/EngineUi.h"
@@ -37,6 +38,11 @@ inline void ShowWarning(const EngineContext& context, const std::string& text,
 // The free space of a drive as the space checks compare it: a failed query counts as the
 // largest number.
 std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter);
+
+// Makes the contents of the given files on one drive durable: one flush of the drive's file
+// system for many files, one flush per file for a few (a file-system flush also writes out
+// everything else waiting on that disk, which costs more than a handful of file flushes).
+bool FlushFiles(const EngineContext& context, char letter, const std::vector<std::string>& paths);
 
 // The marker file left in an encrypted directory.
 std::string MarkerFilePath(const std::string& directory);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 
 #include "cipher/Blowfish.h"
 #include "common/LittleEndian.h"
@@ -39,6 +40,28 @@ bool IsFixedDrive(const EngineContext& context, char letter) {
 std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter) {
     const std::int64_t free = context.platform->DiskFree(letter);
     return free < 0 ? INT64_MAX : free;
+}
+
+bool FlushFiles(const EngineContext& context, char letter, const std::vector<std::string>& paths) {
+    constexpr std::size_t kFileSystemFlushFrom = 64;
+    Platform& platform = *context.platform;
+    if (paths.size() >= kFileSystemFlushFrom && platform.SyncFileSystem(DriveRoot(letter)))
+        return true;
+    // Each file's data, then every directory on the way to it: a name (or a directory made
+    // for it) is only on the disk once the directory that holds it has been flushed.
+    bool ok = true;
+    std::set<std::string> directories;
+    for (const std::string& path : paths) {
+        auto file = platform.OpenRead(path);
+        ok = file && file->Sync() && ok;
+        for (std::size_t slash = path.rfind('\\'); slash != std::string::npos && slash > 2;
+             slash = path.rfind('\\', slash - 1))
+            directories.insert(path.substr(0, slash));
+        directories.insert(DriveRoot(letter));
+    }
+    for (const std::string& dir : directories)
+        ok = platform.SyncDirectory(dir) && ok;
+    return ok;
 }
 
 std::string MarkerFilePath(const std::string& directory) {
@@ -186,33 +209,41 @@ void TFolder::DeleteDefinitionFiles() {
     }
 }
 
-bool TFolder::WipeFile(const std::string& path) {
+WipeStep TFolder::Overwrite(const std::string& path, bool sync) {
     Platform& platform = *context_.platform;
     const int attr = platform.GetAttributes(path);
     if (attr >= 0)
         platform.SetAttributes(path, attr & ~(faReadOnly | faHidden));
     // Another name for the same data would lose its contents too: only remove this name.
     if (platform.LinkCount(path) > 1)
-        return platform.DeleteFile(path);
+        return WipeStep::OnlyUnlink;
     auto file = platform.OpenWrite(path);
     if (!file) {
         const GlobalTexts& texts = Texts();
         ShowWarning(context_, texts.Msg_CannotRemoveFile.Text() + "\r\n" + path,
                     texts.Title_RemoveFileError.Text());
-        return false;
+        return WipeStep::CannotOpen;
     }
     const std::int64_t size = file->Size();
     if (size < 0)
-        return false;
+        return WipeStep::WriteFailed;
     const std::uint8_t* pattern = WipePattern();
     for (std::int64_t i = 0; i < size / kWipePatternSize; ++i)
         if (!WriteExact(*file, pattern, kWipePatternSize))
-            return false;
+            return WipeStep::WriteFailed;
     if (!WriteExact(*file, pattern, static_cast<std::size_t>(size % kWipePatternSize)))
+        return WipeStep::WriteFailed;
+    // The pattern must reach the disk before the name goes, or the file system may drop it.
+    if (sync)
+        file->Sync();
+    return WipeStep::Overwritten;
+}
+
+bool TFolder::WipeFile(const std::string& path) {
+    const WipeStep step = Overwrite(path, true);
+    if (step == WipeStep::CannotOpen || step == WipeStep::WriteFailed)
         return false;
-    file->Sync();
-    file.reset();
-    return platform.DeleteFile(path);
+    return context_.platform->DeleteFile(path);
 }
 
 } // namespace bs

@@ -12,6 +12,9 @@ namespace bs {
 
 enum FolderState : std::uint8_t { fsUnknown = 0, fsEncrypted = 1, fsDecrypted = 2 };
 
+// The first half of wiping a file: what overwriting it with the wipe pattern came to.
+enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed };
+
 inline constexpr int kSavedAttributesSize = 32769; // indices 0..32768
 inline constexpr const char* kFolderDirName = "Brackenshade.DIR";
 inline constexpr const char* kFixedKey = "Pelmetgrab";
@@ -43,6 +46,9 @@ public:
     bool WriteDefinition(); // false when a drive's file could not be written (after its message)
     void DeleteDefinitionFiles();
     bool WipeFile(const std::string& path);
+    // Overwrites a file with the wipe pattern without removing it (read-only and hidden cleared,
+    // a file with other hard links left alone); reports an unopenable file as WipeFile does.
+    WipeStep Overwrite(const std::string& path, bool sync);
 
     void Encrypt();
     bool Decrypt(const std::string& password);

@@ -153,6 +153,19 @@ bool LinuxPlatform::SyncDirectory(const std::string& path) {
     return ok;
 }
 
+bool LinuxPlatform::SyncFileSystem(const std::string& path) {
+    const auto resolved = ResolvePath(map_, current_, path);
+    if (!resolved)
+        return false;
+    const int fd = ::open(resolved->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // One flush of the whole file system instead of one per file.
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 std::unique_ptr<File> LinuxPlatform::OpenRead(const std::string& path) {
     const auto resolved = ResolvePath(map_, current_, path);
     return resolved ? OpenHostFile(resolved->host, OpenMode::Read) : nullptr;

@@ -50,6 +50,7 @@ public:
     bool ChangeDirectory(const std::string& path) override;
     std::string CurrentDirectory() override;
     bool SyncDirectory(const std::string& path) override;
+    bool SyncFileSystem(const std::string& path) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;

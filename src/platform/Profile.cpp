@@ -115,7 +115,8 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
 
     const auto start = FindSection(text, lines, section);
     if (!start) {
-        std::string block = "[" + std::string(section) + "]" + eol + entry;
+        std::string block = "[";
+        block.append(section).append("]").append(eol).append(entry);
         if (lines.empty())
             return block + eol;
         insertAfter(lines.back(), block);

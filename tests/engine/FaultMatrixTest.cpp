@@ -58,11 +58,13 @@ protected:
                 encrypted ? "secret123" : "Pelmetgrab");
             EXPECT_TRUE(def.wellFormed) << letter;
             EXPECT_EQ(def.hasArchive, encrypted) << letter;
-            if (def.hasArchive)
+            if (def.hasArchive) {
                 EXPECT_EQ(def.storedChecksum, def.computedChecksum) << letter;
+            }
         }
-        if (encrypted)
+        if (encrypted) {
             ASSERT_TRUE(folder.Decrypt("secret123"));
+        }
         EXPECT_EQ(folder.State, fsDecrypted);
         EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
         // A failed attribute or time call may leave its mark; contents never differ.

@@ -165,6 +165,10 @@ bool FaultyPlatform::SyncDirectory(const std::string& path) {
     return !Count(FaultKind::Sync, path) && inner_.SyncDirectory(path);
 }
 
+bool FaultyPlatform::SyncFileSystem(const std::string& path) {
+    return !Count(FaultKind::Sync, path) && inner_.SyncFileSystem(path);
+}
+
 std::unique_ptr<File> FaultyPlatform::OpenRead(const std::string& path) {
     if (Count(FaultKind::Open, path))
         return nullptr;

@@ -151,6 +151,13 @@ bool PowerCutPlatform::SyncFileSystem(const std::string& path) {
     return true;
 }
 
+std::unique_ptr<File> PowerCutPlatform::OpenRead(const std::string& path) {
+    auto file = inner_.OpenRead(path);
+    if (!file)
+        return nullptr;
+    return std::make_unique<PowerCutFile>(std::move(file), *this, path); // its flush counts
+}
+
 std::unique_ptr<File> PowerCutPlatform::OpenWrite(const std::string& path) {
     auto file = inner_.OpenWrite(path);
     if (!file)

@@ -62,9 +62,7 @@ public:
     std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
     bool SyncDirectory(const std::string& path) override;
     bool SyncFileSystem(const std::string& path) override;
-    std::unique_ptr<File> OpenRead(const std::string& path) override {
-        return inner_.OpenRead(path);
-    }
+    std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode) override;
     bool DeleteFile(const std::string& path) override;

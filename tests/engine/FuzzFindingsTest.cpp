@@ -1,0 +1,79 @@
+// Archives that the decryption fuzz target found to break a promise, replayed the way the
+// target runs them (tests/data/fuzz/decrypt: the folder "Docs" on C:\docs, the file as its
+// definition file, the password "secret123"), and the hostile forms they stand for.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/EngineFixture.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FuzzFindings : public EngineTest {
+protected:
+    FuzzFindings() {
+        drives.MakeDirectory("C:\\docs");
+        drives.WriteFile("C:\\outside.txt", "outside");
+        drives.WriteFile("C:\\other\\a.txt", "elsewhere");
+    }
+
+    // Every file on C: but those of the folder's directory and of the folder directory.
+    Tree Outside() {
+        Tree tree = Snapshot({"C:"});
+        std::erase_if(tree, [](const auto& entry) {
+            return entry.first.starts_with("C:\\docs\\") ||
+                   entry.first.starts_with("C:\\Brackenshade.DIR\\");
+        });
+        return tree;
+    }
+
+    // Decrypts a folder whose definition file holds the bytes; checks that nothing outside
+    // the folder changed and that a run that did not decrypt kept the archive.
+    void Replay(const std::string& bytes) {
+        ui.messages.clear();
+        const Tree before = Outside();
+        const std::string definition = FolderDirectory('C') + "\\123456.FLD";
+        drives.Platform().SetAttributes(definition, faArchive);
+        ASSERT_TRUE(drives.WriteFile(definition, bytes));
+        TFolder folder(context, "Docs", "123456");
+        folder.Directories = {"C:\\docs"};
+        folder.Decrypt("secret123");
+        EXPECT_EQ(Outside(), before) << MessagesOf(ui);
+        if (folder.State != fsDecrypted) {
+            EXPECT_BYTES_EQ(drives.ReadFile(definition), bytes);
+        }
+    }
+};
+
+TEST_F(FuzzFindings, CommittedDecryptInputsStayInsideTheFolder) {
+    const char* data = std::getenv("BRACKENSHADE_TEST_DATA");
+    const fs::path dir = fs::path(data ? data : "tests/data") / "fuzz" / "decrypt";
+    int replayed = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        Replay(std::string(std::istreambuf_iterator<char>(in), {}));
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0) << "no inputs in " << dir;
+}
+
+// The platform takes "/" for a separator as well as "\": a name holding "/../" climbed out
+// of the folder's directory although no component between backslashes was "..".
+TEST_F(FuzzFindings, ASlashInAnEntryPathIsDamageAndWritesNothing) {
+    for (const char* path : {"C:\\docs\\/../outside.txt", "C:\\docs\\a/../../other\\a.txt",
+                             "C:\\docs\\sub\\..//..//e.txt", "C:\\docs\\a/b.txt"}) {
+        SCOPED_TRACE(path);
+        Replay(BuildArchive("Docs", {"C:\\docs"}, "secret123", {{path, "escaped"}}));
+        ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+        EXPECT_EQ(ui.messages[0].text, "Error when reading from the folder\r\rDocs");
+        EXPECT_FALSE(drives.Platform().Exists("C:\\e.txt"));
+    }
+}
+
+} // namespace
+} // namespace bs::test
