@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Starts the desktop program with a small demonstration set-up and saves two pictures: the
+# splash and the main window with its folder list. Without a display the program runs on a
+# virtual one (Xvfb).
+#
+#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT_DIR]
+#
+# BUILD_DIR defaults to ./build, OUTPUT_DIR to ./screenshots. The demonstration lives in a
+# temporary directory: its own drive C:, configuration directory and master password
+# ("demo-master"), a decrypted folder "Documents" and an encrypted folder "Photos" (made with
+# brackenshade-cli when it has been built). The user's own configuration is not touched.
+#
+# The program takes the pictures itself: with BRACKENSHADE_SCREENSHOT_DIR set it saves
+# splash.png after its first paint and main-window.png when the splash has ended, then quits.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+out=${2:-$PWD/screenshots}
+program=$build/bin/brackenshade
+cli=$build/bin/brackenshade-cli
+
+if [[ ! -x $program ]]; then
+    echo "screenshot.sh: $program does not exist; build the program first" >&2
+    exit 1
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out/splash.png" "$out/main-window.png"
+
+demo=$(mktemp -d "${TMPDIR:-/tmp}/brackenshade-demo.XXXXXX")
+trap 'chmod -R u+w "$demo" 2>/dev/null; rm -rf "$demo"' EXIT
+mkdir -p "$demo/config" "$demo/runtime" "$demo/c/Documents/Letters" "$demo/c/Photos"
+chmod 700 "$demo/config" "$demo/runtime"
+printf 'Dear reader,\nthis letter is protected.\n' > "$demo/c/Documents/Letters/letter.txt"
+printf 'Shopping: bread, cheese, apples\n' > "$demo/c/Documents/notes.txt"
+head -c 200000 /dev/urandom > "$demo/c/Photos/holiday.jpg"
+printf '[Drives]\nC=%s,fixed\n' "$demo/c" > "$demo/config/drives.ini"
+
+if [[ -x $cli ]]; then
+    run_cli() { "$cli" --config-dir "$demo/config" --language english "$@"; }
+    printf 'demo-master\ndemo-master\n' | run_cli master-password >/dev/null
+    printf 'demo-master\ndocuments1\ndocuments1\n' | run_cli create Documents 'C:\Documents' >/dev/null
+    printf 'demo-master\nphotos-pw1\nphotos-pw1\n' | run_cli create Photos 'C:\Photos' >/dev/null
+    run_cli --quiet encrypt Photos
+else
+    echo "screenshot.sh: $cli not built; the folder list will be empty" >&2
+fi
+
+export BRACKENSHADE_CONFIG_DIR=$demo/config
+export BRACKENSHADE_SCREENSHOT_DIR=$out
+export XDG_RUNTIME_DIR=$demo/runtime
+export LANG=${LANG:-C.UTF-8}
+
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+    echo "Starting the program on this display for about 4 seconds..."
+    timeout 60 "$program"
+elif command -v xvfb-run >/dev/null; then
+    echo "No display: starting the program on a virtual display (Xvfb) for about 4 seconds..."
+    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+else
+    echo "No display and no xvfb-run: using Qt's offscreen platform..."
+    QT_QPA_PLATFORM=offscreen timeout 60 "$program"
+fi
+
+for picture in splash.png main-window.png; do
+    if [[ ! -s $out/$picture ]]; then
+        echo "screenshot.sh: $out/$picture was not written" >&2
+        exit 1
+    fi
+done
+echo "Screenshots:"
+echo "  $out/splash.png        the splash picture shown at start"
+echo "  $out/main-window.png   the main window with the protected folders"

@@ -1,0 +1,167 @@
+#include "desktop/TrayIcon.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "common/Cp1252.h"
+
+namespace bs {
+namespace {
+
+// The default backend: Qt's tray icon, which speaks the status-notifier protocol or the
+// XEmbed system tray, whichever the desktop offers.
+class QtTrayBackend : public TrayBackend {
+public:
+    QtTrayBackend() {
+        QObject::connect(&icon_, &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             if (!notify)
+                                 return;
+                             switch (reason) {
+                             case QSystemTrayIcon::Trigger:
+                                 notify(TrayMouse::LeftButtonUp);
+                                 break;
+                             case QSystemTrayIcon::DoubleClick:
+                                 notify(TrayMouse::LeftDoubleClick);
+                                 break;
+                             case QSystemTrayIcon::Context:
+                                 notify(TrayMouse::RightButtonUp);
+                                 break;
+                             default:
+                                 notify(TrayMouse::Other);
+                                 break;
+                             }
+                         });
+    }
+
+    bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+    bool Add(const QIcon& icon, const QString& toolTip) override {
+        wanted_ = true;
+        Modify(icon, toolTip);
+        return Available();
+    }
+
+    bool Modify(const QIcon& icon, const QString& toolTip) override {
+        icon_.setIcon(icon);
+        icon_.setToolTip(toolTip);
+        // Qt refuses to show an icon without a picture; it appears once one is set.
+        if (wanted_ && !icon.isNull() && !icon_.isVisible())
+            icon_.show();
+        return Available();
+    }
+
+    bool Delete() override {
+        wanted_ = false;
+        icon_.hide();
+        return true;
+    }
+
+    bool SetMenu(QMenu* menu) override {
+        icon_.setContextMenu(menu);
+        return menu != nullptr;
+    }
+
+private:
+    QSystemTrayIcon icon_;
+    bool wanted_ = false;
+};
+
+TTrayIcon::BackendFactory& Factory() {
+    static TTrayIcon::BackendFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void TTrayIcon::SetBackendFactory(BackendFactory factory) {
+    Factory() = std::move(factory);
+}
+
+TTrayIcon::TTrayIcon(QObject* owner)
+    : QObject(owner), backend_(Factory() ? Factory()() : std::make_unique<QtTrayBackend>()) {
+    backend_->notify = [this](TrayMouse mouse) { Notify(mouse); };
+}
+
+TTrayIcon::~TTrayIcon() {
+    if (active_)
+        backend_->Delete();
+    backend_->notify = nullptr;
+}
+
+void TTrayIcon::SetActive(bool active) {
+    if (active == active_)
+        return;
+    active_ = active;
+    if (active_)
+        Add();
+    else
+        backend_->Delete();
+}
+
+void TTrayIcon::SetIcon(const QIcon& icon) {
+    if (icon.cacheKey() == icon_.cacheKey())
+        return;
+    icon_ = icon;
+    Modify();
+}
+
+void TTrayIcon::SetToolTip(const std::string& text) {
+    toolTip_ = text.substr(0, kToolTipMax);
+    Modify();
+}
+
+void TTrayIcon::SetPopupMenu(QMenu* menu) {
+    popupMenu_ = menu;
+    backendShowsMenu_ = backend_->SetMenu(menu);
+}
+
+bool TTrayIcon::Available() const {
+    return backend_->Available();
+}
+
+void TTrayIcon::Add() {
+    backend_->Add(icon_, QString::fromStdString(Cp1252ToUtf8(toolTip_)));
+    // A tooltip set right after the add (while it was still empty) is delivered once the
+    // event loop runs.
+    if (toolTip_.empty())
+        QMetaObject::invokeMethod(this, &TTrayIcon::RefreshToolTip, Qt::QueuedConnection);
+}
+
+void TTrayIcon::Modify() {
+    if (active_)
+        backend_->Modify(icon_, QString::fromStdString(Cp1252ToUtf8(toolTip_)));
+}
+
+void TTrayIcon::RefreshToolTip() {
+    SetToolTip(toolTip_);
+}
+
+void TTrayIcon::Notify(TrayMouse mouse) {
+    switch (mouse) {
+    case TrayMouse::LeftButtonUp:
+        if (OnClick)
+            OnClick(this);
+        break;
+    case TrayMouse::LeftDoubleClick:
+        if (OnDblClick)
+            OnDblClick(this);
+        break;
+    case TrayMouse::RightButtonUp:
+        RightClick();
+        break;
+    case TrayMouse::Other:
+        break;
+    }
+}
+
+void TTrayIcon::RightClick() {
+    const QPoint cursor = QCursor::pos();
+    if (popupMenu_ && !backendShowsMenu_)
+        popupMenu_->exec(cursor); // returns when the menu has closed
+    if (OnRightClick)
+        OnRightClick(this, Qt::RightButton, Qt::NoModifier, cursor.x(), cursor.y());
+}
+
+} // namespace bs

@@ -1,0 +1,89 @@
+#pragma once
+// TTrayIcon: one icon in the desktop's notification area (status notifier or system tray),
+// with its tooltip, its click, double-click and right-click, and a pop-up menu.
+//
+// The notification area is reached through a TrayBackend; the default one is QSystemTrayIcon.
+// Tests install their own backend to see every call.
+#include <QIcon>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bs {
+
+// What the notification area reports about the mouse on the icon.
+enum class TrayMouse { LeftButtonUp, LeftDoubleClick, RightButtonUp, Other };
+
+class TrayBackend {
+public:
+    virtual ~TrayBackend() = default;
+    // Whether the desktop has a notification area at all.
+    virtual bool Available() const = 0;
+    virtual bool Add(const QIcon& icon, const QString& toolTip) = 0;
+    virtual bool Modify(const QIcon& icon, const QString& toolTip) = 0;
+    virtual bool Delete() = 0;
+    // Hands the pop-up menu to the backend; true when the notification area shows it itself on
+    // a right click (then the component does not show it again).
+    virtual bool SetMenu(QMenu* menu) = 0;
+
+    // Set by the component: the mouse notifications.
+    std::function<void(TrayMouse)> notify;
+};
+
+class TTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t kToolTipMax = 62;
+
+    explicit TTrayIcon(QObject* owner = nullptr);
+    ~TTrayIcon() override;
+
+    bool Active() const { return active_; }
+    // Adds the icon (true) or removes it (false); the same value again does nothing.
+    void SetActive(bool active);
+
+    const QIcon& Icon() const { return icon_; }
+    void SetIcon(const QIcon& icon);
+
+    // Code page 1252, cut to its first 62 characters.
+    const std::string& ToolTip() const { return toolTip_; }
+    void SetToolTip(const std::string& text);
+
+    QMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu);
+
+    std::function<void(TTrayIcon*)> OnClick;
+    std::function<void(TTrayIcon*)> OnDblClick;
+    std::function<void(TTrayIcon*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>
+        OnRightClick;
+
+    // Whether the desktop has a notification area: without one the icon cannot be seen.
+    bool Available() const;
+
+    // A mouse notification from the notification area.
+    void Notify(TrayMouse mouse);
+
+    // The backend every new component gets (tests); null restores QSystemTrayIcon.
+    using BackendFactory = std::function<std::unique_ptr<TrayBackend>()>;
+    static void SetBackendFactory(BackendFactory factory);
+
+    TrayBackend& Backend() { return *backend_; }
+
+private:
+    void Add();
+    void Modify();
+    void RefreshToolTip();
+    void RightClick();
+
+    std::unique_ptr<TrayBackend> backend_;
+    bool active_ = false;
+    QIcon icon_;
+    std::string toolTip_;
+    QPointer<QMenu> popupMenu_;
+    bool backendShowsMenu_ = false;
+};
+
+} // namespace bs

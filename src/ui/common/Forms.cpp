@@ -1,0 +1,15 @@
+#include "ui/common/Forms.h"
+
+namespace bs {
+
+AppForms& Forms() {
+    static AppForms forms;
+    return forms;
+}
+
+ApplicationInfo& Application() {
+    static ApplicationInfo info;
+    return info;
+}
+
+} // namespace bs

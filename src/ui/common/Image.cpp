@@ -1,0 +1,33 @@
+#include "ui/common/Image.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace bs {
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+void TImage::SetPicture(const QImage& picture) {
+    if (picture == picture_)
+        return;
+    picture_ = picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    if (Stretch)
+        painter.drawImage(rect(), picture_);
+    else
+        painter.drawImage(QPoint(0, 0), picture_);
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+} // namespace bs

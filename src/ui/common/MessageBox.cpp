@@ -1,0 +1,128 @@
+#include "ui/common/MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/common/UiText.h"
+
+namespace bs {
+namespace {
+
+MessageRecorder* g_recorder = nullptr;
+
+QString BoxText(std::string_view cp1252) {
+    QString text = Qs(cp1252);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
+    return text;
+}
+
+QMessageBox::Icon QtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::None:
+        return QMessageBox::NoIcon;
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox* MakeBox(QWidget* owner, std::string_view text, std::string_view caption,
+                     BoxIcon icon) {
+    auto* box = new QMessageBox(owner);
+    box->setIcon(QtIcon(icon));
+    box->setWindowTitle(Qs(caption));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(BoxText(text));
+    return box;
+}
+
+int FirstButtonResult(BoxButtons buttons) {
+    return buttons == BoxButtons::Ok || buttons == BoxButtons::OkCancel ? mrOk : mrYes;
+}
+
+} // namespace
+
+MessageRecorder::MessageRecorder() : previous_(g_recorder) {
+    g_recorder = this;
+}
+
+MessageRecorder::~MessageRecorder() {
+    g_recorder = previous_;
+}
+
+int MessageRecorder::Record(RecordedBox message) {
+    const BoxButtons buttons = message.buttons;
+    const bool modal = message.modal;
+    messages.push_back(std::move(message));
+    if (!modal)
+        return mrNone;
+    if (answers.empty())
+        return FirstButtonResult(buttons);
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon,
+                BoxButtons buttons) {
+    if (g_recorder)
+        return g_recorder->Record(
+            {std::string(text), std::string(caption), icon, buttons, owner, true});
+    QMessageBox* box = MakeBox(owner, text, caption, icon);
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int result;
+    };
+    std::vector<Choice> choices;
+    switch (buttons) {
+    case BoxButtons::Ok:
+        choices = {{QMessageBox::Ok, mrOk}};
+        break;
+    case BoxButtons::OkCancel:
+        choices = {{QMessageBox::Ok, mrOk}, {QMessageBox::Cancel, mrCancel}};
+        break;
+    case BoxButtons::YesNo:
+        choices = {{QMessageBox::Yes, mrYes}, {QMessageBox::No, mrNo}};
+        break;
+    case BoxButtons::YesNoCancel:
+        choices = {
+            {QMessageBox::Yes, mrYes}, {QMessageBox::No, mrNo}, {QMessageBox::Cancel, mrCancel}};
+        break;
+    }
+    QMessageBox::StandardButtons standard;
+    for (const Choice& c : choices)
+        standard |= c.button;
+    box->setStandardButtons(standard);
+    box->setDefaultButton(choices.front().button);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
+    delete box;
+    for (const Choice& c : choices)
+        if (c.button == pressed)
+            return c.result;
+    // Closed without a button (Esc or the close box): the box's cancel answer.
+    if (buttons == BoxButtons::YesNo)
+        return mrNo;
+    return buttons == BoxButtons::Ok ? mrOk : mrCancel;
+}
+
+void ShowNotice(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon) {
+    if (g_recorder) {
+        g_recorder->Record(
+            {std::string(text), std::string(caption), icon, BoxButtons::Ok, owner, false});
+        return;
+    }
+    QMessageBox* box = MakeBox(owner, text, caption, icon);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+} // namespace bs

@@ -1,0 +1,99 @@
+#include "ui/config/Chngpwd.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <vector>
+
+#include "config/PasswordRules.h"
+#include "engine/Folders.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/UiText.h"
+
+namespace bs {
+
+TForm_ChangePassword::TForm_ChangePassword(QWidget* parent)
+    : TPasswordDialog("TForm_ChangePassword", 352, 103, false, Placement::BesideFolderPanel,
+                      parent) {
+    Edit_OldPassword =
+        MakeEdit("Edit_OldPassword", QRect(128, 8, 136, 21), kPasswordFieldWidth, true);
+    Edit_NewPassword =
+        MakeEdit("Edit_NewPassword", QRect(128, 38, 136, 21), kPasswordFieldWidth, true);
+    Edit_ConfirmPassword =
+        MakeEdit("Edit_ConfirmPassword", QRect(128, 68, 136, 21), kPasswordFieldWidth, true);
+    Label_OldPassword = MakeLabel("Label_OldPassword", QRect(8, 11, 116, 16), Edit_OldPassword);
+    Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 41, 116, 16), Edit_NewPassword);
+    Label_ConfirmPassword =
+        MakeLabel("Label_ConfirmPassword", QRect(8, 71, 116, 16), Edit_ConfirmPassword);
+    Button_OK = MakeButton("Button_OK", QRect(272, 8, 72, 25));
+    Button_OK->setDefault(true);
+    Button_Cancel = MakeButton("Button_Cancel", QRect(272, 40, 72, 25));
+    setTabOrder(Edit_OldPassword, Edit_NewPassword);
+    setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
+    setTabOrder(Edit_ConfirmPassword, Button_OK);
+    setTabOrder(Button_OK, Button_Cancel);
+    connect(Button_OK, &QPushButton::clicked, this, &TForm_ChangePassword::Button_OKClick);
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    SetFormCaptions(this, "TForm_ChangePassword", std::nullopt);
+}
+
+void TForm_ChangePassword::FormShow() {
+    if (folder_) {
+        const bool hasPassword = !folder_->Password.empty();
+        Label_OldPassword->setEnabled(hasPassword);
+        Edit_OldPassword->setEnabled(hasPassword);
+    }
+    Edit_OldPassword->clear();
+    Edit_NewPassword->clear();
+    Edit_ConfirmPassword->clear();
+    if (Edit_OldPassword->isEnabled())
+        Edit_OldPassword->setFocus();
+    else
+        Edit_NewPassword->setFocus();
+}
+
+void TForm_ChangePassword::Button_OKClick() {
+    const bool askOld = Edit_OldPassword->isEnabled();
+    const std::string oldPassword = EditText(Edit_OldPassword);
+    const std::string newPassword = EditText(Edit_NewPassword);
+    const std::string confirmation = EditText(Edit_ConfirmPassword);
+
+    // Only the fields that are enabled take part in the search for an empty one.
+    std::vector<QLineEdit*> fields;
+    if (askOld)
+        fields.push_back(Edit_OldPassword);
+    fields.push_back(Edit_NewPassword);
+    fields.push_back(Edit_ConfirmPassword);
+    const std::optional<std::size_t> empty =
+        askOld ? FirstEmptyField({oldPassword, newPassword, confirmation})
+               : FirstEmptyField({newPassword, confirmation});
+    if (empty) {
+        fields[*empty]->setFocus();
+        return;
+    }
+    // Without a folder there is no password to set.
+    if (!folder_) {
+        done(mrCancel);
+        return;
+    }
+    // The old password is compared only when its field is asked for.
+    const std::string current = askOld ? folder_->Password : std::string();
+    switch (CheckFolderPasswordChange(current, oldPassword, newPassword, confirmation)) {
+    case RuleResult::Ok:
+        break;
+    case RuleResult::WrongPasswordChange:
+        ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
+                    Slots.Title_WrongPasswordChange.Text(), BoxIcon::Error);
+        return;
+    default: // CannotChangePassword
+        ShowMessage(this, Slots.Msg_CannotChangePassword.Text(),
+                    Slots.Title_CannotChangePassword.Text(), BoxIcon::Error);
+        return;
+    }
+    if (newPassword.size() > kFolderPasswordKept)
+        Edit_NewPassword->setText(Qs(CutFolderPassword(newPassword)));
+    folder_->SetPassword(EditText(Edit_NewPassword));
+    done(mrOk);
+}
+
+} // namespace bs

@@ -1,0 +1,41 @@
+#pragma once
+// TForm_ChangePassword: sets or changes the password of one folder (bound with SetFolder). The
+// old password is asked only when the folder has one.
+#include "lang/DialogTexts.h"
+#include "ui/config/PasswordDialog.h"
+
+namespace bs {
+
+class TFolder;
+
+class TForm_ChangePassword : public TPasswordDialog {
+    Q_OBJECT
+public:
+    explicit TForm_ChangePassword(QWidget* parent = nullptr);
+
+    void SetFolder(TFolder* folder) { folder_ = folder; }
+    TFolder* Folder() const { return folder_; }
+
+    QLabel* Label_OldPassword;
+    QLabel* Label_NewPassword;
+    QLabel* Label_ConfirmPassword;
+    QLineEdit* Edit_OldPassword;
+    QLineEdit* Edit_NewPassword;
+    QLineEdit* Edit_ConfirmPassword;
+    QPushButton* Button_OK;
+    QPushButton* Button_Cancel;
+
+    // The dialog's own message texts, written by the catalogue.
+    ChangePasswordTexts Slots;
+
+public slots:
+    void Button_OKClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    TFolder* folder_ = nullptr;
+};
+
+} // namespace bs

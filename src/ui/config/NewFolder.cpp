@@ -1,0 +1,67 @@
+#include "ui/config/NewFolder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "config/PasswordRules.h"
+#include "lang/GlobalTexts.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/UiText.h"
+
+namespace bs {
+
+TFormNewFolder::TFormNewFolder(QWidget* parent)
+    : TPasswordDialog("TFormNewFolder", 368, 103, false, Placement::CentredOnScreen, parent) {
+    Edit_Name = MakeEdit("Edit_Name", QRect(136, 8, 144, 21), kNewFolderNameFieldWidth, false);
+    Edit_NewPassword =
+        MakeEdit("Edit_NewPassword", QRect(136, 38, 144, 21), kPasswordFieldWidth, true);
+    Edit_ConfirmPassword =
+        MakeEdit("Edit_ConfirmPassword", QRect(136, 68, 144, 21), kPasswordFieldWidth, true);
+    Label_Name = MakeLabel("Label_Name", QRect(8, 11, 124, 16), Edit_Name);
+    Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 41, 124, 16), Edit_NewPassword);
+    Label_ConfirmPassword =
+        MakeLabel("Label_ConfirmPassword", QRect(8, 71, 124, 16), Edit_ConfirmPassword);
+    Button_OK = MakeButton("Button_OK", QRect(288, 8, 72, 25));
+    Button_OK->setDefault(true);
+    Button_Cancel = MakeButton("Button_Cancel", QRect(288, 40, 72, 25));
+    setTabOrder(Edit_Name, Edit_NewPassword);
+    setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
+    setTabOrder(Edit_ConfirmPassword, Button_OK);
+    setTabOrder(Button_OK, Button_Cancel);
+    connect(Button_OK, &QPushButton::clicked, this, &TFormNewFolder::Button_OKClick);
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    SetFormCaptions(this, "TFormNewFolder", std::nullopt);
+}
+
+void TFormNewFolder::FormShow() {
+    Edit_Name->setFocus();
+}
+
+void TFormNewFolder::Button_OKClick() {
+    QLineEdit* const fields[] = {Edit_Name, Edit_NewPassword, Edit_ConfirmPassword};
+    const std::string password = EditText(Edit_NewPassword);
+    const std::string confirmation = EditText(Edit_ConfirmPassword);
+    if (auto empty = FirstEmptyField({EditText(Edit_Name), password, confirmation})) {
+        fields[*empty]->setFocus();
+        return;
+    }
+    const GlobalTexts& texts = bs::Texts();
+    switch (CheckNewFolderPassword(password, confirmation)) {
+    case RuleResult::Ok:
+        break;
+    case RuleResult::MustConfirmPassword:
+        ShowMessage(this, texts.Msg_MustConfirmPassword.Text(), texts.Title_BadPassword.Text(),
+                    BoxIcon::None);
+        return;
+    default: // PasswordTooShort
+        ShowMessage(this, texts.Msg_PasswordTooShort.Text(), texts.Title_BadPassword.Text(),
+                    BoxIcon::None);
+        return;
+    }
+    if (password.size() > kFolderPasswordKept)
+        Edit_NewPassword->setText(Qs(CutFolderPassword(password)));
+    done(mrOk);
+}
+
+} // namespace bs

@@ -1,0 +1,90 @@
+#include "ui/main/About.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "ui/common/FormFont.h"
+#include "ui/common/Image.h"
+#include "ui/common/MaskedDraw.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/Resources.h"
+#include "ui/common/ScreenPlacement.h"
+
+#ifndef BRACKENSHADE_VERSION
+#error "BRACKENSHADE_VERSION (the program's version number) must be defined by the build"
+#endif
+
+namespace bs {
+
+QString TForm_About::VersionLine() {
+    return QStringLiteral("Version ") + QStringLiteral(BRACKENSHADE_VERSION);
+}
+
+TForm_About::TForm_About(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("TForm_About"));
+    setFont(FormFont());
+    setFixedSize(298, 213);
+    setWindowTitle(QStringLiteral("About"));
+
+    // A raised inner bevel inside a lowered outer one.
+    Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setGeometry(8, 8, 281, 161);
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel->setLineWidth(1);
+    auto* inner = new QFrame(Panel);
+    inner->setGeometry(1, 1, 279, 159);
+    inner->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    inner->setLineWidth(1);
+
+    const QFont title = FormFont(19, true);
+    Label_ProductName = new QLabel(QStringLiteral("Brackenshade"), Panel);
+    Label_ProductName->setObjectName(QStringLiteral("Label_ProductName"));
+    Label_ProductName->setFont(title);
+    Label_ProductName->move(8, 8);
+    Label_ProductName->adjustSize();
+
+    Label_Version = new QLabel(VersionLine(), Panel);
+    Label_Version->setObjectName(QStringLiteral("Label_Version"));
+    Label_Version->setFont(title);
+    Label_Version->move(149, 8);
+    Label_Version->adjustSize();
+
+    Image_Frond = new TImage(Panel);
+    Image_Frond->setObjectName(QStringLiteral("Image_Frond"));
+    Image_Frond->setGeometry(8, 40, 49, 78);
+    Image_Frond->Stretch = true;
+    Image_Frond->SetPicture(LoadBitmap("RAPANUI"));
+
+    Label_Description = new QLabel(Panel);
+    Label_Description->setObjectName(QStringLiteral("Label_Description"));
+    Label_Description->setGeometry(68, 44, 204, 104);
+    Label_Description->setWordWrap(true);
+    Label_Description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label_Description->setText(
+        QStringLiteral("Encrypts and decrypts protected folders: named sets of directories "
+                       "guarded by a password.\n\nBuilt with Qt %1.")
+            .arg(QLatin1String(qVersion())));
+
+    ButtonOk = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+    ButtonOk->setGeometry(104, 176, 73, 25);
+    ButtonOk->setDefault(true);
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+}
+
+void TForm_About::reject() {
+    done(mrCancel);
+}
+
+void TForm_About::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+} // namespace bs

@@ -1,0 +1,35 @@
+#pragma once
+// TForm_About: the product name, the version and an OK button. Not translated.
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace bs {
+
+class TImage;
+
+class TForm_About : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm_About(QWidget* parent = nullptr);
+
+    // Esc and the close box.
+    void reject() override;
+
+    QFrame* Panel;
+    QLabel* Label_ProductName;
+    QLabel* Label_Version;
+    TImage* Image_Frond;
+    QLabel* Label_Description;
+    QPushButton* ButtonOk;
+
+    // "Version " followed by the program's version number from the build.
+    static QString VersionLine();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace bs

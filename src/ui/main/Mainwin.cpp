@@ -1,0 +1,618 @@
+#include "ui/main/Mainwin.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "common/Random.h"
+#include "common/ShortString.h"
+#include "desktop/TrayIcon.h"
+#include "engine/Folders.h"
+#include "engine/Foldset.h"
+#include "lang/GlobalTexts.h"
+#include "ui/common/FormFont.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Image.h"
+#include "ui/common/MaskedDraw.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/Resources.h"
+#include "ui/common/UiText.h"
+#include "ui/config/Verify.h"
+#include "ui/main/About.h"
+#include "ui/main/Cryptdlg.h"
+#include "ui/main/SingleInstance.h"
+
+namespace bs {
+namespace {
+
+constexpr int kLineHeight = 18;
+
+// Every line of the folder list is drawn by the window's ListBox_FoldersDrawItem.
+class FolderLineDelegate : public QStyledItemDelegate {
+public:
+    FolderLineDelegate(TForm_Main* form, QObject* parent)
+        : QStyledItemDelegate(parent), form_(form) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        form_->ListBox_FoldersDrawItem(*painter, index.row(), option.rect, option);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return QSize(option.rect.width(), kLineHeight);
+    }
+
+private:
+    TForm_Main* form_;
+};
+
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    // Enter presses the focused button; elsewhere it presses the window's default button.
+    button->setAutoDefault(true);
+    return button;
+}
+
+TImage* MakeImage(QWidget* parent, const char* name, QRect geometry) {
+    auto* image = new TImage(parent);
+    image->setObjectName(QLatin1String(name));
+    image->setGeometry(geometry);
+    return image;
+}
+
+QAction* MakeItem(QMenu* menu, const char* name) {
+    auto* action = new QAction(menu);
+    action->setObjectName(QLatin1String(name));
+    menu->addAction(action);
+    return action;
+}
+
+} // namespace
+
+TForm_Main::TForm_Main(const EngineContext& context, const std::string& configDir, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      context_(context), configDir_(configDir) {
+    setObjectName(QStringLiteral("TForm_Main"));
+    setFont(FormFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+
+    Image_Title = MakeImage(this, "Image_Title", QRect(48, 2, 417, 35));
+
+    ListBox_Folders = new QListWidget(this);
+    ListBox_Folders->setObjectName(QStringLiteral("ListBox_Folders"));
+    ListBox_Folders->setGeometry(114, 59, 257, 157);
+    ListBox_Folders->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox_Folders->setUniformItemSizes(true);
+    ListBox_Folders->setItemDelegate(new FolderLineDelegate(this, ListBox_Folders));
+
+    Label_Folder = new QLabel(this);
+    Label_Folder->setObjectName(QStringLiteral("Label_Folder"));
+    Label_Folder->setGeometry(114, 44, 255, 17);
+    Label_Folder->setBuddy(ListBox_Folders);
+
+    Image_RapaNui = MakeImage(this, "Image_RapaNui", QRect(7, 60, 98, 156));
+    Image_RapaNui->Stretch = true;
+    Image_RapaNui->SetPicture(LoadBitmap("RAPANUI"));
+
+    Panel_Split = new QFrame(this);
+    Panel_Split->setObjectName(QStringLiteral("Panel_Split"));
+    Panel_Split->setGeometry(8, 227, 363, 2);
+    Panel_Split->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel_Split->setLineWidth(1);
+
+    Button_Help = MakeButton(this, "Button_Help", QRect(8, 241, 81, 24));
+    Button_About = MakeButton(this, "Button_About", QRect(96, 241, 81, 24));
+    Button_Setup = MakeButton(this, "Button_Setup", QRect(200, 241, 81, 24));
+    Button_EncryptDecrypt = MakeButton(this, "Button_EncryptDecrypt", QRect(288, 241, 81, 24));
+    Button_EncryptDecrypt->setDefault(true);
+
+    Image_SplashScreen = MakeImage(this, "Image_SplashScreen", QRect(399, 36, 400, 400));
+    Image_SplashScreen->hide();
+
+    Timer_SplashScreen = new QTimer(this);
+    Timer_SplashScreen->setObjectName(QStringLiteral("Timer_SplashScreen"));
+    Timer_SplashScreen->setInterval(SplashInterval);
+
+    setTabOrder(ListBox_Folders, Button_Setup);
+    setTabOrder(Button_Setup, Button_EncryptDecrypt);
+    setTabOrder(Button_EncryptDecrypt, Button_Help);
+    setTabOrder(Button_Help, Button_About);
+
+    PopupMenu_Tray = new QMenu(this);
+    PopupMenu_Tray->setObjectName(QStringLiteral("PopupMenu_Tray"));
+    Properties = MakeItem(PopupMenu_Tray, "Properties");
+    EncryptAll = MakeItem(PopupMenu_Tray, "EncryptAll");
+    Upgrade = MakeItem(PopupMenu_Tray, "Upgrade");
+    About = MakeItem(PopupMenu_Tray, "About");
+    Line = MakeItem(PopupMenu_Tray, "Line");
+    Line->setSeparator(true);
+    InternetSite = MakeItem(PopupMenu_Tray, "InternetSite");
+
+    TrayIcon1 = new TTrayIcon(this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->SetIcon(ProgramIcon());
+    TrayIcon1->SetPopupMenu(PopupMenu_Tray);
+    TrayIcon1->OnDblClick = [this](TTrayIcon*) { TrayIcon1DblClick(); };
+
+    setWindowTitle(QStringLiteral("Brackenshade"));
+    SetFormCaptions(this, "TForm_Main", std::nullopt);
+    Text_NoSystemTray =
+        "This desktop has no notification area, so Brackenshade cannot live in the tray. Its "
+        "window stays open instead; closing it minimises it.";
+
+    connect(Timer_SplashScreen, &QTimer::timeout, this, &TForm_Main::Timer_SplashScreenTimer);
+    connect(ListBox_Folders, &QListWidget::itemSelectionChanged, this,
+            &TForm_Main::ListBox_FoldersClick);
+    connect(ListBox_Folders, &QListWidget::itemDoubleClicked, this,
+            &TForm_Main::ListBox_FoldersDblClick);
+    connect(Button_EncryptDecrypt, &QPushButton::clicked, this,
+            &TForm_Main::Button_EncryptDecryptClick);
+    connect(Button_Setup, &QPushButton::clicked, this, &TForm_Main::Button_SetupClick);
+    connect(Button_About, &QPushButton::clicked, this, &TForm_Main::Button_AboutClick);
+    connect(Button_Help, &QPushButton::clicked, this, &TForm_Main::Button_HelpClick);
+    connect(Image_RapaNui, &TImage::DblClick, this, &TForm_Main::Image_RapaNuiDblClick);
+    connect(Properties, &QAction::triggered, this, &TForm_Main::PropertiesClick);
+    connect(EncryptAll, &QAction::triggered, this, &TForm_Main::EncryptAllClick);
+    connect(Upgrade, &QAction::triggered, this, &TForm_Main::Button_HelpClick);
+    connect(About, &QAction::triggered, this, &TForm_Main::AboutClick);
+    connect(InternetSite, &QAction::triggered, this, &TForm_Main::InternetSiteClick);
+
+    logo_ = LoadBitmap("LOGO");
+    logoMask_ = LoadBitmap("LOGO_MASK");
+}
+
+TForm_Main::~TForm_Main() = default;
+
+bool TForm_Main::FormCreate() {
+    // 1. The random generator.
+    Randomize();
+
+    // 2. One instance only.
+    singleInstance_ = new TSingleInstance(*context_.platform, configDir_, this);
+    if (singleInstance_->FindRunningInstance())
+        return false;
+    connect(singleInstance_, &TSingleInstance::RaiseRequested, this, &TForm_Main::BringToFront);
+    // The icon goes into the tray only now: a second start shows nothing at all.
+    TrayIcon1->SetActive(true);
+
+    // 3. The normal layout's size, centred on the screen.
+    SizingByProgram = true;
+    SetClientSize(ListBox_Folders->x() + ListBox_Folders->width() + Button_Help->x(),
+                  Button_Help->y() + Button_Help->height() + Image_Title->y());
+    CentreWindow();
+    NormalBounds = QRect(pos(), size());
+    SizingByProgram = false;
+
+    // 4. The decorative picture centred in the margin left of the list (halves to even).
+    Image_RapaNui->move(
+        static_cast<int>(std::nearbyint((ListBox_Folders->x() - Image_RapaNui->width()) * 0.5)),
+        static_cast<int>(
+            std::nearbyint((ListBox_Folders->height() - Image_RapaNui->height()) * 0.5)) +
+            ListBox_Folders->y());
+
+    // 5. The folders.
+    FolderSet = TFolderSet::Create(context_);
+    FillFolderList();
+
+    // 6. The state pictures.
+    Bitmap_Locked = LoadBitmap("LOCKED");
+    Bitmap_Unlocked = LoadBitmap("UNLOCKED");
+    Bitmap_LockedMask = LoadBitmap("LOCKED_MASK");
+
+    // 7. The tray.
+    TrayIcon1->SetToolTip("Brackenshade");
+    TrayBusy = true;
+
+    // 8. The splash picture, a file beside the program.
+    QFile splash(QString::fromStdString(SplashFile));
+    if (!splash.open(QIODevice::ReadOnly)) {
+        ShowMessage(nullptr, "Cannot open file " + SplashFile, Application().Title, BoxIcon::Error);
+        return true;
+    }
+    QImage picture;
+    if (!picture.load(&splash, "BMP")) {
+        ShowMessage(nullptr, "Bitmap image is not valid", Application().Title, BoxIcon::Error);
+        return true;
+    }
+    Bitmap_Splash = picture.convertToFormat(QImage::Format_RGB32);
+    Image_SplashScreen->SetPicture(Bitmap_Splash);
+    Image_SplashScreen->resize(Bitmap_Splash.size());
+    ShowSplashImage();
+    return true;
+}
+
+void TForm_Main::FillFolderList() {
+    ListBox_Folders->clear();
+    if (!FolderSet)
+        return;
+    for (const TFolderSet::Item& item : FolderSet->Folders)
+        ListBox_Folders->addItem(Qs(item.Name));
+    // Each folder's state is read here, where a failure may show its message, and not while a
+    // line is painted.
+    for (const TFolderSet::Item& item : FolderSet->Folders)
+        item.Folder->IsEncrypted();
+}
+
+int TForm_Main::ItemIndex() const {
+    const QList<QListWidgetItem*> selected = ListBox_Folders->selectedItems();
+    return selected.isEmpty() ? -1 : ListBox_Folders->row(selected.front());
+}
+
+TFolder* TForm_Main::FolderOfLine(int index) const {
+    if (!FolderSet || index < 0 || index >= static_cast<int>(FolderSet->Folders.size()))
+        return nullptr;
+    return FolderSet->Folders[static_cast<std::size_t>(index)].Folder.get();
+}
+
+void TForm_Main::SetClientSize(int width, int height) {
+    allowedSize_ = QSize(width, height);
+    setFixedSize(allowedSize_);
+}
+
+void TForm_Main::CentreWindow() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+}
+
+void TForm_Main::ShowSplashImage() {
+    SizingByProgram = true;
+    SetClientSize(Image_SplashScreen->width(), Image_SplashScreen->height());
+    CentreWindow();
+    Image_SplashScreen->move(0, 0);
+    SizingByProgram = false;
+
+    Image_SplashScreen->show();
+    for (QWidget* w : {static_cast<QWidget*>(Image_RapaNui), static_cast<QWidget*>(Image_Title),
+                       static_cast<QWidget*>(Label_Folder), static_cast<QWidget*>(ListBox_Folders),
+                       static_cast<QWidget*>(Panel_Split), static_cast<QWidget*>(Button_Help),
+                       static_cast<QWidget*>(Button_About), static_cast<QWidget*>(Button_Setup),
+                       static_cast<QWidget*>(Button_EncryptDecrypt)})
+        w->hide();
+}
+
+void TForm_Main::HideSplashImage() {
+    SizingByProgram = true;
+    SetClientSize(NormalBounds.width(), NormalBounds.height());
+    move(NormalBounds.topLeft());
+    SizingByProgram = false;
+
+    Timer_SplashScreen->stop();
+    Image_SplashScreen->hide();
+    for (QWidget* w : {static_cast<QWidget*>(Image_RapaNui), static_cast<QWidget*>(Image_Title),
+                       static_cast<QWidget*>(Label_Folder), static_cast<QWidget*>(ListBox_Folders),
+                       static_cast<QWidget*>(Panel_Split), static_cast<QWidget*>(Button_Help),
+                       static_cast<QWidget*>(Button_Setup), static_cast<QWidget*>(Button_About),
+                       static_cast<QWidget*>(Button_EncryptDecrypt)})
+        w->show();
+
+    // A splash shown during an operation ends while the list is disabled: it cannot take the
+    // focus then, and the operation's end gives the controls back.
+    if (ListBox_Folders->isEnabled())
+        ListBox_Folders->setFocus();
+    if (ListBox_Folders->count() > 0)
+        ListBox_Folders->setCurrentRow(0);
+}
+
+void TForm_Main::paintEvent(QPaintEvent*) {
+    FormPaint();
+}
+
+void TForm_Main::FormPaint() {
+    if (!Image_SplashScreen->isHidden()) {
+        // A running timer is not restarted: one display lasts one interval from its first paint.
+        if (!Timer_SplashScreen->isActive()) {
+            Timer_SplashScreen->setInterval(SplashInterval);
+            Timer_SplashScreen->start();
+        }
+        Image_SplashScreen->show();
+    } else if (!Image_RapaNui->isHidden()) {
+        DrawLogo();
+    }
+}
+
+void TForm_Main::DrawLogo() {
+    if (logo_.isNull() || logoMask_.isNull())
+        return;
+    // A := the window's background AND the mask, OR the logo: the logo over the background.
+    QImage a = logoMask_;
+    a.fill(palette().color(QPalette::Window));
+    CombineAnd(a, QPoint(0, 0), logoMask_);
+    CombineOr(a, QPoint(0, 0), logo_);
+    // The title strip's picture starts white, so AND gives A itself, and does again on every
+    // later paint.
+    QImage title = Image_Title->Picture();
+    if (title.isNull()) {
+        title = QImage(a.size(), QImage::Format_RGB32);
+        title.fill(Qt::white);
+    }
+    CombineAnd(title, QPoint(0, 0), a);
+    Image_Title->SetPicture(title);
+}
+
+void TForm_Main::Timer_SplashScreenTimer() {
+    if (FirstSplash) {
+        FirstSplash = false;
+        SendToTray();
+        QCoreApplication::processEvents();
+        SplashInterval = SplashInterval > 0 ? SplashInterval : 3000;
+        Timer_SplashScreen->setInterval(SplashInterval);
+    }
+    HideSplashImage();
+    emit SplashEnded();
+}
+
+void TForm_Main::SendToTray() {
+    if (!TrayIcon1->Available()) {
+        TellNoSystemTray();
+        return;
+    }
+    hide();
+    TrayBusy = false;
+}
+
+void TForm_Main::TellNoSystemTray() {
+    if (toldNoSystemTray_)
+        return;
+    toldNoSystemTray_ = true;
+    std::fprintf(stderr, "brackenshade: no notification area (system tray); the window stays "
+                         "on screen.\n");
+    ShowNotice(this, Text_NoSystemTray, Application().Title, BoxIcon::Information);
+}
+
+void TForm_Main::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    WMWindowPosChanging(event);
+}
+
+// The user may move the window but never resize it; only the program changes its size.
+void TForm_Main::WMWindowPosChanging(QResizeEvent*) {
+    if (SizingByProgram || !isVisible() || !allowedSize_.isValid())
+        return;
+    if (size() != allowedSize_)
+        resize(allowedSize_);
+}
+
+void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRect& rect,
+                                         const QStyleOptionViewItem& option) {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& colours = option.palette;
+
+    // The line is composed on a raster picture, where the raster operations work.
+    QImage line(rect.size(), QImage::Format_RGB32);
+    line.fill(colours.color(selected ? QPalette::Highlight : QPalette::Base));
+    TFolder* folder = FolderOfLine(index);
+    if (folder) {
+        const QPoint at(4, 1);
+        CombineAnd(line, at, Bitmap_LockedMask);
+        // A state that could not be read has been reported already: no file access (and no
+        // message box) from inside a paint.
+        const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
+        if (!encrypted) {
+            CombineOr(line, at, Bitmap_Unlocked);
+            if (index == ItemIndex())
+                Button_EncryptDecrypt->setText(Qs(Slots.Caption_EncryptButton.Text()));
+        } else {
+            CombineOr(line, at, Bitmap_Locked);
+            if (index == ItemIndex())
+                Button_EncryptDecrypt->setText(Qs(Slots.Caption_DecryptButton.Text()));
+        }
+        QPainter text(&line);
+        text.setFont(ListBox_Folders->font());
+        text.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        text.drawText(QRect(30, 1, rect.width() - 30, rect.height() - 1),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Qs(folder->Name));
+    }
+    canvas.drawImage(rect.topLeft(), line);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
+        ListBox_Folders->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &canvas,
+                                                ListBox_Folders);
+    }
+}
+
+void TForm_Main::ListBox_FoldersClick() {
+    UpdateEncryptDecryptCaption();
+}
+
+void TForm_Main::ListBox_FoldersDblClick() {
+    Button_EncryptDecryptClick();
+}
+
+void TForm_Main::UpdateEncryptDecryptCaption() {
+    TFolder* folder = FolderOfLine(ItemIndex());
+    if (!folder)
+        return;
+    Button_EncryptDecrypt->setText(Qs(folder->IsEncrypted() ? Slots.Caption_DecryptButton.Text()
+                                                            : Slots.Caption_EncryptButton.Text()));
+}
+
+void TForm_Main::SetOperationControlsEnabled(bool enabled) {
+    // The decorative picture too: its double-click would start a splash whose end gives the
+    // focus to the disabled list.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ListBox_Folders), static_cast<QWidget*>(Label_Folder),
+          static_cast<QWidget*>(Button_Help), static_cast<QWidget*>(Button_About),
+          static_cast<QWidget*>(Button_Setup), static_cast<QWidget*>(Button_EncryptDecrypt),
+          static_cast<QWidget*>(Image_RapaNui)})
+        w->setEnabled(enabled);
+}
+
+bool TForm_Main::OperationRunning() const {
+    return !ListBox_Folders->isEnabled();
+}
+
+void TForm_Main::Button_EncryptDecryptClick() {
+    const int index = ItemIndex();
+    if (index < 0 || OperationRunning())
+        return;
+    TFolder* folder = FolderOfLine(index);
+    if (!folder)
+        return;
+    SetOperationControlsEnabled(false);
+    try {
+        if (folder->IsEncrypted()) {
+            TForm_VerifyPassword* verify = Forms().Form_VerifyPassword;
+            if (verify) {
+                verify->Label_FolderName->setText(Qs(folder->Name));
+                verify->setWindowTitle(
+                    Qs(Short(bs::Texts().Text_PasswordTitlePrefix.Text() + folder->Name)));
+                if (verify->exec() == mrOk) {
+                    const std::string password = Short(Cp(verify->Edit_Password->text()));
+                    if (!folder->Decrypt(password))
+                        ShowMessage(nullptr, bs::Texts().Msg_WrongPasswordEntered.Text(),
+                                    bs::Texts().Title_WrongPassword.Text(), BoxIcon::Error);
+                }
+            }
+        } else {
+            folder->Encrypt();
+        }
+    } catch (const std::exception& e) {
+        // The engine reports its expected failures itself; anything else still ends the
+        // command, with the controls given back.
+        ShowMessage(this, e.what(), Application().Title, BoxIcon::Error);
+    }
+    // Redraw the line at once, so the new state picture shows.
+    if (QListWidgetItem* item = ListBox_Folders->item(index)) {
+        const QRect line = ListBox_Folders->visualItemRect(item);
+        ListBox_Folders->viewport()->update(line);
+        ListBox_Folders->viewport()->repaint(line);
+    }
+    EndFolderOperation();
+}
+
+void TForm_Main::EndFolderOperation() {
+    UpdateEncryptDecryptCaption();
+    SetOperationControlsEnabled(true);
+}
+
+void TForm_Main::Button_SetupClick() {
+    QDialog* setup = Forms().Form_Setup;
+    if (!setup)
+        return;
+    setup->exec();
+    if (ListBox_Folders->count() > 0 && ItemIndex() >= 0)
+        UpdateEncryptDecryptCaption();
+}
+
+void TForm_Main::Button_AboutClick() {
+    if (TForm_About* about = Forms().Form_About)
+        about->exec();
+}
+
+// The help command comes with the help router.
+void TForm_Main::Button_HelpClick() {}
+
+void TForm_Main::Image_RapaNuiDblClick() {
+    ShowSplashImage();
+}
+
+void TForm_Main::TrayIcon1DblClick() {
+    if (TrayBusy)
+        return;
+    TrayBusy = true;
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TForm_Main::PropertiesClick() {
+    QDialog* setup = Forms().Form_Setup;
+    if (TrayBusy || !setup)
+        return;
+    TrayBusy = true;
+    setup->exec();
+    SendToTray();
+    TrayBusy = false;
+}
+
+void TForm_Main::EncryptAllClick() {
+    if (TrayBusy || !FolderSet)
+        return;
+    TrayBusy = true;
+    try {
+        FolderSet->EncryptAll();
+    } catch (const std::exception& e) {
+        ShowMessage(this, e.what(), Application().Title, BoxIcon::Error);
+    }
+    SendToTray();
+    TrayBusy = false;
+}
+
+void TForm_Main::AboutClick() {
+    TForm_About* about = Forms().Form_About;
+    if (TrayBusy || !about)
+        return;
+    TrayBusy = true;
+    about->exec();
+    SendToTray();
+    TrayBusy = false;
+}
+
+void TForm_Main::InternetSiteClick() {
+    QDesktopServices::openUrl(QUrl(Qs(WebSiteCaption)));
+}
+
+void TForm_Main::BringToFront() {
+    if (isHidden() && !TrayBusy) {
+        TrayIcon1DblClick();
+        return;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TForm_Main::closeEvent(QCloseEvent* event) {
+    // The program has no exit command: closing the window sends it to the tray. It never ends
+    // in the middle of an operation.
+    event->ignore();
+    if (Forms().Form_Crypting && Forms().Form_Crypting->isVisible())
+        return;
+    if (TrayIcon1->Available())
+        SendToTray();
+    else
+        showMinimized();
+}
+
+void TForm_Main::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        Button_EncryptDecrypt->isVisible() && Button_EncryptDecrypt->isEnabled()) {
+        Button_EncryptDecrypt->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace bs

@@ -1,0 +1,156 @@
+#pragma once
+// TForm_Main: the program's one main window. It starts in the splash layout (only the splash
+// picture) and otherwise shows the normal layout: the folder list, where each line carries a
+// state picture (red: encrypted, green: not), and the buttons, among them the encrypt/decrypt
+// command. Its tray icon and tray menu keep the program reachable while the window is hidden.
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "engine/Context.h"
+#include "lang/DialogTexts.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStyleOptionViewItem;
+class QTimer;
+
+namespace bs {
+
+class TFolder;
+class TFolderSet;
+class TImage;
+class TSingleInstance;
+class TTrayIcon;
+
+class TForm_Main : public QWidget {
+    Q_OBJECT
+public:
+    TForm_Main(const EngineContext& context, const std::string& configDir,
+               QWidget* parent = nullptr);
+    ~TForm_Main() override;
+
+    // Runs when the window is created. False when another instance runs: it has been asked to
+    // come forward, and this process is to end at once with exit code 0.
+    bool FormCreate();
+
+    // Controls.
+    TImage* Image_Title;
+    QLabel* Label_Folder;
+    QListWidget* ListBox_Folders;
+    TImage* Image_RapaNui;
+    QFrame* Panel_Split;
+    QPushButton* Button_Help;
+    QPushButton* Button_About;
+    QPushButton* Button_Setup;
+    QPushButton* Button_EncryptDecrypt;
+    TImage* Image_SplashScreen;
+    QTimer* Timer_SplashScreen;
+    QMenu* PopupMenu_Tray;
+    QAction* Properties;
+    QAction* EncryptAll;
+    QAction* Upgrade;
+    QAction* About;
+    QAction* Line;
+    QAction* InternetSite;
+    TTrayIcon* TrayIcon1;
+
+    // Owned by the window; the configuration dialog replaces it.
+    std::unique_ptr<TFolderSet> FolderSet;
+    QImage Bitmap_LockedMask;
+    QImage Bitmap_Locked;
+    QImage Bitmap_Unlocked;
+    QImage Bitmap_Splash;
+    // Caption_EncryptButton, Caption_DecryptButton and the help messages, written by the
+    // catalogue.
+    MainTexts Slots;
+    // The web-site address given at start-up; the tray menu's InternetSite item opens it.
+    std::string WebSiteCaption;
+    // Shown once when the desktop has no notification area (code page 1252).
+    std::string Text_NoSystemTray;
+
+    // State of the window's module.
+    bool SizingByProgram = false;
+    bool FirstSplash = true;
+    bool TrayBusy = false;
+    QRect NormalBounds; // the frame's position and the client size of the normal layout
+
+    // Where the splash picture is read from (set before FormCreate).
+    std::string SplashFile;
+    // How long one splash display lasts; tests shorten it.
+    int SplashInterval = 3000;
+
+    // The selected line, or -1.
+    int ItemIndex() const;
+    // The folder of a line of the list, or nullptr.
+    TFolder* FolderOfLine(int index) const;
+    // Refills the list with the names of FolderSet's folders and reads their states.
+    void FillFolderList();
+
+    void ShowSplashImage();
+    void HideSplashImage();
+    // Sends the program to the tray: the window disappears and only the tray icon remains.
+    // Where the desktop has no notification area the window stays on screen instead.
+    void SendToTray();
+
+    // Draws line `index` of the folder list into `rect` of the canvas.
+    void ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRect& rect,
+                                 const QStyleOptionViewItem& option);
+
+    TSingleInstance* SingleInstance() const { return singleInstance_; }
+
+public slots:
+    void FormPaint();
+    void Timer_SplashScreenTimer();
+    void ListBox_FoldersClick();
+    void ListBox_FoldersDblClick();
+    void Button_EncryptDecryptClick();
+    void Button_SetupClick();
+    void Button_AboutClick();
+    void Button_HelpClick();
+    void Image_RapaNuiDblClick();
+    void UpdateEncryptDecryptCaption();
+    void EndFolderOperation();
+    void TrayIcon1DblClick();
+    void PropertiesClick();
+    void EncryptAllClick();
+    void AboutClick();
+    void InternetSiteClick();
+    // Another start of the program asked this one to come forward.
+    void BringToFront();
+
+signals:
+    // A splash display has ended and the normal layout is in place.
+    void SplashEnded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void WMWindowPosChanging(QResizeEvent* event);
+    void SetClientSize(int width, int height);
+    void CentreWindow();
+    void DrawLogo();
+    void SetOperationControlsEnabled(bool enabled);
+    bool OperationRunning() const;
+    void TellNoSystemTray();
+
+    EngineContext context_;
+    std::string configDir_;
+    TSingleInstance* singleInstance_ = nullptr;
+    QImage logo_;
+    QImage logoMask_;
+    QSize allowedSize_;
+    bool toldNoSystemTray_ = false;
+};
+
+} // namespace bs

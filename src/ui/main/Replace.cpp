@@ -1,0 +1,84 @@
+#include "ui/main/Replace.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/common/FormFont.h"
+#include "ui/common/Image.h"
+#include "ui/common/MaskedDraw.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/Resources.h"
+#include "ui/common/ScreenPlacement.h"
+#include "ui/common/UiText.h"
+
+namespace bs {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+TForm_ReplaceFile::TForm_ReplaceFile(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("TForm_ReplaceFile"));
+    setFont(FormFont());
+    setFixedSize(411, 130);
+
+    Image_Replace = new TImage(this);
+    Image_Replace->setObjectName(QStringLiteral("Image_Replace"));
+    Image_Replace->setGeometry(16, 16, 49, 49);
+    Image_Replace->SetPicture(LoadBitmap("REPLACE"));
+
+    Label_Replace = MakeLabel(this, "Label_Replace", QRect(80, 16, 321, 17));
+    Label_FileName = MakeLabel(this, "Label_FileName", QRect(80, 40, 321, 13));
+    Label_ReplaceQuestion = MakeLabel(this, "Label_ReplaceQuestion", QRect(80, 64, 321, 25));
+
+    struct Answer {
+        QPushButton** button;
+        const char* name;
+        int left;
+        int result;
+    };
+    const Answer answers[] = {{&Button_Yes, "Button_Yes", 54, mrYes},
+                              {&Button_YesToAll, "Button_YesToAll", 143, mrYesToAll},
+                              {&Button_No, "Button_No", 232, mrNo},
+                              {&Button_Cancel, "Button_Cancel", 320, mrCancel}};
+    for (const Answer& a : answers) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QLatin1String(a.name));
+        button->setGeometry(a.left, 97, 78, 24);
+        const int result = a.result;
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        *a.button = button;
+    }
+    Button_Yes->setDefault(true);
+    setTabOrder(Button_Yes, Button_YesToAll);
+    setTabOrder(Button_YesToAll, Button_No);
+    setTabOrder(Button_No, Button_Cancel);
+
+    SetFormCaptions(this, "TForm_ReplaceFile", std::nullopt);
+}
+
+void TForm_ReplaceFile::SetFileName(const std::string& name) {
+    Label_FileName->setText(Qs(name));
+}
+
+int TForm_ReplaceFile::ShowModal() {
+    CentreOnScreen(this);
+    Button_Yes->setFocus();
+    return exec();
+}
+
+// Esc and the close box answer Cancel.
+void TForm_ReplaceFile::reject() {
+    done(mrCancel);
+}
+
+} // namespace bs

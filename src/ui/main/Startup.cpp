@@ -1,0 +1,180 @@
+#include "ui/main/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/Settings.h"
+#include "lang/Catalogue.h"
+#include "platform/LinuxPlatform.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Resources.h"
+#include "ui/common/UiText.h"
+#include "ui/config/ChangeCreatePassword.h"
+#include "ui/config/CheckCreatePassword.h"
+#include "ui/config/Chngpwd.h"
+#include "ui/config/NewFolder.h"
+#include "ui/config/Verify.h"
+#include "ui/main/About.h"
+#include "ui/main/Cryptdlg.h"
+#include "ui/main/Mainwin.h"
+#include "ui/main/QtEngineUi.h"
+#include "ui/main/Replace.h"
+
+namespace bs {
+namespace {
+
+DriveMap LoadDriveMap(const std::string& configDir) {
+    DriveMap map;
+    if (!DriveMap::Load(configDir + "/drives.ini", map))
+        map = DriveMap::Default();
+    return map;
+}
+
+} // namespace
+
+ProgramOptions DefaultProgramOptions() {
+    ProgramOptions options;
+    const char* configDir = std::getenv("BRACKENSHADE_CONFIG_DIR");
+    options.configDir = configDir && *configDir ? std::string(configDir) : ConfigDirectory();
+    options.splashFile = AssetDirectory() + "/brackenshade.bmp";
+    options.languageName = LanguageNameFromLocale();
+    options.webSiteCaption = WebSiteCaption();
+    return options;
+}
+
+Program::Program(ProgramOptions options)
+    : options_(std::move(options)),
+      platform_(std::make_unique<LinuxPlatform>(LoadDriveMap(options_.configDir))),
+      ui_(std::make_unique<QtEngineUi>()) {
+    context_.platform = platform_.get();
+    context_.ui = ui_.get();
+    context_.settingsFile = SettingsFilePath(options_.configDir);
+}
+
+Program::~Program() {
+    AppForms& forms = Forms();
+    delete forms.Form_VerifyPassword;
+    delete forms.Form_ReplaceFile;
+    delete forms.Form_NewFolder;
+    delete forms.Form_Crypting;
+    delete forms.Form_ChangePassword;
+    delete forms.Form_CheckCreatePassword;
+    delete forms.Form_ChangeCreatePassword;
+    delete forms.Form_About;
+    forms = AppForms{};
+    delete main_;
+}
+
+bool Program::Start() {
+    // 1. Nothing of the program is on screen yet; let the platform settle.
+    QCoreApplication::processEvents();
+
+    // 2. The application's title and help file.
+    Application().Title = "Brackenshade";
+    Application().HelpFile = "Brackenshade.chm";
+
+    // 3. The main window; its creation makes sure no other instance runs.
+    EnsureConfigDirectory(options_.configDir);
+    main_ = new TForm_Main(context_, options_.configDir);
+    main_->SplashFile = options_.splashFile;
+    main_->SplashInterval = options_.splashIntervalMs;
+    if (!main_->FormCreate()) {
+        delete main_;
+        main_ = nullptr;
+        return false;
+    }
+    Forms().Form_Main = main_;
+    main_->show();
+
+    // 4. The splash, painted at once: the first paint starts the splash timer.
+    main_->ShowSplashImage();
+    main_->repaint();
+
+    // 5. Every dialog, once.
+    CreateDialogs();
+
+    // 6. The language.
+    ApplyLanguage();
+    return true;
+}
+
+void Program::CreateDialogs() {
+    AppForms& forms = Forms();
+    forms.Form_About = new TForm_About();
+    forms.Form_ChangeCreatePassword = new TForm_ChangeCreatePassword();
+    forms.Form_CheckCreatePassword = new TForm_CheckCreatePassword();
+    forms.Form_ChangePassword = new TForm_ChangePassword();
+    forms.Form_Crypting = new TForm_Crypting();
+    forms.Form_NewFolder = new TFormNewFolder();
+    forms.Form_ReplaceFile = new TForm_ReplaceFile();
+    // The configuration dialog takes its place here.
+    forms.Form_VerifyPassword = new TForm_VerifyPassword();
+}
+
+// The catalogue's texts for the chosen language: the global slots, the dialogs' own slots and
+// the captions of every form.
+void Program::ApplyLanguage() {
+    language_ = SelectLanguage(options_.languageName);
+    AppForms& forms = Forms();
+    ApplyTexts(language_, main_->Slots);
+    ApplyTexts(language_, forms.Form_ChangePassword->Slots);
+    ApplyTexts(language_, forms.Form_ChangeCreatePassword->Slots);
+    main_->WebSiteCaption = options_.webSiteCaption;
+    if (!language_)
+        return; // the captions stay as designed
+    SetFormCaptions(main_, "TForm_Main", language_, options_.webSiteCaption);
+    SetFormCaptions(forms.Form_ChangePassword, "TForm_ChangePassword", language_);
+    SetFormCaptions(forms.Form_NewFolder, "TFormNewFolder", language_);
+    SetFormCaptions(forms.Form_ChangeCreatePassword, "TForm_ChangeCreatePassword", language_);
+    SetFormCaptions(forms.Form_ReplaceFile, "TForm_ReplaceFile", language_);
+    SetFormCaptions(forms.Form_Crypting, "TForm_Crypting", language_);
+    SetFormCaptions(forms.Form_VerifyPassword, "TForm_VerifyPassword", language_);
+    SetFormCaptions(forms.Form_CheckCreatePassword, "TForm_CheckCreatePassword", language_);
+}
+
+namespace {
+
+// Saves the main window as it is now into dir/name and says where.
+void SaveScreenshot(QWidget* window, const QString& dir, const char* name) {
+    const QString path = QDir(dir).filePath(QLatin1String(name));
+    if (window->grab().save(path, "PNG"))
+        std::printf("brackenshade: screenshot %s\n", path.toLocal8Bit().constData());
+    else
+        std::fprintf(stderr, "brackenshade: cannot write %s\n", path.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void ArrangeScreenshots(TForm_Main* main, const QString& dir) {
+    QDir().mkpath(dir);
+    QTimer::singleShot(500, main, [main, dir] { SaveScreenshot(main, dir, "splash.png"); });
+    QObject::connect(main, &TForm_Main::SplashEnded, main, [main, dir] {
+        QTimer::singleShot(500, main, [main, dir] {
+            SaveScreenshot(main, dir, "main-window.png");
+            // exit(), not quit(): quit() first asks every window to close, and the main
+            // window refuses (closing it sends the program to the tray).
+            QCoreApplication::exit(0);
+        });
+    });
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brackenshade"));
+    QApplication::setWindowIcon(ProgramIcon());
+    // Closing the window sends the program to the tray; it does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Program program(DefaultProgramOptions());
+    if (!program.Start())
+        return 0;
+    if (const char* dir = std::getenv("BRACKENSHADE_SCREENSHOT_DIR"); dir && *dir)
+        ArrangeScreenshots(program.MainWindow(), QString::fromLocal8Bit(dir));
+    return QApplication::exec();
+}
+
+} // namespace bs

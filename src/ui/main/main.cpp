@@ -1,0 +1,5 @@
+#include "ui/main/Startup.h"
+
+int main(int argc, char** argv) {
+    return bs::RunProgram(argc, argv);
+}

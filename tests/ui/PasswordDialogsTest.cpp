@@ -1,0 +1,311 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "common/Cp1252.h"
+#include "config/MasterPassword.h"
+#include "engine/Folders.h"
+#include "lang/Catalogue.h"
+#include "ui/QtTestSupport.h"
+#include "ui/common/Forms.h"
+#include "ui/common/MessageBox.h"
+#include "ui/config/ChangeCreatePassword.h"
+#include "ui/config/CheckCreatePassword.h"
+#include "ui/config/Chngpwd.h"
+#include "ui/config/NewFolder.h"
+#include "ui/config/Verify.h"
+#include "ui/main/Cryptdlg.h"
+
+namespace bs::test {
+namespace {
+
+// What one press of OK must lead to.
+struct Outcome {
+    const char* focus = nullptr; // the empty field that gets the focus (no message)
+    const char* text = nullptr;  // the message's text...
+    const char* caption = nullptr;
+    BoxIcon icon = BoxIcon::None;
+    bool closes = false; // ...or the dialog closes with OK
+};
+
+Outcome Focus(const char* field) {
+    return {field, nullptr, nullptr, BoxIcon::None, false};
+}
+Outcome Box(const char* text, const char* caption, BoxIcon icon) {
+    return {nullptr, text, caption, icon, false};
+}
+Outcome Closes() {
+    return {nullptr, nullptr, nullptr, BoxIcon::None, true};
+}
+
+struct Entry {
+    std::vector<std::pair<const char*, std::string>> fields; // typed into the edits
+    Outcome outcome;
+};
+
+class PasswordDialogsTest : public ::testing::Test {
+protected:
+    PasswordDialogsTest() { SelectLanguage("english"); }
+    ~PasswordDialogsTest() override { SelectLanguage(""); }
+
+    // Shows the dialog, types the entry, presses OK and checks the outcome.
+    void Check(TPasswordDialog& dialog, const Entry& entry, const std::string& label) {
+        SCOPED_TRACE(label);
+        MessageRecorder boxes;
+        dialog.show();
+        for (const auto& [name, text] : entry.fields)
+            SetEditText(&dialog, name, QString::fromStdString(Cp1252ToUtf8(text)));
+        ClickButton(&dialog, "Button_OK");
+        const Outcome& expected = entry.outcome;
+        if (expected.closes) {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), mrOk);
+            EXPECT_TRUE(boxes.messages.empty());
+            return;
+        }
+        EXPECT_TRUE(dialog.isVisible()); // a refusal leaves it open with its fields as typed
+        for (const auto& [name, text] : entry.fields)
+            EXPECT_EQ(Find<QLineEdit>(&dialog, name)->text().toStdString(), Cp1252ToUtf8(text));
+        if (expected.focus) {
+            EXPECT_TRUE(boxes.messages.empty());
+            EXPECT_EQ(dialog.focusWidget(), Find<QWidget>(&dialog, expected.focus));
+        } else {
+            ASSERT_EQ(boxes.messages.size(), 1u);
+            EXPECT_EQ(boxes.messages[0].text, expected.text);
+            EXPECT_EQ(boxes.messages[0].caption, expected.caption);
+            EXPECT_EQ(boxes.messages[0].icon, expected.icon);
+            EXPECT_EQ(boxes.messages[0].owner, &dialog);
+        }
+        ClickButton(&dialog, "Button_Cancel");
+        EXPECT_EQ(dialog.result(), mrCancel);
+    }
+};
+
+const std::string k20 = "abcdefghijklmnopqrst";
+const std::string k15 = "abcdefghijklmno";
+
+TEST_F(PasswordDialogsTest, NewFolderRules) {
+    TFormNewFolder dialog;
+    EXPECT_EQ(dialog.size(), QSize(368, 103));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create new protected folder"));
+    const char* confirm = "You must confirm the entered password.";
+    const char* tooShort = "The password must be at least 8 characters.";
+    const Entry entries[] = {
+        {{}, Focus("Edit_Name")},
+        {{{"Edit_Name", "Archive"}}, Focus("Edit_NewPassword")},
+        {{{"Edit_Name", "Archive"}, {"Edit_NewPassword", "secret12"}},
+         Focus("Edit_ConfirmPassword")},
+        {{{"Edit_NewPassword", "secret12"}, {"Edit_ConfirmPassword", "secret12"}},
+         Focus("Edit_Name")},
+        // One trailing space of difference.
+        {{{"Edit_Name", "Archive"},
+          {"Edit_NewPassword", "secret12"},
+          {"Edit_ConfirmPassword", "secret12 "}},
+         Box(confirm, "Bad password", BoxIcon::None)},
+        {{{"Edit_Name", "Archive"},
+          {"Edit_NewPassword", "seven77"},
+          {"Edit_ConfirmPassword", "seven77"}},
+         Box(tooShort, "Bad password", BoxIcon::None)},
+        {{{"Edit_Name", "Archive"},
+          {"Edit_NewPassword", "Secret12"},
+          {"Edit_ConfirmPassword", "secret12"}},
+         Box(confirm, "Bad password", BoxIcon::None)},
+        {{{"Edit_Name", "Archive"},
+          {"Edit_NewPassword", "secret12"},
+          {"Edit_ConfirmPassword", "secret12"}},
+         Closes()},
+    };
+    int n = 0;
+    for (const Entry& entry : entries) {
+        dialog.Edit_Name->clear();
+        dialog.Edit_NewPassword->clear();
+        dialog.Edit_ConfirmPassword->clear();
+        Check(dialog, entry, "entry " + std::to_string(n++));
+    }
+}
+
+TEST_F(PasswordDialogsTest, NewFolderKeepsTheFirst15CharactersOfALongPassword) {
+    TFormNewFolder dialog;
+    Check(dialog,
+          {{{"Edit_Name", "Caf\xE9"}, {"Edit_NewPassword", k20}, {"Edit_ConfirmPassword", k20}},
+           Closes()},
+          "20 characters");
+    EXPECT_EQ(EditText(dialog.Edit_NewPassword), k15);
+    EXPECT_EQ(EditText(dialog.Edit_Name), "Caf\xE9");
+    // The fields take at most 32 characters as they are typed.
+    dialog.show();
+    SetEditText(&dialog, "Edit_NewPassword", QString(40, QChar('x')));
+    EXPECT_EQ(dialog.Edit_NewPassword->text().size(), 32);
+    EXPECT_EQ(dialog.Edit_NewPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.Edit_Name->echoMode(), QLineEdit::Normal);
+    // A character that code page 1252 lacks cannot be typed.
+    SetEditText(&dialog, "Edit_Name",
+                QString::fromUtf8("a\xE2\x82\xAC\xE2\x98\x83"
+                                  "b"));
+    EXPECT_EQ(dialog.Edit_Name->text(), QString::fromUtf8("a\xE2\x82\xAC"
+                                                          "b"));
+    dialog.reject();
+}
+
+TEST_F(PasswordDialogsTest, ChangePasswordOfAFolderWithAPassword) {
+    TFolder folder(EngineContext{}, "Archive", "00000001");
+    folder.SetPassword(k15); // created with 20 characters, of which 15 were kept
+    TForm_ChangePassword dialog;
+    ApplyTexts(Language::English, dialog.Slots);
+    dialog.SetFolder(&folder);
+    const char* wrong = "Can not change password, wrong password entered!";
+    const char* cannot =
+        "Can not change the password!\r\rEnter new password again (at least 8 characters).";
+    const Entry entries[] = {
+        {{}, Focus("Edit_OldPassword")},
+        {{{"Edit_OldPassword", k15}}, Focus("Edit_NewPassword")},
+        {{{"Edit_OldPassword", k15}, {"Edit_NewPassword", "newpass1"}},
+         Focus("Edit_ConfirmPassword")},
+        // The old password typed in full is not what the folder kept.
+        {{{"Edit_OldPassword", k20},
+          {"Edit_NewPassword", "newpass1"},
+          {"Edit_ConfirmPassword", "newpass1"}},
+         Box(wrong, "Wrong password", BoxIcon::Error)},
+        {{{"Edit_OldPassword", k15},
+          {"Edit_NewPassword", "newpass1"},
+          {"Edit_ConfirmPassword", "newpass2"}},
+         Box(cannot, "Wrong password", BoxIcon::Error)},
+        {{{"Edit_OldPassword", k15},
+          {"Edit_NewPassword", "seven77"},
+          {"Edit_ConfirmPassword", "seven77"}},
+         Box(cannot, "Wrong password", BoxIcon::Error)},
+    };
+    int n = 0;
+    for (const Entry& entry : entries)
+        Check(dialog, entry, "entry " + std::to_string(n++));
+    EXPECT_EQ(folder.Password, k15); // nothing changed by a refusal
+
+    Check(dialog,
+          {{{"Edit_OldPassword", k15}, {"Edit_NewPassword", k20}, {"Edit_ConfirmPassword", k20}},
+           Closes()},
+          "accepted");
+    EXPECT_EQ(folder.Password, k15); // the first 15 characters of the new one
+    EXPECT_EQ(EditText(dialog.Edit_NewPassword), k15);
+    Check(dialog,
+          {{{"Edit_OldPassword", k15},
+            {"Edit_NewPassword", "newpass1"},
+            {"Edit_ConfirmPassword", "newpass1"}},
+           Closes()},
+          "changed again");
+    EXPECT_EQ(folder.Password, "newpass1");
+}
+
+TEST_F(PasswordDialogsTest, ChangePasswordOfAFolderWithoutOneNeedsOnlyTheNewOne) {
+    TFolder folder(EngineContext{}, "Archive", "00000001");
+    TForm_ChangePassword dialog;
+    ApplyTexts(Language::English, dialog.Slots);
+    dialog.SetFolder(&folder);
+    dialog.show();
+    EXPECT_FALSE(dialog.Label_OldPassword->isEnabled());
+    EXPECT_FALSE(dialog.Edit_OldPassword->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit_NewPassword);
+    dialog.reject();
+    Check(dialog, {{{"Edit_NewPassword", "newpass1"}}, Focus("Edit_ConfirmPassword")}, "half");
+    Check(dialog,
+          {{{"Edit_NewPassword", "newpass1"}, {"Edit_ConfirmPassword", "newpass1"}}, Closes()},
+          "set");
+    EXPECT_EQ(folder.Password, "newpass1");
+    // Now it has one: the next showing asks for it.
+    dialog.show();
+    EXPECT_TRUE(dialog.Edit_OldPassword->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit_OldPassword);
+    dialog.reject();
+}
+
+TEST_F(PasswordDialogsTest, ChangeMasterPasswordRules) {
+    const std::string code = EncodeMasterPassword("master-pw");
+    TForm_ChangeCreatePassword dialog;
+    ApplyTexts(Language::English, dialog.Slots);
+    dialog.SetMasterPasswordCode(code);
+    const Entry entries[] = {
+        {{}, Focus("Edit_OldPassword")},
+        {{{"Edit_OldPassword", "master-pw"}, {"Edit_ConfirmPassword", "x"}},
+         Focus("Edit_NewPassword")},
+        {{{"Edit_OldPassword", "Master-pw"},
+          {"Edit_NewPassword", "newmaster"},
+          {"Edit_ConfirmPassword", "newmaster"}},
+         Box("Can not change password, wrong password entered!", "Wrong password", BoxIcon::Error)},
+        {{{"Edit_OldPassword", "master-pw"},
+          {"Edit_NewPassword", "newmaster"},
+          {"Edit_ConfirmPassword", "newmastr"}},
+         Box("Can not change the password!\r\rEnter new password again (at least 8 "
+             "characters).",
+             "Wrong password", BoxIcon::Error)},
+        {{{"Edit_OldPassword", "master-pw"},
+          {"Edit_NewPassword", "seven77"},
+          {"Edit_ConfirmPassword", "seven77"}},
+         Box("Password must be at least 8 characters.", "Bad Password", BoxIcon::None)},
+    };
+    int n = 0;
+    for (const Entry& entry : entries)
+        Check(dialog, entry, "entry " + std::to_string(n++));
+    EXPECT_EQ(dialog.GetMasterPasswordCode(), code); // Cancel keeps the code handed in
+
+    // The whole new password counts, up to 32 characters.
+    const std::string longMaster(32, 'M');
+    Check(dialog,
+          {{{"Edit_OldPassword", "master-pw"},
+            {"Edit_NewPassword", longMaster},
+            {"Edit_ConfirmPassword", longMaster}},
+           Closes()},
+          "accepted");
+    EXPECT_TRUE(MatchMasterPassword(dialog.GetMasterPasswordCode(), longMaster));
+    EXPECT_FALSE(MatchMasterPassword(dialog.GetMasterPasswordCode(), "master-pw"));
+    dialog.show();
+    EXPECT_TRUE(dialog.Edit_OldPassword->text().isEmpty());
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit_OldPassword);
+    dialog.reject();
+}
+
+TEST_F(PasswordDialogsTest, MasterPasswordPromptTakesWhatIsTypedAndChecksNothing) {
+    TForm_CheckCreatePassword dialog;
+    EXPECT_EQ(dialog.size(), QSize(292, 117));
+    Check(dialog, {{}, Closes()}, "empty");
+    Check(dialog, {{{"Edit_Password", std::string(32, 'M')}}, Closes()}, "32 characters");
+    // A master password may have up to 32 characters, so the prompt takes as many.
+    EXPECT_EQ(EditText(dialog.Edit_Password), std::string(32, 'M'));
+    dialog.show();
+    EXPECT_TRUE(dialog.Edit_Password->text().isEmpty()); // emptied on every showing
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit_Password);
+    dialog.reject();
+    EXPECT_EQ(dialog.result(), mrCancel);
+}
+
+TEST_F(PasswordDialogsTest, VerifyPasswordCutsTo15AndClearsTheCancelFlag) {
+    TForm_Crypting progress;
+    Forms().Form_Crypting = &progress;
+    progress.Cancelled = true;
+    TForm_VerifyPassword dialog;
+    EXPECT_EQ(dialog.size(), QSize(292, 132));
+    EXPECT_TRUE(dialog.Label_FolderName->font().bold());
+    dialog.show();
+    EXPECT_FALSE(progress.Cancelled);
+    dialog.reject();
+    Check(dialog, {{{"Edit_Password", k20}}, Closes()}, "20 characters");
+    EXPECT_EQ(EditText(dialog.Edit_Password), k15);
+    Check(dialog, {{}, Closes()}, "empty: the decryption decides");
+    Forms().Form_Crypting = nullptr;
+}
+
+TEST_F(PasswordDialogsTest, DialogsBesideTheFolderPanelOpenAtItsCornerPlus30) {
+    QWidget setup;
+    setup.setGeometry(200, 150, 500, 400);
+    QWidget panel(&setup);
+    panel.setGeometry(12, 40, 300, 200);
+    setup.show();
+    TForm_ChangePassword dialog;
+    dialog.PlacementPanel = &panel;
+    dialog.show();
+    EXPECT_EQ(dialog.pos(), setup.mapToGlobal(QPoint(12 + 30, 40 + 30)));
+    dialog.reject();
+}
+
+} // namespace
+} // namespace bs::test
