@@ -23,7 +23,8 @@ std::vector<FolderInfo> InfoOf(const TFolderSet& set) {
 
 int CreateCommand::Run(Session& session) {
     const Options& options = session.options();
-    const std::string name = Utf8ToCp1252(options.args[0]);
+    // The name as the configuration dialog's name field would hold it.
+    const std::string name = FieldText(Utf8ToCp1252(options.args[0]), kFolderNameFieldWidth);
     std::vector<std::string> directories;
     for (std::size_t i = 1; i < options.args.size(); ++i)
         directories.push_back(NormalizeDirectoryPath(Utf8ToCp1252(options.args[i])));
@@ -55,7 +56,7 @@ int CreateCommand::Run(Session& session) {
     auto set = TFolderSet::Create(session.context());
     const std::vector<FolderInfo> folders = InfoOf(*set);
     if ((result = CheckFolderCount(folders.size())) != RuleResult::Ok ||
-        (result = CheckFolderName(FieldText(name, kFolderNameFieldWidth), folders)) !=
+        (result = CheckFolderName(name, folders)) !=
             RuleResult::Ok ||
         (result = CheckNewFolderPassword(password, confirmation)) != RuleResult::Ok) {
         ReportRule(session, result);
@@ -72,7 +73,7 @@ int CreateCommand::Run(Session& session) {
         return kExitFailed;
     }
 
-    TFolder folder(session.context(), FieldText(name, kFolderNameFieldWidth), "");
+    TFolder folder(session.context(), name, "");
     folder.IsEncrypted(); // a new folder: chooses its FileId, state decrypted
     folder.SetPassword(CutFolderPassword(password));
     folder.SetDirectories(directories);

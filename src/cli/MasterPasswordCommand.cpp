@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
+#include "common/Cp1252.h"
 #include "common/SecureZero.h"
 #include "config/MasterPassword.h"
 #include "config/PasswordRules.h"
@@ -38,7 +39,7 @@ int MasterPasswordCommand::Run(Session& session) {
         return kExitFailed;
     }
     if (!WriteMasterPasswordCode(platform, file, EncodeMasterPassword(newPassword))) {
-        session.Report(UnableToWriteMessage(file), "Brackenshade");
+        session.Report(UnableToWriteMessage(Utf8ToCp1252(file)), "Brackenshade");
         return kExitFailed;
     }
     return kExitDone;

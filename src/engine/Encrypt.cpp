@@ -273,8 +273,9 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) 
         dialog_.Cancelled = true;
         return kRefused;
     }
-    // The attribute table is full: stop as a cancellation would.
+    // The attribute table is full: say so, and roll back as a cancellation would.
     if (files_.size() >= static_cast<std::size_t>(kSavedAttributesSize)) {
+        ShowError(context_, texts_.Msg_TooManyFiles.Text(), texts_.Title_EncryptError.Text());
         dialog_.Cancelled = true;
         return 0;
     }
@@ -298,7 +299,7 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) 
     files_.push_back(path);
     modes_.push_back(mode);
     lastFile_ = path;
-    platform_.SetAttributes(path, rec.Attr | faReadOnly);
+    const bool readOnly = platform_.SetAttributes(path, rec.Attr | faReadOnly);
 
     auto file = platform_.OpenRead(path);
     if (!file)
@@ -322,7 +323,8 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) 
         ui_.ProcessMessages();
     }
     file.reset();
-    platform_.SetAttributes(path, rec.Attr | faReadOnly);
+    if (!readOnly) // reading changes no attribute: only a failed first attempt is repeated
+        platform_.SetAttributes(path, rec.Attr | faReadOnly);
     return 1;
 }
 
@@ -354,8 +356,8 @@ void EncryptRun::CleanUp() {
     std::vector<bool> remove(files_.size(), false);
     for (std::size_t k = 0; k < files_.size(); ++k) {
         StepGauge();
-        platform_.SetAttributes(files_[k], 0);
-        const WipeStep step = folder_.Overwrite(files_[k], false);
+        const bool cleared = platform_.SetAttributes(files_[k], 0);
+        const WipeStep step = folder_.Overwrite(files_[k], false, cleared);
         remove[k] = step == WipeStep::Overwritten || step == WipeStep::OnlyUnlink;
         if (!remove[k])
             failedWipe_ = true;

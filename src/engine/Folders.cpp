@@ -209,11 +209,13 @@ void TFolder::DeleteDefinitionFiles() {
     }
 }
 
-WipeStep TFolder::Overwrite(const std::string& path, bool sync) {
+WipeStep TFolder::Overwrite(const std::string& path, bool sync, bool attributesCleared) {
     Platform& platform = *context_.platform;
-    const int attr = platform.GetAttributes(path);
-    if (attr >= 0)
-        platform.SetAttributes(path, attr & ~(faReadOnly | faHidden));
+    if (!attributesCleared) {
+        const int attr = platform.GetAttributes(path);
+        if (attr >= 0)
+            platform.SetAttributes(path, attr & ~(faReadOnly | faHidden));
+    }
     // Another name for the same data would lose its contents too: only remove this name.
     if (platform.LinkCount(path) > 1)
         return WipeStep::OnlyUnlink;

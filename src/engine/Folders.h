@@ -48,7 +48,7 @@ public:
     bool WipeFile(const std::string& path);
     // Overwrites a file with the wipe pattern without removing it (read-only and hidden cleared,
     // a file with other hard links left alone); reports an unopenable file as WipeFile does.
-    WipeStep Overwrite(const std::string& path, bool sync);
+    WipeStep Overwrite(const std::string& path, bool sync, bool attributesCleared = false);
 
     void Encrypt();
     bool Decrypt(const std::string& password);

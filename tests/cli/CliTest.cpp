@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "cli/RunProcess.h"
 #include "support/TempDrives.h"
@@ -98,6 +99,70 @@ TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(DefinitionFiles().empty());
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+}
+
+TEST_F(Cli, ARoundTripKeepsContentsTimesAttributesAndModes) {
+    SetMaster();
+    // Emptied subdirectories are kept when "TrashFiles" is off (the format stores files only).
+    Platform& platform = drives.Platform();
+    ASSERT_TRUE(platform.WriteProfileString(drives.ConfigDir() + "/Brackenshade.INI", "Settings",
+                                            "TrashFiles", "0"));
+    struct Made {
+        std::string path;
+        std::string bytes;
+        int attr;
+        int mode;
+    };
+    std::vector<Made> made = {
+        {"C:\\docs\\empty.txt", "", faArchive, 0644},
+        {"C:\\docs\\s8191.bin", std::string(8191, 'a'), faArchive | faReadOnly, 0644},
+        {"C:\\docs\\s8192.bin", std::string(8192, 'b'), faArchive | faHidden, 0600},
+        {"C:\\docs\\s8193.bin", std::string(8193, 'c'), faSysFile, 0640},
+        {"C:\\docs\\nested\\deeper\\Caf\xE9 \xF1.txt", "accents", faArchive, 0644},
+        {"D:\\pics\\big.bin", std::string(3 * 1024 * 1024 + 3, 'd'), faArchive, 0644},
+        {"D:\\brief\\note.txt", "note", faArchive, 0644},
+    };
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        for (std::size_t k = 0; k < made[i].bytes.size(); k += 997)
+            made[i].bytes[k] = static_cast<char>(k * 7 + i);
+        ASSERT_TRUE(drives.WriteFile(made[i].path, made[i].bytes));
+        ASSERT_TRUE(platform.SetMode(made[i].path, made[i].mode));
+        ASSERT_TRUE(platform.SetAttributes(made[i].path, made[i].attr));
+    }
+    ASSERT_TRUE(drives.MakeDirectory("C:\\docs\\emptydir"));
+    const std::string ini = "[.ShellClassInfo]\r\nCLSID={85BBD920-42A0-1069-A2E4-08002B30309D}\r\n";
+    ASSERT_TRUE(drives.WriteFile("D:\\brief\\desktop.ini", ini));
+    ASSERT_TRUE(drives.WriteFile("D:\\brief\\Briefcase Database", "db"));
+    std::map<std::string, SearchRec> before;
+    for (const Made& m : made) {
+        std::vector<SearchRec> recs;
+        ASSERT_TRUE(platform.FindFiles(m.path, faAnyFile & ~faVolumeId, recs));
+        before[m.path] = recs.at(0);
+    }
+
+    ASSERT_EQ(Run({"create", "All", "C:\\docs", "D:\\pics", "D:\\brief"},
+                  "master-pw\nsecret123\nsecret123\n").status, 0);
+    ProcessResult r = Run({"--quiet", "encrypt", "All"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Made& m : made)
+        EXPECT_FALSE(platform.Exists(m.path)) << m.path;
+    EXPECT_EQ(drives.ReadFile("D:\\brief\\desktop.ini"), ini);
+    EXPECT_EQ(drives.ReadFile("D:\\brief\\Briefcase Database"), "db");
+
+    r = Run({"--quiet", "decrypt", "All"}, "secret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.path);
+        EXPECT_TRUE(drives.ReadFile(m.path) == m.bytes);
+        std::vector<SearchRec> recs;
+        ASSERT_TRUE(platform.FindFiles(m.path, faAnyFile & ~faVolumeId, recs));
+        EXPECT_EQ(recs.at(0).Attr, before[m.path].Attr);
+        EXPECT_EQ(recs.at(0).Time, before[m.path].Time);
+        EXPECT_EQ(recs.at(0).Size, before[m.path].Size);
+        EXPECT_EQ(platform.GetMode(m.path),
+                  (m.attr & faReadOnly) ? (m.mode & ~0222) : m.mode);
+    }
+    EXPECT_TRUE(platform.Exists("C:\\docs\\emptydir"));
 }
 
 TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {

@@ -37,10 +37,7 @@ const FixtureFile kTree[] = {
 const char* const kEncryptedId = "123456";
 const char* const kDecryptedId = "654321";
 
-fs::path FixtureDir() {
-    const char* data = std::getenv("BRACKENSHADE_TEST_DATA");
-    return fs::path(data ? data : "tests/data") / "format";
-}
+fs::path FixtureDir() { return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "format"; }
 
 std::string ReadHostFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

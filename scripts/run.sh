@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Brackenshade. On a machine without a display it
+# runs the program on a virtual display (Xvfb) with a small demonstration set-up and saves two
+# screenshots (the splash and the main window), so that it can still be seen working.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake -S . -B build
+cmake --build build -j"$(nproc)"
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  exec ./build/bin/brackenshade
+fi
+echo "No display: starting Brackenshade on a virtual display (Xvfb) to take screenshots."
+exec ./scripts/screenshot.sh build screenshots
