@@ -141,29 +141,28 @@ std::string LinuxPlatform::CurrentDirectory() {
     return current_;
 }
 
-bool LinuxPlatform::SyncDirectory(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    if (!resolved)
-        return false;
-    const int fd = ::open(resolved->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Flushes a directory (its entries) or, with wholeFileSystem, everything on its file system.
+bool FlushDirectory(const std::string& host, bool wholeFileSystem) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = (wholeFileSystem ? ::syncfs(fd) : ::fsync(fd)) == 0;
     ::close(fd);
     return ok;
 }
 
+} // namespace
+
+bool LinuxPlatform::SyncDirectory(const std::string& path) {
+    const auto resolved = ResolvePath(map_, current_, path);
+    return resolved && FlushDirectory(resolved->host, false);
+}
+
 bool LinuxPlatform::SyncFileSystem(const std::string& path) {
     const auto resolved = ResolvePath(map_, current_, path);
-    if (!resolved)
-        return false;
-    const int fd = ::open(resolved->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // One flush of the whole file system instead of one per file.
-    const bool ok = ::syncfs(fd) == 0;
-    ::close(fd);
-    return ok;
+    return resolved && FlushDirectory(resolved->host, true);
 }
 
 std::unique_ptr<File> LinuxPlatform::OpenRead(const std::string& path) {

@@ -98,6 +98,8 @@ TEST_F(FileTest, DirectoriesRenameDeleteLinksAndLocks) {
     EXPECT_EQ(p.GetMode("C:\\pub"), static_cast<int>(0777 & ~CurrentUmask()));
     EXPECT_FALSE(p.CreateDirectory("C:\\pub", false));
     EXPECT_TRUE(p.SyncDirectory("C:\\pub"));
+    EXPECT_TRUE(p.SyncFileSystem("C:\\"));
+    EXPECT_FALSE(p.SyncFileSystem("Q:\\")); // no such drive
     EXPECT_FALSE(p.DeleteFile("C:\\pub"));
     EXPECT_TRUE(p.RemoveDirectory("C:\\pub"));
     EXPECT_FALSE(p.Exists("C:\\pub"));
