@@ -105,9 +105,10 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
     const std::string entry = std::string(key) + "=" + std::string(value);
     std::string out(text);
 
-    // New lines go after `line`; a last line without a line break gets one first.
+    // New lines go after `line`; a last line without a line feed gets one first (a carriage
+    // return alone ends no line: the new one would join it).
     auto insertAfter = [&](const Line& line, const std::string& newLines) {
-        if (line.next == line.end)
+        if (text[line.next - 1] != '\n')
             out.insert(line.next, eol + newLines);
         else
             out.insert(line.next, newLines + eol);

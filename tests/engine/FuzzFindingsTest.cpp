@@ -50,8 +50,7 @@ protected:
 };
 
 TEST_F(FuzzFindings, CommittedDecryptInputsStayInsideTheFolder) {
-    const char* data = std::getenv("BRACKENSHADE_TEST_DATA");
-    const fs::path dir = fs::path(data ? data : "tests/data") / "fuzz" / "decrypt";
+    const fs::path dir = fs::path(BRACKENSHADE_TEST_DATA_DIR) / "fuzz" / "decrypt";
     int replayed = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         SCOPED_TRACE(entry.path().filename().string());

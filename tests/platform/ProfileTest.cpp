@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/LinuxPlatform.h"
@@ -57,6 +58,9 @@ TEST(ProfileTest, WritingChangesOnlyItsLine) {
     EXPECT_EQ(SetProfileValue(text, "New", "K", "v"), text + "\r\n[New]\r\nK=v");
     EXPECT_EQ(SetProfileValue("", "Settings", "K", "v"), "[Settings]\nK=v\n");
     EXPECT_EQ(SetProfileValue("[S]\n", "S", "K", "v"), "[S]\nK=v\n");
+    // A carriage return alone does not end the last line: the new line starts after a break.
+    EXPECT_EQ(SetProfileValue("[S]\r", "S", "K", "v"), "[S]\r\nK=v");
+    EXPECT_EQ(SetProfileValue("; note\r", "S", "K", "v"), "; note\r\n[S]\nK=v");
 }
 
 class ProfileFileTest : public ::testing::Test {
@@ -118,6 +122,25 @@ TEST_F(ProfileFileTest, ReadOnlyDirectoryMakesTheWriteFail) {
     ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
     EXPECT_EQ(p.ReadProfileString(ini, "S", "K", ""), "old");
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"Brackenshade.INI"});
+}
+
+// Settings files that the fuzz target found to lose a written value (tests/data/fuzz/settings):
+// every write must read back.
+TEST_F(ProfileFileTest, CommittedInputsReadBackWhatWasWritten) {
+    const fs::path inputs = fs::path(BRACKENSHADE_TEST_DATA_DIR) / "fuzz" / "settings";
+    int replayed = 0;
+    for (const auto& input : fs::directory_iterator(inputs)) {
+        SCOPED_TRACE(input.path().filename().string());
+        fs::copy_file(input.path(), ini, fs::copy_options::overwrite_existing);
+        for (const auto& [section, key, value] :
+             {std::tuple{"Settings", "AutoEncrypt", "1"}, std::tuple{"Settings", "Password", "*#a"},
+              std::tuple{"New", "K", "v"}}) {
+            ASSERT_TRUE(p.WriteProfileString(ini, section, key, value));
+            EXPECT_EQ(p.ReadProfileString(ini, section, key, "missing"), value) << key;
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0) << "no inputs in " << inputs;
 }
 
 TEST_F(ProfileFileTest, DosPathsWorkToo) {
