@@ -42,19 +42,25 @@ def make_small(root):
 
 
 def run(cmd, stdin=None, shell=False):
-    """Runs a command; returns (seconds, peak RSS in MB of the largest child)."""
+    """Runs a command; returns (seconds, peak RSS in MB of its largest process).
+
+    The peak comes from GNU time: a child forked straight from this Python process would
+    report Python's own size as its starting high-water mark."""
+    report = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"bench-rss-{os.getpid()}")
+    if shell:
+        cmd = ["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd]
+    else:
+        cmd = ["/usr/bin/time", "-f", "%M", "-o", report] + cmd
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, shell=shell, stdin=subprocess.PIPE if stdin else None,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if stdin:
-        proc.stdin.write(stdin.encode())
-        proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(cmd, input=stdin.encode() if stdin else None,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors="replace")
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {cmd}\n{err}")
-    return seconds, usage.ru_maxrss / 1024
+    if proc.returncode != 0:
+        sys.exit(f"failed: {cmd}\n{proc.stderr.decode(errors='replace')}")
+    with open(report) as f:
+        peak_kb = int(f.read().split()[-1])
+    os.remove(report)
+    return seconds, peak_kb / 1024
 
 
 def bench_tree(cli, work, name, maker, rounds):

@@ -7,10 +7,11 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev            # the desktop program
   libgtest-dev libgmock-dev         # the tests
+  dbus-daemon                       # a private message bus for the shutdown-lock test
   xvfb xauth x11-apps               # a virtual display for machines without one
   clang libclang-rt-14-dev          # the fuzz targets
   libbenchmark-dev libssl-dev openssl  # the benchmarks
-  python3 attr
+  python3 attr time
 )
 
 missing=()
