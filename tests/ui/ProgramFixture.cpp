@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/MasterPassword.h"
 #include "config/Settings.h"
 #include "lang/Catalogue.h"
 
@@ -22,6 +23,9 @@ ProgramTest::ProgramTest() {
     context_.platform = &drives.Platform();
     context_.ui = &scripted_;
     context_.settingsFile = SettingsFilePath(drives.ConfigDir());
+    // An installed program has its master password, so no first-run dialog comes up.
+    EXPECT_TRUE(WriteMasterPasswordCode(drives.Platform(), context_.settingsFile,
+                                        EncodeMasterPassword("program-master")));
 }
 
 ProgramTest::~ProgramTest() {
@@ -47,8 +51,8 @@ void ProgramTest::Start(int splashMs) {
     ProgramOptions options;
     options.configDir = drives.ConfigDir();
     options.splashFile = std::string(BRACKENSHADE_RESOURCES) + "/brackenshade.bmp";
-    options.languageName = "english";
-    options.webSiteCaption = "https://brackenshade.example.org/";
+    options.languageName = languageName;
+    options.webSiteCaption = webSiteCaption;
     options.splashIntervalMs = splashMs;
     program = std::make_unique<Program>(options);
     ASSERT_TRUE(program->Start());

@@ -27,8 +27,11 @@ protected:
     void MakeFolder(const std::string& name, const std::string& password,
                     const std::vector<std::string>& directories, bool encrypted = false);
 
-    // The start-up up to the event loop, with a splash of `splashMs`.
+    // The start-up up to the event loop, with a splash of `splashMs`, in the language that
+    // `languageName` names and with `webSiteCaption` as the web-site item.
     void Start(int splashMs = 60);
+    std::string languageName = "english";
+    std::string webSiteCaption = "https://brackenshade.example.org/";
     // Waits for the end of the first splash.
     void WaitForFirstSplashEnd();
 

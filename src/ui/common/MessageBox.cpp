@@ -89,6 +89,7 @@ int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption,
         choices = {{QMessageBox::Ok, mrOk}, {QMessageBox::Cancel, mrCancel}};
         break;
     case BoxButtons::YesNo:
+    case BoxButtons::YesNoDefaultNo:
         choices = {{QMessageBox::Yes, mrYes}, {QMessageBox::No, mrNo}};
         break;
     case BoxButtons::YesNoCancel:
@@ -100,14 +101,15 @@ int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption,
     for (const Choice& c : choices)
         standard |= c.button;
     box->setStandardButtons(standard);
-    box->setDefaultButton(choices.front().button);
+    box->setDefaultButton(buttons == BoxButtons::YesNoDefaultNo ? QMessageBox::No
+                                                                : choices.front().button);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
     delete box;
     for (const Choice& c : choices)
         if (c.button == pressed)
             return c.result;
     // Closed without a button (Esc or the close box): the box's cancel answer.
-    if (buttons == BoxButtons::YesNo)
+    if (buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoDefaultNo)
         return mrNo;
     return buttons == BoxButtons::Ok ? mrOk : mrCancel;
 }

@@ -15,7 +15,8 @@ namespace bs {
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYesToAll = 4, mrYes = 6, mrNo = 7 };
 
 enum class BoxIcon { None, Error, Warning, Question, Information };
-enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: Yes and No with No as the default button (Enter answers No).
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 
 // A modal message box owned by owner (nullptr: the application, no owning window). Texts are
 // code page 1252; a carriage return breaks the line. Returns the result of the button pressed.

@@ -24,6 +24,7 @@
 
 #include "common/Random.h"
 #include "common/ShortString.h"
+#include "desktop/HelpRouter.h"
 #include "desktop/TrayIcon.h"
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
@@ -158,11 +159,19 @@ TForm_Main::TForm_Main(const EngineContext& context, const std::string& configDi
     TrayIcon1->SetPopupMenu(PopupMenu_Tray);
     TrayIcon1->OnDblClick = [this](TTrayIcon*) { TrayIcon1DblClick(); };
 
+    // One help router per process: the first main window owns it.
+    if (!THTMLhelpRouter::Instance()) {
+        HTMLhelpRouter1 = new THTMLhelpRouter(this);
+        HTMLhelpRouter1->setObjectName(QStringLiteral("HTMLhelpRouter1"));
+        HTMLhelpRouter1->SetHelpType(htAuto);
+        HTMLhelpRouter1->ApplicationHelpFile = [] { return Application().HelpFile; };
+    }
+    // F1 on the main window and its tray menu: the page about them.
+    SetHelpContext(this, 2);
+    SetHelpContext(PopupMenu_Tray, 2);
+
     setWindowTitle(QStringLiteral("Brackenshade"));
     SetFormCaptions(this, "TForm_Main", std::nullopt);
-    Text_NoSystemTray =
-        "This desktop has no notification area, so Brackenshade cannot live in the tray. Its "
-        "window stays open instead; closing it minimises it.";
 
     connect(Timer_SplashScreen, &QTimer::timeout, this, &TForm_Main::Timer_SplashScreenTimer);
     connect(ListBox_Folders, &QListWidget::itemSelectionChanged, this,
@@ -370,14 +379,7 @@ void TForm_Main::Timer_SplashScreenTimer() {
     emit SplashEnded();
 }
 
-void TForm_Main::SendToTray() {
-    if (!TrayIcon1->Available()) {
-        TellNoSystemTray();
-        return;
-    }
-    hide();
-    TrayBusy = false;
-}
+// SendToTray and the other handlers of the tray life are in TrayLife.cpp.
 
 void TForm_Main::TellNoSystemTray() {
     if (toldNoSystemTray_)
@@ -385,7 +387,8 @@ void TForm_Main::TellNoSystemTray() {
     toldNoSystemTray_ = true;
     std::fprintf(stderr, "brackenshade: no notification area (system tray); the window stays "
                          "on screen.\n");
-    ShowNotice(this, Text_NoSystemTray, Application().Title, BoxIcon::Information);
+    ShowNotice(this, bs::Texts().Msg_NoSystemTray.Text(), bs::Texts().Title_NoSystemTray.Text(),
+               BoxIcon::Information);
 }
 
 void TForm_Main::resizeEvent(QResizeEvent* event) {
@@ -514,6 +517,8 @@ void TForm_Main::Button_EncryptDecryptClick() {
 void TForm_Main::EndFolderOperation() {
     UpdateEncryptDecryptCaption();
     SetOperationControlsEnabled(true);
+    // A session-end query that came during the command runs now.
+    emit FolderOperationEnded();
 }
 
 void TForm_Main::Button_SetupClick() {
@@ -530,58 +535,28 @@ void TForm_Main::Button_AboutClick() {
         about->exec();
 }
 
-// The help command comes with the help router.
-void TForm_Main::Button_HelpClick() {}
+// The help command: the checks for a browser and for the help pages, then the help's table
+// of contents through the help router; a failed check shows its message instead.
+void TForm_Main::Button_HelpClick() {
+    DesktopHelpEnvironment environment;
+    switch (RunHelpCommand(environment).outcome) {
+    case HelpCommandOutcome::BrowserNoHtmlHelp:
+        ShowMessage(nullptr, Slots.Text_BrowserNoHtmlHelp.Text(), Application().Title,
+                    BoxIcon::None);
+        break;
+    case HelpCommandOutcome::NoHtmlHelp:
+        ShowMessage(nullptr, Slots.Text_NoHtmlHelp.Text(), Application().Title, BoxIcon::None);
+        break;
+    case HelpCommandOutcome::HelpRequested:
+        break;
+    }
+}
 
 void TForm_Main::Image_RapaNuiDblClick() {
     ShowSplashImage();
 }
 
-void TForm_Main::TrayIcon1DblClick() {
-    if (TrayBusy)
-        return;
-    TrayBusy = true;
-    showNormal();
-    raise();
-    activateWindow();
-}
-
-void TForm_Main::PropertiesClick() {
-    QDialog* setup = Forms().Form_Setup;
-    if (TrayBusy || !setup)
-        return;
-    TrayBusy = true;
-    setup->exec();
-    SendToTray();
-    TrayBusy = false;
-}
-
-void TForm_Main::EncryptAllClick() {
-    if (TrayBusy || !FolderSet)
-        return;
-    TrayBusy = true;
-    try {
-        FolderSet->EncryptAll();
-    } catch (const std::exception& e) {
-        ShowMessage(this, e.what(), Application().Title, BoxIcon::Error);
-    }
-    SendToTray();
-    TrayBusy = false;
-}
-
-void TForm_Main::AboutClick() {
-    TForm_About* about = Forms().Form_About;
-    if (TrayBusy || !about)
-        return;
-    TrayBusy = true;
-    about->exec();
-    SendToTray();
-    TrayBusy = false;
-}
-
-void TForm_Main::InternetSiteClick() {
-    QDesktopServices::openUrl(QUrl(Qs(WebSiteCaption)));
-}
+// TrayIcon1DblClick, the tray menu's commands and closeEvent are in TrayLife.cpp.
 
 void TForm_Main::BringToFront() {
     if (isHidden() && !TrayBusy) {
@@ -592,18 +567,6 @@ void TForm_Main::BringToFront() {
         showNormal();
     raise();
     activateWindow();
-}
-
-void TForm_Main::closeEvent(QCloseEvent* event) {
-    // The program has no exit command: closing the window sends it to the tray. It never ends
-    // in the middle of an operation.
-    event->ignore();
-    if (Forms().Form_Crypting && Forms().Form_Crypting->isVisible())
-        return;
-    if (TrayIcon1->Available())
-        SendToTray();
-    else
-        showMinimized();
 }
 
 void TForm_Main::keyPressEvent(QKeyEvent* event) {

@@ -26,6 +26,7 @@ namespace bs {
 class TFolder;
 class TFolderSet;
 class TImage;
+class THTMLhelpRouter;
 class TSingleInstance;
 class TTrayIcon;
 
@@ -60,6 +61,8 @@ public:
     QAction* Line;
     QAction* InternetSite;
     TTrayIcon* TrayIcon1;
+    // Routes the program's help requests (nullptr when another router was made first).
+    THTMLhelpRouter* HTMLhelpRouter1 = nullptr;
 
     // Owned by the window; the configuration dialog replaces it.
     std::unique_ptr<TFolderSet> FolderSet;
@@ -72,8 +75,6 @@ public:
     MainTexts Slots;
     // The web-site address given at start-up; the tray menu's InternetSite item opens it.
     std::string WebSiteCaption;
-    // Shown once when the desktop has no notification area (code page 1252).
-    std::string Text_NoSystemTray;
 
     // State of the window's module.
     bool SizingByProgram = false;
@@ -98,6 +99,23 @@ public:
     // Sends the program to the tray: the window disappears and only the tray icon remains.
     // Where the desktop has no notification area the window stays on screen instead.
     void SendToTray();
+
+    // A system command for the window (SC_CLOSE, SC_MINIMIZE; the low four bits are ignored).
+    // While no folder operation runs, close sends the program to the tray and minimise
+    // minimises the window; during one a close is dropped, so the process never ends mid-run.
+    void WMSysCommand(int command);
+    static constexpr int SC_MINIMIZE = 0xF020;
+    static constexpr int SC_CLOSE = 0xF060;
+    // The desktop session is ending: with "AutoEncrypt" set every folder that is not encrypted
+    // is encrypted first. The answer is always 1 (the session may end).
+    int WMQueryEndSession();
+    // A folder command of the window, the tray's "Encrypt all folders", the session-end
+    // encryption or any other run of the progress dialog is under way.
+    bool FolderOperationRunning() const;
+    // The notification area is looked at now and then while the program sits in the tray; when
+    // it has been gone twice in a row the window comes back on screen.
+    void CheckTrayStillThere();
+    int TrayWatchInterval = 5000;
 
     // Draws line `index` of the folder list into `rect` of the canvas.
     void ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRect& rect,
@@ -128,6 +146,8 @@ public slots:
 signals:
     // A splash display has ended and the normal layout is in place.
     void SplashEnded();
+    // A folder command or a tray command that ran the folder engine has ended.
+    void FolderOperationEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -151,6 +171,11 @@ private:
     QImage logoMask_;
     QSize allowedSize_;
     bool toldNoSystemTray_ = false;
+    // The tray's "Encrypt all folders" or the session-end encryption is running.
+    bool trayEncrypting_ = false;
+    bool sessionEncrypting_ = false;
+    QTimer* trayWatch_ = nullptr;
+    int trayMisses_ = 0;
 };
 
 } // namespace bs

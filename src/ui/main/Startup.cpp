@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "config/Settings.h"
+#include "desktop/HelpRouter.h"
+#include "lang/ApplyLanguage.h"
 #include "lang/Catalogue.h"
 #include "platform/LinuxPlatform.h"
 #include "ui/common/Forms.h"
@@ -15,13 +17,17 @@
 #include "ui/config/ChangeCreatePassword.h"
 #include "ui/config/CheckCreatePassword.h"
 #include "ui/config/Chngpwd.h"
+#include "ui/config/FirstMasterPassword.h"
+#include "ui/config/MainWindowHost.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Mainwin.h"
 #include "ui/main/QtEngineUi.h"
 #include "ui/main/Replace.h"
+#include "ui/main/SessionEnd.h"
 
 namespace bs {
 namespace {
@@ -57,6 +63,7 @@ Program::Program(ProgramOptions options)
 Program::~Program() {
     AppForms& forms = Forms();
     delete forms.Form_VerifyPassword;
+    delete forms.Form_Setup;
     delete forms.Form_ReplaceFile;
     delete forms.Form_NewFolder;
     delete forms.Form_Crypting;
@@ -98,6 +105,9 @@ bool Program::Start() {
 
     // 6. The language.
     ApplyLanguage();
+
+    // 7. The first start without a master password asks for one, before the tray.
+    EnsureMasterPassword(*platform_, context_.settingsFile, language_);
     return true;
 }
 
@@ -110,29 +120,27 @@ void Program::CreateDialogs() {
     forms.Form_Crypting = new TForm_Crypting();
     forms.Form_NewFolder = new TFormNewFolder();
     forms.Form_ReplaceFile = new TForm_ReplaceFile();
-    // The configuration dialog takes its place here.
+    forms.Form_Setup = new TForm_Setup(context_, std::make_unique<TMainWindowSetupHost>(*main_));
     forms.Form_VerifyPassword = new TForm_VerifyPassword();
+    // F1 on a dialog opens the help page about it.
+    SetHelpContext(forms.Form_About, 1);
+    SetHelpContext(forms.Form_ChangeCreatePassword, 41);
+    SetHelpContext(forms.Form_CheckCreatePassword, 43);
+    SetHelpContext(forms.Form_ChangePassword, 34);
+    SetHelpContext(forms.Form_Crypting, 22);
+    SetHelpContext(forms.Form_NewFolder, 34);
+    SetHelpContext(forms.Form_ReplaceFile, 22);
+    SetHelpContext(forms.Form_VerifyPassword, 21);
 }
 
-// The catalogue's texts for the chosen language: the global slots, the dialogs' own slots and
-// the captions of every form.
+// The help file, then the catalogue's texts for the chosen language: the global slots, the
+// dialogs' own slots and the captions of every form. The web address is what the tray menu's
+// web-site item opens, whatever the language; the chosen language is kept for the dialogs
+// that are made later (the first-run master password).
 void Program::ApplyLanguage() {
-    language_ = SelectLanguage(options_.languageName);
-    AppForms& forms = Forms();
-    ApplyTexts(language_, main_->Slots);
-    ApplyTexts(language_, forms.Form_ChangePassword->Slots);
-    ApplyTexts(language_, forms.Form_ChangeCreatePassword->Slots);
     main_->WebSiteCaption = options_.webSiteCaption;
-    if (!language_)
-        return; // the captions stay as designed
-    SetFormCaptions(main_, "TForm_Main", language_, options_.webSiteCaption);
-    SetFormCaptions(forms.Form_ChangePassword, "TForm_ChangePassword", language_);
-    SetFormCaptions(forms.Form_NewFolder, "TFormNewFolder", language_);
-    SetFormCaptions(forms.Form_ChangeCreatePassword, "TForm_ChangeCreatePassword", language_);
-    SetFormCaptions(forms.Form_ReplaceFile, "TForm_ReplaceFile", language_);
-    SetFormCaptions(forms.Form_Crypting, "TForm_Crypting", language_);
-    SetFormCaptions(forms.Form_VerifyPassword, "TForm_VerifyPassword", language_);
-    SetFormCaptions(forms.Form_CheckCreatePassword, "TForm_CheckCreatePassword", language_);
+    bs::ApplyLanguage(options_.languageName, options_.webSiteCaption);
+    language_ = LanguageFromName(options_.languageName);
 }
 
 namespace {
@@ -169,9 +177,17 @@ int RunProgram(int argc, char** argv) {
     // Closing the window sends the program to the tray; it does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The end of the session (SIGTERM included) is answered from now on; a request that comes
+    // while the program starts is answered once the main window is there.
+    TSessionEnd sessionEnd;
+    sessionEnd.InstallTriggers();
     Program program(DefaultProgramOptions());
     if (!program.Start())
         return 0;
+    sessionEnd.Attach(program.MainWindow());
+    if (sessionEnd.Ended())
+        return 0;
+    sessionEnd.HoldShutdown();
     if (const char* dir = std::getenv("BRACKENSHADE_SCREENSHOT_DIR"); dir && *dir)
         ArrangeScreenshots(program.MainWindow(), QString::fromLocal8Bit(dir));
     return QApplication::exec();
