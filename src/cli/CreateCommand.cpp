@@ -56,19 +56,17 @@ int CreateCommand::Run(Session& session) {
     auto set = TFolderSet::Create(session.context());
     const std::vector<FolderInfo> folders = InfoOf(*set);
     if ((result = CheckFolderCount(folders.size())) != RuleResult::Ok ||
-        (result = CheckFolderName(name, folders)) !=
-            RuleResult::Ok ||
+        (result = CheckFolderName(name, folders)) != RuleResult::Ok ||
         (result = CheckNewFolderPassword(password, confirmation)) != RuleResult::Ok) {
         ReportRule(session, result);
         return kExitFailed;
     }
-    const DirectoriesCheck check =
-        CheckNewFolderDirectories(platform, name, directories, folders);
+    const DirectoriesCheck check = CheckNewFolderDirectories(platform, name, directories, folders);
     if (check.result != RuleResult::Ok) {
-        const std::string subject = check.result == RuleResult::DirInOtherFolder
-                                        ? check.folderName
-                                        : (directories.empty() ? std::string()
-                                                               : directories[check.directory]);
+        const std::string subject =
+            check.result == RuleResult::DirInOtherFolder
+                ? check.folderName
+                : (directories.empty() ? std::string() : directories[check.directory]);
         ReportRule(session, check.result, subject);
         return kExitFailed;
     }

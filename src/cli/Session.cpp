@@ -136,9 +136,9 @@ bool Session::Init(std::string& error) {
     language_ = SelectLanguage(options_.language ? *options_.language : LanguageNameFromLocale());
 
     const bool terminal = isatty(STDERR_FILENO) && isatty(STDIN_FILENO);
-    const ReplacePolicy policy =
-        options_.replace ? *options_.replace
-                         : (terminal ? ReplacePolicy::Ask : ReplacePolicy::Cancel);
+    const ReplacePolicy policy = options_.replace
+                                     ? *options_.replace
+                                     : (terminal ? ReplacePolicy::Ask : ReplacePolicy::Cancel);
     ui_ = std::make_unique<TerminalUi>(policy, !options_.quiet && isatty(STDERR_FILENO));
 
     context_.platform = platform_.get();

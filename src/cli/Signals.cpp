@@ -8,7 +8,9 @@ namespace bs::cli {
 namespace {
 std::atomic<bool> g_cancel{false};
 
-extern "C" void OnCancelSignal(int) { g_cancel.store(true); }
+extern "C" void OnCancelSignal(int) {
+    g_cancel.store(true);
+}
 } // namespace
 
 void InstallCancelSignals() {
@@ -20,7 +22,11 @@ void InstallCancelSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool CancelRequested() { return g_cancel.load(); }
-void ResetCancelRequest() { g_cancel.store(false); }
+bool CancelRequested() {
+    return g_cancel.load();
+}
+void ResetCancelRequest() {
+    g_cancel.store(false);
+}
 
 } // namespace bs::cli

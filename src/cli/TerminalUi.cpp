@@ -23,7 +23,9 @@ std::string FormatMessage(const std::string& caption, const std::string& text) {
     return Cp1252ToUtf8(caption) + ": " + Cp1252ToUtf8(plain);
 }
 
-void TerminalProgress::SetCaption(const std::string& caption) { caption_ = caption; }
+void TerminalProgress::SetCaption(const std::string& caption) {
+    caption_ = caption;
+}
 
 void TerminalProgress::SetFileName(const std::string& text) {
     if (text != fileName_ && !text.empty())
@@ -32,7 +34,9 @@ void TerminalProgress::SetFileName(const std::string& text) {
     Redraw(true);
 }
 
-void TerminalProgress::SetDirectory(const std::string& text) { directory_ = text; }
+void TerminalProgress::SetDirectory(const std::string& text) {
+    directory_ = text;
+}
 
 void TerminalProgress::SetGaugeMax(int maximum) {
     maximum_ = maximum < 0 ? 0 : maximum;
@@ -89,11 +93,16 @@ void TerminalProgress::Redraw(bool force) {
 
 int TerminalReplace::ShowModal() {
     switch (policy_) {
-    case ReplacePolicy::Yes: return rrYes;
-    case ReplacePolicy::All: return rrYesToAll;
-    case ReplacePolicy::No: return rrNo;
-    case ReplacePolicy::Cancel: return rrCancel;
-    case ReplacePolicy::Ask: break;
+    case ReplacePolicy::Yes:
+        return rrYes;
+    case ReplacePolicy::All:
+        return rrYesToAll;
+    case ReplacePolicy::No:
+        return rrNo;
+    case ReplacePolicy::Cancel:
+        return rrCancel;
+    case ReplacePolicy::Ask:
+        break;
     }
     progress_.ClearLine();
     for (;;) {

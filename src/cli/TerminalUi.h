@@ -65,7 +65,7 @@ public:
                  MessageOwner owner) override;
     void ProcessMessages() override;
 
-    bool Complained() const { return complained_; }  // an error or warning was shown
+    bool Complained() const { return complained_; } // an error or warning was shown
     bool SignalCancelled() const { return signalCancelled_; }
 
 private:

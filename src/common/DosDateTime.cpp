@@ -3,10 +3,10 @@
 namespace bs {
 
 std::int32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
-    const std::uint32_t date = (std::uint32_t(year - 1980) << 9) | (std::uint32_t(month) << 5) |
-                               std::uint32_t(day);
-    const std::uint32_t time = (std::uint32_t(hour) << 11) | (std::uint32_t(minute) << 5) |
-                               std::uint32_t(second / 2);
+    const std::uint32_t date =
+        (std::uint32_t(year - 1980) << 9) | (std::uint32_t(month) << 5) | std::uint32_t(day);
+    const std::uint32_t time =
+        (std::uint32_t(hour) << 11) | (std::uint32_t(minute) << 5) | std::uint32_t(second / 2);
     return static_cast<std::int32_t>((date << 16) | time);
 }
 

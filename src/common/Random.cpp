@@ -16,7 +16,9 @@ void Randomize() {
     Engine().seed(static_cast<std::uint64_t>(now) ^ std::random_device{}());
 }
 
-void RandSeed(std::uint64_t seed) { Engine().seed(seed); }
+void RandSeed(std::uint64_t seed) {
+    Engine().seed(seed);
+}
 
 int Random(int n) {
     if (n <= 0)

@@ -44,6 +44,8 @@ inline std::int32_t AddToChecksum(std::int32_t c, const std::uint8_t* bytes, std
     return c;
 }
 
-inline std::size_t RoundUp8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+inline std::size_t RoundUp8(std::size_t n) {
+    return (n + 7) & ~std::size_t(7);
+}
 
 } // namespace bs

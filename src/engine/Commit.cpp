@@ -12,7 +12,9 @@ std::string InFolderDirectory(char letter, const std::string& fileName) {
     return FolderDirectory(letter) + "\\" + fileName;
 }
 
-std::string IdOf(const std::string& fileName) { return fileName.substr(0, fileName.find('.')); }
+std::string IdOf(const std::string& fileName) {
+    return fileName.substr(0, fileName.find('.'));
+}
 
 bool WriteJournal(const EngineContext& context, char letter, const std::string& fileId,
                   const std::vector<char>& drives) {
@@ -22,9 +24,9 @@ bool WriteJournal(const EngineContext& context, char letter, const std::string& 
     if (!file)
         return false;
     const std::string letters(drives.begin(), drives.end());
-    const bool ok = file->Write(letters.data(), letters.size()) ==
-                        static_cast<std::int64_t>(letters.size()) &&
-                    file->Sync() && file->Close();
+    const bool ok =
+        file->Write(letters.data(), letters.size()) == static_cast<std::int64_t>(letters.size()) &&
+        file->Sync() && file->Close();
     return ok && platform.SyncDirectory(FolderDirectory(letter));
 }
 

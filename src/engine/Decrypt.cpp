@@ -216,8 +216,8 @@ Step DecryptRun::DecryptDrive(char letter) {
     cipher_->DecryptBuffer(buffer_, HighIndexFor(kPasswordBlock));
     checksum_ = AddToChecksum(checksum_, buffer_, kPasswordBlock);
     // The block holds at most 15 characters; a longer length byte matches no password.
-    const bool matches = buffer_[0] < kPasswordBlock &&
-                         GetShortString(buffer_, kPasswordBlock) == password_;
+    const bool matches =
+        buffer_[0] < kPasswordBlock && GetShortString(buffer_, kPasswordBlock) == password_;
     if (!matches) {
         if (dialog_.IsShown())
             dialog_.Close();
@@ -254,8 +254,8 @@ Step DecryptRun::DecryptDrive(char letter) {
         archive_.reset();
         return Step::Next;
     }
-    if (!ReadExact(*archive_, trailer, kTrailerSize) ||
-        archive_->Position() != archiveSize_ || GetInt32LE(trailer) != entries)
+    if (!ReadExact(*archive_, trailer, kTrailerSize) || archive_->Position() != archiveSize_ ||
+        GetInt32LE(trailer) != entries)
         return Step::ReadFailure;
     const std::int32_t stored = GetInt32LE(trailer + 4);
     if (!skipped_ && stored != checksum_ && !dialog_.Cancelled) {

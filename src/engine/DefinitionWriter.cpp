@@ -71,8 +71,8 @@ bool DefinitionWriter::WriteAll() {
     for (char letter = 'A'; letter <= 'Z' && ok; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
         if (list.empty()) {
-            if (IsFixedDrive(context_, letter) &&
-                !folder_.FileId.empty() && platform.Exists(folder_.DefinitionFile(letter)))
+            if (IsFixedDrive(context_, letter) && !folder_.FileId.empty() &&
+                platform.Exists(folder_.DefinitionFile(letter)))
                 toWipe.push_back(letter);
             continue;
         }

@@ -35,9 +35,7 @@ public:
         : folder_(folder), context_(folder.Context()), platform_(*context_.platform),
           ui_(*context_.ui), dialog_(ui_.Progress()), texts_(Texts()) {}
 
-    ~EncryptRun() {
-        SecureZero(buffer_, sizeof buffer_);
-    }
+    ~EncryptRun() { SecureZero(buffer_, sizeof buffer_); }
 
     void Run();
 
@@ -134,8 +132,7 @@ void EncryptRun::Run() {
         staged_.push_back(letter);
         archive_ = platform_.Create(path, kModePrivate);
         checksum_ = 0;
-        if (!archive_ ||
-            !WriteDefinitionSection(*archive_, folder_, list, *cipher_, &checksum_)) {
+        if (!archive_ || !WriteDefinitionSection(*archive_, folder_, list, *cipher_, &checksum_)) {
             failure = kWriteFailure;
             break;
         }
@@ -248,8 +245,8 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)
             break;
-        if (!(rec.Attr & faDirectory) || (rec.Attr & (faHidden | faSysFile)) ||
-            rec.Name == "." || rec.Name == "..")
+        if (!(rec.Attr & faDirectory) || (rec.Attr & (faHidden | faSysFile)) || rec.Name == "." ||
+            rec.Name == "..")
             continue;
         const int r = WalkDirectory(Short(directory + "\\" + rec.Name));
         if (r < 0)

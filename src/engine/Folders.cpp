@@ -23,7 +23,9 @@ namespace {
 std::array<std::uint8_t, kWipePatternSize> g_wipePattern{};
 } // namespace
 
-std::uint8_t* WipePattern() { return g_wipePattern.data(); }
+std::uint8_t* WipePattern() {
+    return g_wipePattern.data();
+}
 
 void RefillWipePattern() {
     Randomize();
@@ -31,7 +33,9 @@ void RefillWipePattern() {
         b = static_cast<std::uint8_t>(Random(256));
 }
 
-std::string FolderDirectory(char letter) { return DriveRoot(letter) + kFolderDirName; }
+std::string FolderDirectory(char letter) {
+    return DriveRoot(letter) + kFolderDirName;
+}
 
 bool IsFixedDrive(const EngineContext& context, char letter) {
     return context.platform->GetDriveType(letter) == DriveType::Fixed;
@@ -68,11 +72,12 @@ std::string MarkerFilePath(const std::string& directory) {
     return directory + "\\Brackenshade " + Texts().Text_EncryptedMarker.Text() + ".txt";
 }
 
-TFolder::TFolder(const EngineContext& context, const std::string& name,
-                 const std::string& fileId)
+TFolder::TFolder(const EngineContext& context, const std::string& name, const std::string& fileId)
     : Name(Short(name)), FileId(Short(fileId)), context_(context) {}
 
-TFolder::~TFolder() { SecureClear(Password); }
+TFolder::~TFolder() {
+    SecureClear(Password);
+}
 
 std::unique_ptr<TFolder> TFolder::Clone() const {
     auto copy = std::make_unique<TFolder>(context_, Name, FileId);
@@ -82,7 +87,9 @@ std::unique_ptr<TFolder> TFolder::Clone() const {
     return copy;
 }
 
-void TFolder::SetName(const std::string& name) { Name = Short(name); }
+void TFolder::SetName(const std::string& name) {
+    Name = Short(name);
+}
 
 void TFolder::SetPassword(const std::string& password) {
     if (State == fsUnknown || State == fsDecrypted)
@@ -93,9 +100,13 @@ void TFolder::GetDirectories(std::vector<std::string>& list) const {
     list.insert(list.end(), Directories.begin(), Directories.end());
 }
 
-void TFolder::SetDirectories(const std::vector<std::string>& list) { Directories = list; }
+void TFolder::SetDirectories(const std::vector<std::string>& list) {
+    Directories = list;
+}
 
-void TFolder::AddDirectory(const std::string& path) { Directories.push_back(path); }
+void TFolder::AddDirectory(const std::string& path) {
+    Directories.push_back(path);
+}
 
 void TFolder::RemoveDirectory(const std::string& path) {
     const auto it = std::find(Directories.begin(), Directories.end(), path);
@@ -175,8 +186,8 @@ bool TFolder::IsEncrypted() {
     const std::int64_t size = file->Size();
     bool ok = ReadExact(*file, block, kBlockSize) && ReadExact(*file, count, 4);
     const std::int64_t n = ok ? GetInt32LE(count) : 0;
-    ok = ok && n >= 0 && n <= (size - std::int64_t(kBlockSize + 4 + kPasswordBlock)) /
-                                  std::int64_t(kBlockSize);
+    ok = ok && n >= 0 &&
+         n <= (size - std::int64_t(kBlockSize + 4 + kPasswordBlock)) / std::int64_t(kBlockSize);
     for (std::int64_t i = 0; ok && i < n; ++i)
         ok = ReadExact(*file, block, kBlockSize);
     ok = ok && ReadExact(*file, block, kPasswordBlock);

@@ -35,7 +35,7 @@ constexpr std::size_t SlotCapacity(SlotForm form) {
 // Zero-terminated buffers (T50..T400), the 26-byte field (M26) and short strings (S) keep a
 // fixed byte array as the original storage does; L is a dynamically sized string.
 template <SlotForm F> class TextSlot {
-  public:
+public:
     static constexpr SlotForm kForm = F;
     static constexpr std::size_t kCapacity = SlotCapacity(F);
 
@@ -71,7 +71,7 @@ template <SlotForm F> class TextSlot {
 
     void Clear() { Set({}); }
 
-  private:
+private:
     static constexpr std::size_t kBytes =
         F == SlotForm::L ? 1 : (F == SlotForm::M26 ? 26 : SlotCapacity(F) + 1);
     std::array<char, kBytes> bytes_{};

@@ -13,7 +13,7 @@ namespace bs {
 namespace {
 
 class LinuxFile final : public File {
-  public:
+public:
     explicit LinuxFile(int fd) : fd_(fd) {}
     ~LinuxFile() override {
         if (fd_ >= 0)
@@ -52,18 +52,18 @@ class LinuxFile final : public File {
         return rc == 0 || errno == EINTR; // after EINTR the descriptor is gone on Linux
     }
 
-  private:
+private:
     int fd_;
 };
 
 class FileLock final : public Lock {
-  public:
+public:
     explicit FileLock(int fd) : fd_(fd) {}
     ~FileLock() override { ::close(fd_); }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-  private:
+private:
     int fd_;
 };
 

@@ -16,7 +16,7 @@ struct DriveMapping {
 
 struct DriveMap {
     std::array<std::optional<DriveMapping>, 26> drives; // index 0 = A
-    std::string windowsDirectory;                        // DOS paths; empty = none
+    std::string windowsDirectory;                       // DOS paths; empty = none
     std::string systemDirectory;
 
     // Without a drives.ini: C: is the user's home directory, fixed.

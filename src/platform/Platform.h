@@ -83,7 +83,7 @@ public:
     // Attributes and metadata -----------------------------------------------------------
     virtual int GetAttributes(const std::string& path) = 0; // -1 when it does not exist
     virtual bool SetAttributes(const std::string& path, int attr) = 0;
-    virtual bool Exists(const std::string& path) = 0; // file or directory, any attributes
+    virtual bool Exists(const std::string& path) = 0;   // file or directory, any attributes
     virtual int LinkCount(const std::string& path) = 0; // -1 on failure
     virtual int GetMode(const std::string& path) = 0;   // permission bits (07777), -1 failure
     virtual bool SetMode(const std::string& path, int mode) = 0;
@@ -130,6 +130,8 @@ public:
 };
 
 // Helpers on top of the interface.
-inline std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
+inline std::string DriveRoot(char letter) {
+    return std::string(1, letter) + ":\\";
+}
 
 } // namespace bs

@@ -23,8 +23,9 @@ class Cli : public ::testing::Test {
 protected:
     Cli() {
         fs::create_directories(drives.ConfigDir());
-        base = {"--config-dir", drives.ConfigDir(), "--drive", "C=" + drives.DriveDir('C'),
-                "--drive", "D=" + drives.DriveDir('D'), "--language", "english"};
+        base = {
+            "--config-dir", drives.ConfigDir(),          "--drive",    "C=" + drives.DriveDir('C'),
+            "--drive",      "D=" + drives.DriveDir('D'), "--language", "english"};
     }
 
     ProcessResult Run(std::vector<std::string> args, const std::string& input = {}) {
@@ -62,8 +63,8 @@ TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
     ASSERT_TRUE(drives.WriteFile("C:\\docs\\sub\\Caf\xE9.txt", std::string(8193, 'c')));
     ASSERT_TRUE(drives.WriteFile("D:\\pics\\p.bin", std::string(9000, 'p')));
 
-    ProcessResult r = Run({"create", "Docs", "C:\\docs", "d:\\pics\\"},
-                          "master-pw\nsecret123\nsecret123\n");
+    ProcessResult r =
+        Run({"create", "Docs", "C:\\docs", "d:\\pics\\"}, "master-pw\nsecret123\nsecret123\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string id = r.out.substr(0, 6);
     EXPECT_EQ(DefinitionFiles().size(), 2u);
@@ -141,7 +142,9 @@ TEST_F(Cli, ARoundTripKeepsContentsTimesAttributesAndModes) {
     }
 
     ASSERT_EQ(Run({"create", "All", "C:\\docs", "D:\\pics", "D:\\brief"},
-                  "master-pw\nsecret123\nsecret123\n").status, 0);
+                  "master-pw\nsecret123\nsecret123\n")
+                  .status,
+              0);
     ProcessResult r = Run({"--quiet", "encrypt", "All"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const Made& m : made)
@@ -159,8 +162,7 @@ TEST_F(Cli, ARoundTripKeepsContentsTimesAttributesAndModes) {
         EXPECT_EQ(recs.at(0).Attr, before[m.path].Attr);
         EXPECT_EQ(recs.at(0).Time, before[m.path].Time);
         EXPECT_EQ(recs.at(0).Size, before[m.path].Size);
-        EXPECT_EQ(platform.GetMode(m.path),
-                  (m.attr & faReadOnly) ? (m.mode & ~0222) : m.mode);
+        EXPECT_EQ(platform.GetMode(m.path), (m.attr & faReadOnly) ? (m.mode & ~0222) : m.mode);
     }
     EXPECT_TRUE(platform.Exists("C:\\docs\\emptydir"));
 }
@@ -179,16 +181,21 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
     };
     const std::string good = "master-pw\nsecret123\nsecret123\n";
     const Case cases[] = {
-        {{"create", "New", "D:\\other"}, "master-px\nsecret123\nsecret123\n",
+        {{"create", "New", "D:\\other"},
+         "master-px\nsecret123\nsecret123\n",
          "Wrong password: No new folder will be created because of incorrect password"},
-        {{"create", "New", "D:\\other"}, "master-pw\nshort\nshort\n",
+        {{"create", "New", "D:\\other"},
+         "master-pw\nshort\nshort\n",
          "Bad password: The password must be at least 8 characters."},
-        {{"create", "New", "D:\\other"}, "master-pw\nsecret123\nsecret124\n",
+        {{"create", "New", "D:\\other"},
+         "master-pw\nsecret123\nsecret124\n",
          "Bad password: You must confirm the entered password."},
         {{"create", "First", "D:\\other"}, good, "Brackenshade: This foldername already exists!"},
-        {{"create", "New", "D:\\"}, good,
+        {{"create", "New", "D:\\"},
+         good,
          "Wrong directory selected: You can not encrypt the root of a drive!"},
-        {{"create", "New", "C:\\docs\\inner"}, good,
+        {{"create", "New", "C:\\docs\\inner"},
+         good,
          "Wrong directory selected: This directory contains at least one directory that already "
          "exists in the folder:\n\nFirst"},
         {{"create", "New", "E:\\x"}, good, "Wrong drive: You can only choose local harddisks."},
@@ -204,7 +211,10 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
 
 TEST_F(Cli, WrongUsageExitsWithTwo) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{}, {"frobnicate"}, {"encrypt"}, {"list", "x"},
+         std::vector<std::vector<std::string>>{{},
+                                               {"frobnicate"},
+                                               {"encrypt"},
+                                               {"list", "x"},
                                                {"--replace", "maybe", "decrypt", "x"},
                                                {"--drive", "CC=/tmp", "list"}}) {
         const ProcessResult r = RunProcess(BRACKENSHADE_CLI, args);
@@ -214,9 +224,8 @@ TEST_F(Cli, WrongUsageExitsWithTwo) {
 }
 
 TEST_F(Cli, TextsListsTheCatalogueOfALanguage) {
-    const ProcessResult r =
-        RunProcess(BRACKENSHADE_CLI, {"--config-dir", drives.ConfigDir(), "texts",
-                                      "--language", "GERMAN"});
+    const ProcessResult r = RunProcess(
+        BRACKENSHADE_CLI, {"--config-dir", drives.ConfigDir(), "texts", "--language", "GERMAN"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Global.Text_Encrypting\tVerschl\xC3\xBCssele...\n"), std::string::npos);
     EXPECT_NE(r.out.find("Global.Msg_PathTooLong\tDer Pfad ist zu lang. Es k\xC3\xB6nnen maximal "

@@ -32,8 +32,10 @@ class Kills : public ::testing::Test {
 protected:
     Kills() {
         fs::create_directories(drives.ConfigDir());
-        base = {"--config-dir", drives.ConfigDir(), "--drive", "C=" + drives.DriveDir('C'),
-                "--drive", "D=" + drives.DriveDir('D'), "--language", "english", "--quiet"};
+        base = {
+            "--config-dir", drives.ConfigDir(),          "--drive",    "C=" + drives.DriveDir('C'),
+            "--drive",      "D=" + drives.DriveDir('D'), "--language", "english",
+            "--quiet"};
         for (int i = 0; i < 12; ++i) {
             const std::string dir = i % 2 ? "C:\\docs\\" : "D:\\pics\\sub\\";
             files[dir + "f" + std::to_string(i) + ".bin"] = Bytes(150000 + 7919 * i, i);
@@ -41,10 +43,10 @@ protected:
         for (const auto& [path, bytes] : files)
             EXPECT_TRUE(drives.WriteFile(path, bytes));
         EXPECT_EQ(Run({"master-password"}, "master-pw\nmaster-pw\n").status, 0);
-        EXPECT_EQ(Run({"create", "Docs", "C:\\docs", "D:\\pics"},
-                      "master-pw\nsecret123\nsecret123\n")
-                      .status,
-                  0);
+        EXPECT_EQ(
+            Run({"create", "Docs", "C:\\docs", "D:\\pics"}, "master-pw\nsecret123\nsecret123\n")
+                .status,
+            0);
     }
 
     ProcessResult Run(std::vector<std::string> args, const std::string& input = {}) {

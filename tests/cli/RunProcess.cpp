@@ -11,8 +11,7 @@
 namespace bs::test {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input,
-                         const std::map<std::string, std::string>& env) {
+                         const std::string& input, const std::map<std::string, std::string>& env) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
         return {};
@@ -42,7 +41,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         close(in[1]);
     bool inOpen = !input.empty(), outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inOpen ? in[1] : -1, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inOpen ? in[1] : -1, POLLOUT, 0}};
         if (poll(fds, 3, 60000) <= 0)
             break;
         char buffer[4096];

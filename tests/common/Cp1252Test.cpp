@@ -30,13 +30,13 @@ TEST(Cp1252, UnconvertibleOrInvalidInputBecomesQuestionMarks) {
     const Case cases[] = {
         {"a\xE4\xB8\xAD"
          "b",
-         "a?b"},                         // a CJK character 1252 lacks
+         "a?b"}, // a CJK character 1252 lacks
         {"a\xFF"
          "b",
-         "a?b"},                         // not UTF-8 at all
-        {"a\xC3", "a?"},                 // cut sequence at the end
-        {"\xC0\x80", "??"},              // overlong encoding
-        {"\xF0\x9F\x98\x80", "?"},       // outside the BMP
+         "a?b"},                   // not UTF-8 at all
+        {"a\xC3", "a?"},           // cut sequence at the end
+        {"\xC0\x80", "??"},        // overlong encoding
+        {"\xF0\x9F\x98\x80", "?"}, // outside the BMP
     };
     for (const Case& c : cases) {
         std::string out;

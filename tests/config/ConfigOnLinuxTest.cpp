@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ConfigOnLinuxTest : public ::testing::Test {
-  protected:
+protected:
     ConfigOnLinuxTest() {
         std::string pattern = (fs::temp_directory_path() / "bs-config-XXXXXX").string();
         root = mkdtemp(pattern.data()) ? pattern : std::string();

@@ -16,7 +16,7 @@
 namespace bs::test {
 
 class FakePlatform : public Platform {
-  public:
+public:
     struct Access {
         std::string file, section, key, value;
         bool operator==(const Access&) const = default;
@@ -102,7 +102,7 @@ class FakePlatform : public Platform {
     bool GetSystemDirectory(std::string& out) override { return Get(system_, out); }
     std::string HostPath(const std::string&) override { return {}; }
 
-  private:
+private:
     static std::size_t Index(char letter) { return static_cast<std::size_t>(letter - 'A'); }
     static bool Get(const std::optional<std::string>& dir, std::string& out) {
         if (!dir)

@@ -13,7 +13,7 @@ const char* const kBriefcaseIni = "C:\\WINDOWS\\Profiles\\ann\\Briefcase\\deskto
 
 // Drives of every kind, a Windows directory with a briefcase below it, and three folders.
 class FolderRulesTest : public ::testing::Test {
-  protected:
+protected:
     FolderRulesTest() {
         platform.SetDrive('A', DriveType::Removable);
         platform.SetDrive('C', DriveType::Fixed);

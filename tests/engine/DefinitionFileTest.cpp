@@ -43,8 +43,10 @@ TEST_F(DefinitionFile, OneFilePerDriveHoldingOnlyThatDrivesDirectories) {
     auto folder = MakeFolder("Caf\xE9", "fifteen-chars15", {"C:\\docs", "D:\\pics", "C:\\work"});
 
     const std::string pw = PasswordBlock("fifteen-chars15", "Pelmetgrab");
-    EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), Block("Caf\xE9") + Int(2) + Block("C:\\docs") + Block("C:\\work") + pw);
-    EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'D'), Block("Caf\xE9") + Int(1) + Block("D:\\pics") + pw);
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'),
+                    Block("Caf\xE9") + Int(2) + Block("C:\\docs") + Block("C:\\work") + pw);
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'D'),
+                    Block("Caf\xE9") + Int(1) + Block("D:\\pics") + pw);
     EXPECT_EQ(folder->FileId.size(), 6u);
     const int id = std::stoi(folder->FileId);
     EXPECT_GE(id, 100000);
@@ -91,7 +93,8 @@ TEST_F(DefinitionFile, StateFollowsWhetherTheFileEndsAfterThePasswordBlock) {
     const Case cases[] = {
         {section, fsDecrypted, nullptr},
         {section + "x", fsEncrypted, nullptr},
-        {section.substr(0, section.size() - 1), fsUnknown, "Error when reading from the folder\r\rF"},
+        {section.substr(0, section.size() - 1), fsUnknown,
+         "Error when reading from the folder\r\rF"},
         // A directory count the file cannot hold is damage, not a huge read.
         {section.substr(0, 256) + Int(0x7FFFFFFF) + section.substr(260), fsUnknown,
          "Error when reading from the folder\r\rF"},

@@ -150,22 +150,49 @@ TEST_F(RoundTrip, GaugeCountsPiecesAndTheCleanUpCountsFiles) {
     std::vector<std::string> seen;
     for (const ProgressEvent& e : ui.progress.log) {
         switch (e.kind) {
-        case ProgressEvent::Caption: seen.push_back("caption " + e.text); break;
-        case ProgressEvent::FileName: seen.push_back("file " + e.text); break;
-        case ProgressEvent::GaugeMax: seen.push_back("max " + std::to_string(e.value)); break;
-        case ProgressEvent::GaugePos: seen.push_back("pos " + std::to_string(e.value)); break;
-        case ProgressEvent::CancelEnabled: seen.push_back("cancel " + std::to_string(e.value)); break;
-        case ProgressEvent::Show: seen.push_back("show"); break;
-        case ProgressEvent::Close: seen.push_back("close"); break;
-        case ProgressEvent::Directory: break;
+        case ProgressEvent::Caption:
+            seen.push_back("caption " + e.text);
+            break;
+        case ProgressEvent::FileName:
+            seen.push_back("file " + e.text);
+            break;
+        case ProgressEvent::GaugeMax:
+            seen.push_back("max " + std::to_string(e.value));
+            break;
+        case ProgressEvent::GaugePos:
+            seen.push_back("pos " + std::to_string(e.value));
+            break;
+        case ProgressEvent::CancelEnabled:
+            seen.push_back("cancel " + std::to_string(e.value));
+            break;
+        case ProgressEvent::Show:
+            seen.push_back("show");
+            break;
+        case ProgressEvent::Close:
+            seen.push_back("close");
+            break;
+        case ProgressEvent::Directory:
+            break;
         }
     }
-    const std::vector<std::string> expected = {
-        "caption Encrypting...", "cancel 1", "show",
-        "file a.bin", "pos 0", "max 1", "pos 1",
-        "file b.bin", "pos 0", "max 0", "pos 1",
-        "file Cleaning...", "pos 0", "max 1", "cancel 0", "pos 1", "pos 2",
-        "close"};
+    const std::vector<std::string> expected = {"caption Encrypting...",
+                                               "cancel 1",
+                                               "show",
+                                               "file a.bin",
+                                               "pos 0",
+                                               "max 1",
+                                               "pos 1",
+                                               "file b.bin",
+                                               "pos 0",
+                                               "max 0",
+                                               "pos 1",
+                                               "file Cleaning...",
+                                               "pos 0",
+                                               "max 1",
+                                               "cancel 0",
+                                               "pos 1",
+                                               "pos 2",
+                                               "close"};
     EXPECT_EQ(seen, expected);
 }
 
@@ -193,9 +220,8 @@ protected:
             drives.Platform().SetAttributes(path, faArchive);
             const std::string dir = std::string(1, letter) + ":\\docs";
             const auto entries = letter == 'D' ? entriesOnD : std::vector<EntrySpec>{};
-            EXPECT_TRUE(drives.WriteFile(
-                path, BuildArchive("Docs", {dir}, "secret123", entries,
-                                   letter == 'D' ? checksumDelta : 0)));
+            EXPECT_TRUE(drives.WriteFile(path, BuildArchive("Docs", {dir}, "secret123", entries,
+                                                            letter == 'D' ? checksumDelta : 0)));
         }
         folder->State = fsUnknown;
         return folder;
@@ -277,9 +303,8 @@ TEST_F(Decrypting, AWrongOrEmptyPasswordRestoresNothing) {
 }
 
 TEST_F(Decrypting, ReplacePromptAnswers) {
-    const std::vector<EntrySpec> entries = {{"D:\\docs\\a.txt", "new a"},
-                                            {"D:\\docs\\b.txt", "new b"},
-                                            {"D:\\docs\\c.txt", "new c"}};
+    const std::vector<EntrySpec> entries = {
+        {"D:\\docs\\a.txt", "new a"}, {"D:\\docs\\b.txt", "new b"}, {"D:\\docs\\c.txt", "new c"}};
     struct Case {
         std::deque<int> answers;
         std::vector<std::string> prompted;

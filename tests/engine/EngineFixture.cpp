@@ -123,7 +123,9 @@ std::unique_ptr<TFolder> EngineTest::MakeFolder(const std::string& name,
     return folder;
 }
 
-std::unique_ptr<TFolderSet> EngineTest::LoadSet() { return TFolderSet::Create(context); }
+std::unique_ptr<TFolderSet> EngineTest::LoadSet() {
+    return TFolderSet::Create(context);
+}
 
 Tree EngineTest::Snapshot(const std::vector<std::string>& directories) {
     Tree tree;

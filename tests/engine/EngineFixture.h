@@ -100,5 +100,4 @@ std::string RandomBytes(std::size_t size, unsigned seed);
 } // namespace bs::test
 
 // Compares byte strings without printing megabytes of binary on a mismatch.
-#define EXPECT_BYTES_EQ(a, b)                                                                      \
-    EXPECT_TRUE((a) == (b)) << #a << " differs from " << #b
+#define EXPECT_BYTES_EQ(a, b) EXPECT_TRUE((a) == (b)) << #a << " differs from " << #b

@@ -65,8 +65,9 @@ TEST_F(Failures, EncryptWriteFailuresRollBack) {
     for (FaultKind kind : {FaultKind::Create, FaultKind::Write, FaultKind::Sync}) {
         for (int n : {1, 2, 3}) {
             faulty.Reset();
-            faulty.FailOnlyPaths(
-                [](const std::string& p) { return p.find("Brackenshade.DIR") != std::string::npos; });
+            faulty.FailOnlyPaths([](const std::string& p) {
+                return p.find("Brackenshade.DIR") != std::string::npos;
+            });
             faulty.FailAt(kind, n);
             ui.messages.clear();
             run->State = fsDecrypted;
@@ -178,9 +179,8 @@ TEST_F(Failures, PathLengthLimits) {
     fits->Encrypt();
     EXPECT_EQ(fits->State, fsDecrypted);
     ASSERT_EQ(ui.messages.size(), 2u) << MessagesOf(ui);
-    EXPECT_EQ(ui.messages[0].text,
-              "The path is too long. At most 254 characters can be used.\r" + dir + "\\" +
-                  std::string(11, 'g'));
+    EXPECT_EQ(ui.messages[0].text, "The path is too long. At most 254 characters can be used.\r" +
+                                       dir + "\\" + std::string(11, 'g'));
     EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Bad path");
     EXPECT_EQ(ui.messages[1].caption, "Brackenshade - Read error");
     EXPECT_EQ(drives.ReadFile(dir + "\\" + std::string(10, 'f')), "ok");
@@ -193,7 +193,7 @@ TEST_F(Failures, AFileTooLargeForTheFormatIsRefusedBeforeAnythingIsWiped) {
     ASSERT_EQ(::truncate(huge.c_str(), 0x80000000LL), 0); // sparse: no space is used
     before = Snapshot({"C:\\docs"});
     run->Encrypt();
-    ExpectOneMessage("This file is too large to be encrypted (2 GB or more). Nothing was changed." 
+    ExpectOneMessage("This file is too large to be encrypted (2 GB or more). Nothing was changed."
                      "\r\rD:\\pics\\huge.img",
                      "Brackenshade - Error");
     EXPECT_EQ(run->State, fsDecrypted);
@@ -303,8 +303,8 @@ TEST_F(Failures, TheAttributeTableNeverOverflows) {
     // per-drive limit first.
     const int total = kSavedAttributesSize + 1;
     for (int i = 0; i < total; ++i) {
-        const std::string path = std::string(i % 2 ? "D:\\many\\" : "C:\\many\\") + "f" +
-                                 std::to_string(i);
+        const std::string path =
+            std::string(i % 2 ? "D:\\many\\" : "C:\\many\\") + "f" + std::to_string(i);
         ASSERT_TRUE(drives.WriteFile(path, ""));
     }
     auto many = MakeFolder("Many", "secret123", {"C:\\many", "D:\\many"});

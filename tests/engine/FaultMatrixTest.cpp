@@ -13,8 +13,8 @@ namespace bs::test {
 namespace {
 
 const std::set<std::string> kCaptions = {
-    "Brackenshade - Read error", "Brackenshade - Write error", "Brackenshade - Error",
-    "Not enough free diskspace", "Brackenshade - Checksummafel", "Warning",
+    "Brackenshade - Read error",   "Brackenshade - Write error",   "Brackenshade - Error",
+    "Not enough free diskspace",   "Brackenshade - Checksummafel", "Warning",
     "Brackenshade - Folder in use"};
 
 struct Outcome {
@@ -53,9 +53,9 @@ protected:
         TFolder& folder = *set->Folders[0].Folder;
         const bool encrypted = folder.IsEncrypted();
         for (char letter : {'C', 'D'}) {
-            const ParsedDefinition def = ParseDefinition(
-                world.drives.ReadFile(folder.DefinitionFile(letter)),
-                encrypted ? "secret123" : "Pelmetgrab");
+            const ParsedDefinition def =
+                ParseDefinition(world.drives.ReadFile(folder.DefinitionFile(letter)),
+                                encrypted ? "secret123" : "Pelmetgrab");
             EXPECT_TRUE(def.wellFormed) << letter;
             EXPECT_EQ(def.hasArchive, encrypted) << letter;
             if (def.hasArchive) {

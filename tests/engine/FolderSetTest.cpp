@@ -77,9 +77,9 @@ TEST_F(FolderSet, DamagedFilesAreReportedAndWhatCanBeReadIsKept) {
     const std::string cannot = "Could not read from the folder\r\rF";
     const Case cases[] = {
         {100, 0, 0, {"Could not read the name of the folder."}},
-        {258, 0, 0, {cannot}},                      // short count: no directory
-        {260 + 256 + 10, 1, 1, {cannot, cannot}},   // second block short: one directory
-        {260 + 512 + 5, 1, 2, {cannot}},            // password block short: empty password
+        {258, 0, 0, {cannot}},                    // short count: no directory
+        {260 + 256 + 10, 1, 1, {cannot, cannot}}, // second block short: one directory
+        {260 + 512 + 5, 1, 2, {cannot}},          // password block short: empty password
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(drives.WriteFile(path, good.substr(0, c.keep)));

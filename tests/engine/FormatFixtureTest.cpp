@@ -37,7 +37,9 @@ const FixtureFile kTree[] = {
 const char* const kEncryptedId = "123456";
 const char* const kDecryptedId = "654321";
 
-fs::path FixtureDir() { return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "format"; }
+fs::path FixtureDir() {
+    return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "format";
+}
 
 std::string ReadHostFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -61,8 +61,7 @@ protected:
         } else {
             // Still decrypted: no drive holds an archive that would need the password.
             for (char letter : {'C', 'D'}) {
-                const std::string bytes =
-                    world.drives.ReadFile(folder.DefinitionFile(letter));
+                const std::string bytes = world.drives.ReadFile(folder.DefinitionFile(letter));
                 EXPECT_FALSE(ParseDefinition(bytes, "Pelmetgrab").hasArchive) << letter;
             }
         }

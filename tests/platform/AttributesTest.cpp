@@ -15,7 +15,7 @@ std::string StoredValue(const std::string& host) {
 }
 
 class AttributesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!drives.XattrsWork())
             GTEST_SKIP() << "no extended attributes where the temporary drives are";

@@ -18,7 +18,7 @@ mode_t CurrentUmask() {
 }
 
 class FileTest : public ::testing::Test {
-  protected:
+protected:
     TempDrives drives;
     Platform& p = drives.Platform();
 };

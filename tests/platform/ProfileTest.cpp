@@ -64,7 +64,7 @@ TEST(ProfileTest, WritingChangesOnlyItsLine) {
 }
 
 class ProfileFileTest : public ::testing::Test {
-  protected:
+protected:
     std::vector<std::string> DirEntries() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir))

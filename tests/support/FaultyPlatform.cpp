@@ -8,7 +8,7 @@ std::size_t Index(FaultKind kind) {
 }
 
 class FaultyFile final : public File {
-  public:
+public:
     FaultyFile(std::unique_ptr<File> inner, FaultyPlatform& owner, std::string path)
         : inner_(std::move(inner)), owner_(owner), path_(std::move(path)) {}
 
@@ -37,7 +37,7 @@ class FaultyFile final : public File {
     bool Sync() override { return !owner_.Count(FaultKind::Sync, path_) && inner_->Sync(); }
     bool Close() override { return inner_->Close(); }
 
-  private:
+private:
     std::unique_ptr<File> inner_;
     FaultyPlatform& owner_;
     std::string path_;

@@ -41,7 +41,7 @@ inline constexpr int kFaultKindCount = 14;
 const char* FaultKindName(FaultKind kind);
 
 class FaultyPlatform : public Platform {
-  public:
+public:
     explicit FaultyPlatform(Platform& inner);
 
     // The n-th call (1-based) of this kind fails; 0 = never.
@@ -95,7 +95,7 @@ class FaultyPlatform : public Platform {
     bool GetSystemDirectory(std::string& out) override;
     std::string HostPath(const std::string& path) override;
 
-  private:
+private:
     std::unique_ptr<File> Wrap(std::unique_ptr<File> file, const std::string& path);
 
     Platform& inner_;

@@ -11,7 +11,9 @@ std::string ParentOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
-char DriveOf(const std::string& path) { return path.empty() ? '\0' : path[0]; }
+char DriveOf(const std::string& path) {
+    return path.empty() ? '\0' : path[0];
+}
 
 class PowerCutFile final : public File {
 public:
@@ -143,11 +145,10 @@ bool PowerCutPlatform::SyncFileSystem(const std::string& path) {
     const char drive = DriveOf(path);
     for (auto it = durableContent_.begin(); it != durableContent_.end();)
         it = DriveOf(it->first) == drive ? durableContent_.erase(it) : std::next(it);
-    nameChanges_.erase(std::remove_if(nameChanges_.begin(), nameChanges_.end(),
-                                      [&](const NameChange& c) {
-                                          return DriveOf(c.directory) == drive;
-                                      }),
-                       nameChanges_.end());
+    nameChanges_.erase(
+        std::remove_if(nameChanges_.begin(), nameChanges_.end(),
+                       [&](const NameChange& c) { return DriveOf(c.directory) == drive; }),
+        nameChanges_.end());
     return true;
 }
 

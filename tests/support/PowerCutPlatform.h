@@ -82,8 +82,8 @@ public:
 
 private:
     struct NameChange {
-        std::string directory;       // the directory whose flush makes it durable
-        std::function<void()> undo;  // what a power cut does to it
+        std::string directory;      // the directory whose flush makes it durable
+        std::function<void()> undo; // what a power cut does to it
     };
     std::optional<std::string> ReadAll(const std::string& path);
     void WriteAll(const std::string& path, const std::string& bytes);
@@ -95,7 +95,7 @@ private:
     long cutAt_ = 0;
     std::string lastPoint_;
     std::map<std::string, std::string> durableContent_; // by path: contents on the disk
-    std::vector<NameChange> nameChanges_;              // in the order they happened
+    std::vector<NameChange> nameChanges_;               // in the order they happened
 };
 
 } // namespace bs

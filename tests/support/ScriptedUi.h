@@ -25,7 +25,7 @@ struct ProgressEvent {
 };
 
 class ScriptedProgress : public ProgressDialog {
-  public:
+public:
     void SetCaption(const std::string& caption) override;
     void SetFileName(const std::string& text) override;
     void SetDirectory(const std::string& text) override;
@@ -47,7 +47,7 @@ class ScriptedProgress : public ProgressDialog {
 };
 
 class ScriptedReplace : public ReplacePrompt {
-  public:
+public:
     void SetFileName(const std::string& name) override { fileName = name; }
     int ShowModal() override; // answers from the front of answers, else defaultAnswer
 
@@ -58,7 +58,7 @@ class ScriptedReplace : public ReplacePrompt {
 };
 
 class ScriptedUi : public EngineUi {
-  public:
+public:
     ScriptedUi() = default;
     ScriptedUi(const ScriptedUi&) = delete; // the shorthands below refer to its own members
     ScriptedUi& operator=(const ScriptedUi&) = delete;

@@ -19,7 +19,7 @@
 namespace bs {
 
 class TempDrives {
-  public:
+public:
     explicit TempDrives(std::initializer_list<char> letters = {'C'});
     explicit TempDrives(const std::vector<std::pair<char, DriveType>>& drives);
     ~TempDrives();
@@ -51,7 +51,7 @@ class TempDrives {
     // A private (0700) configuration directory inside the root.
     std::string ConfigDir() const { return root_ + "/config"; }
 
-  private:
+private:
     void Init(const std::vector<std::pair<char, DriveType>>& drives);
 
     std::string root_;
