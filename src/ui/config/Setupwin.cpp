@@ -30,6 +30,7 @@
 #include "lang/GlobalTexts.h"
 #include "platform/Platform.h"
 #include "ui/common/Cp1252Validator.h"
+#include "ui/common/FolderLineDelegate.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
 #include "ui/common/MaskedDraw.h"
@@ -48,7 +49,6 @@
 namespace bs {
 namespace {
 
-constexpr int kFolderLineHeight = 18;
 constexpr int kPathRole = Qt::UserRole; // ListBox_Selected: the DOS path, code page 1252
 
 // Help contexts of the dialog's parts (the help router's table).
@@ -57,24 +57,6 @@ constexpr int kHelpFolderList = 31;
 constexpr int kHelpFolderEditor = 32;
 constexpr int kHelpSettings = 33;
 constexpr int kHelpMasterPasswordChange = 41;
-
-class SetupFolderLineDelegate : public QStyledItemDelegate {
-public:
-    SetupFolderLineDelegate(TForm_Setup* form, QObject* parent)
-        : QStyledItemDelegate(parent), form_(form) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        form_->ListBox_FoldersDrawItem(*painter, index.row(), option.rect, option);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), kFolderLineHeight);
-    }
-
-private:
-    TForm_Setup* form_;
-};
 
 template <class Widget> Widget* Make(QWidget* parent, const char* name, QRect geometry) {
     auto* widget = new Widget(parent);
@@ -187,7 +169,7 @@ void TForm_Setup::BuildFolderPage(QWidget* page) {
     ListBox_Folders = Make<QListWidget>(Panel_Folder, "ListBox_Folders", QRect(8, 22, 340, 98));
     ListBox_Folders->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox_Folders->setUniformItemSizes(true);
-    ListBox_Folders->setItemDelegate(new SetupFolderLineDelegate(this, ListBox_Folders));
+    ListBox_Folders->setItemDelegate(new FolderLineDelegate<TForm_Setup>(this, ListBox_Folders));
     Label_Folder = MakeLabel(Panel_Folder, "Label_Folder", QRect(8, 5, 200, 16), ListBox_Folders);
     Button_New = MakeButton(Panel_Folder, "Button_New", QRect(362, 22, 75, 25));
     Button_Delete = MakeButton(Panel_Folder, "Button_Delete", QRect(362, 54, 75, 25));

@@ -29,6 +29,7 @@
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
+#include "ui/common/FolderLineDelegate.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Image.h"
@@ -43,27 +44,6 @@
 
 namespace bs {
 namespace {
-
-constexpr int kLineHeight = 18;
-
-// Every line of the folder list is drawn by the window's ListBox_FoldersDrawItem.
-class FolderLineDelegate : public QStyledItemDelegate {
-public:
-    FolderLineDelegate(TForm_Main* form, QObject* parent)
-        : QStyledItemDelegate(parent), form_(form) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        form_->ListBox_FoldersDrawItem(*painter, index.row(), option.rect, option);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), kLineHeight);
-    }
-
-private:
-    TForm_Main* form_;
-};
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry) {
     auto* button = new QPushButton(parent);
@@ -108,7 +88,7 @@ TForm_Main::TForm_Main(const EngineContext& context, const std::string& configDi
     ListBox_Folders->setGeometry(114, 59, 257, 157);
     ListBox_Folders->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox_Folders->setUniformItemSizes(true);
-    ListBox_Folders->setItemDelegate(new FolderLineDelegate(this, ListBox_Folders));
+    ListBox_Folders->setItemDelegate(new FolderLineDelegate<TForm_Main>(this, ListBox_Folders));
 
     Label_Folder = new QLabel(this);
     Label_Folder->setObjectName(QStringLiteral("Label_Folder"));
