@@ -22,7 +22,7 @@ namespace {
 
 using namespace bs;
 using bs::test::BuildArchive;
-using bs::test::EntrySpec;
+using bs::test::PlannedEntry;
 using bs::test::RandomBytes;
 
 namespace fs = std::filesystem;
@@ -88,9 +88,9 @@ void DefinitionSeeds(const fs::path& dir) {
 
 void DecryptSeeds(const fs::path& dir) {
     const std::vector<std::string> dirs = {"C:\\docs"};
-    EntrySpec hidden{"C:\\docs\\a.txt", "new a"}; // replaces the file the run finds there
+    PlannedEntry hidden{"C:\\docs\\a.txt", "new a"}; // replaces the file the run finds there
     hidden.attr = faArchive | faHidden | faReadOnly;
-    EntrySpec big{"C:\\docs\\sub\\deep\\big.bin", RandomBytes(8193, 2)};
+    PlannedEntry big{"C:\\docs\\sub\\deep\\big.bin", RandomBytes(8193, 2)};
     big.mode = 0640;
     const std::string twoEntries = BuildArchive("Docs", dirs, kPassword, {hidden, big});
     Write(dir, "two-entries", twoEntries);

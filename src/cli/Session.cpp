@@ -80,7 +80,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (name == "--drive") {
             if (!value(v))
                 return false;
-            options.driveSpecs.push_back(v);
+            options.driveMappings.push_back(v);
         } else if (name == "--language") {
             if (!value(v))
                 return false;
@@ -120,11 +120,11 @@ bool Session::Init(std::string& error) {
     const std::string configDir =
         options_.configDir.empty() ? ConfigDirectory() : options_.configDir;
     DriveMap map;
-    if (!options_.driveSpecs.empty()) {
-        for (const std::string& spec : options_.driveSpecs) {
+    if (!options_.driveMappings.empty()) {
+        for (const std::string& option : options_.driveMappings) {
             std::string why;
-            if (!map.AddSpec(spec, &why)) {
-                error = "--drive " + spec + ": " + why;
+            if (!map.AddMapping(option, &why)) {
+                error = "--drive " + option + ": " + why;
                 return false;
             }
         }

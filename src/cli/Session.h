@@ -20,7 +20,7 @@ namespace bs::cli {
 
 struct Options {
     std::string configDir;               // empty: the user's configuration directory
-    std::vector<std::string> driveSpecs; // --drive X=DIR[,TYPE]
+    std::vector<std::string> driveMappings; // --drive X=DIR[,TYPE]
     std::optional<std::string> language; // --language NAME
     std::optional<ReplacePolicy> replace;
     bool quiet = false;

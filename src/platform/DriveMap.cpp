@@ -85,22 +85,22 @@ bool DriveMap::Load(const std::string& iniPath, DriveMap& out) {
     return true;
 }
 
-bool DriveMap::AddSpec(const std::string& spec, std::string* error) {
+bool DriveMap::AddMapping(const std::string& text, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (spec.size() < 3 || spec[1] != '=' || !DriveIndex(spec[0]))
-        return fail("expected X=DIR[,TYPE] with a drive letter A to Z: " + spec);
+    if (text.size() < 3 || text[1] != '=' || !DriveIndex(text[0]))
+        return fail("expected X=DIR[,TYPE] with a drive letter A to Z: " + text);
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
-    auto mapping = ParseMapping(std::string_view(spec).substr(2), cwd);
+    auto mapping = ParseMapping(std::string_view(text).substr(2), cwd);
     if (!mapping)
-        return fail("no directory given for drive " + spec.substr(0, 1) + ":");
+        return fail("no directory given for drive " + text.substr(0, 1) + ":");
     if (!mapping->type)
         mapping->type = DriveType::Fixed;
-    drives[static_cast<std::size_t>(*DriveIndex(spec[0]))] = std::move(mapping);
+    drives[static_cast<std::size_t>(*DriveIndex(text[0]))] = std::move(mapping);
     return true;
 }
 

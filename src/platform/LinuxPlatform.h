@@ -24,8 +24,9 @@ struct DriveMap {
     // Reads drives.ini ([Drives] A..Z = DIR[,TYPE]; [System] WindowsDirectory, SystemDirectory).
     // False when the file does not exist (out is left alone).
     static bool Load(const std::string& iniPath, DriveMap& out);
-    // One "X=DIR[,TYPE]" specification (the command-line tool's --drive); false when malformed.
-    bool AddSpec(const std::string& spec, std::string* error = nullptr);
+    // One "X=DIR[,TYPE]" mapping as the command-line tool's --drive takes it; false when
+    // malformed.
+    bool AddMapping(const std::string& text, std::string* error = nullptr);
 };
 
 // "fixed", "removable", "remote", "cdrom", "ramdisk" (any case); nullopt otherwise.

@@ -210,7 +210,7 @@ class Decrypting : public EngineTest {
 protected:
     // A folder on C:\docs and D:\docs written by hand: its entries name C:\docs even in D's
     // file, as another writer may have put them.
-    std::unique_ptr<TFolder> HandMade(const std::vector<EntrySpec>& entriesOnD,
+    std::unique_ptr<TFolder> HandMade(const std::vector<PlannedEntry>& entriesOnD,
                                       std::int32_t checksumDelta = 0) {
         drives.MakeDirectory("C:\\docs");
         drives.MakeDirectory("D:\\docs");
@@ -219,7 +219,7 @@ protected:
             const std::string path = folder->DefinitionFile(letter);
             drives.Platform().SetAttributes(path, faArchive);
             const std::string dir = std::string(1, letter) + ":\\docs";
-            const auto entries = letter == 'D' ? entriesOnD : std::vector<EntrySpec>{};
+            const auto entries = letter == 'D' ? entriesOnD : std::vector<PlannedEntry>{};
             EXPECT_TRUE(drives.WriteFile(path, BuildArchive("Docs", {dir}, "secret123", entries,
                                                             letter == 'D' ? checksumDelta : 0)));
         }
@@ -229,9 +229,9 @@ protected:
 };
 
 TEST_F(Decrypting, RestoresOnTheDriveOfTheFileThatHoldsTheEntry) {
-    EntrySpec e{"C:\\docs\\new\\deep\\a.txt", "abc"};
+    PlannedEntry e{"C:\\docs\\new\\deep\\a.txt", "abc"};
     e.mode = 0600;
-    EntrySpec plain{"C:\\docs\\b.txt", std::string(5000, 'b')};
+    PlannedEntry plain{"C:\\docs\\b.txt", std::string(5000, 'b')};
     auto folder = HandMade({e, plain});
     EXPECT_TRUE(folder->Decrypt("secret123"));
     EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
@@ -255,7 +255,7 @@ TEST_F(Decrypting, AWrongChecksumIsReportedButTheFolderIsDecrypted) {
 }
 
 TEST_F(Decrypting, HostileOrDamagedEntriesRestoreNothingMoreAndKeepTheArchives) {
-    const std::vector<std::vector<EntrySpec>> cases = {
+    const std::vector<std::vector<PlannedEntry>> cases = {
         {{"D:\\docs\\..\\escape.txt", "x"}},
         {{"D:\\docs\\.\\dot.txt", "x"}},
         {{"D:\\elsewhere\\a.txt", "x"}},
@@ -303,7 +303,7 @@ TEST_F(Decrypting, AWrongOrEmptyPasswordRestoresNothing) {
 }
 
 TEST_F(Decrypting, ReplacePromptAnswers) {
-    const std::vector<EntrySpec> entries = {
+    const std::vector<PlannedEntry> entries = {
         {"D:\\docs\\a.txt", "new a"}, {"D:\\docs\\b.txt", "new b"}, {"D:\\docs\\c.txt", "new c"}};
     struct Case {
         std::deque<int> answers;

@@ -185,7 +185,7 @@ std::string MessagesOf(const ScriptedUi& ui) {
 namespace bs::test {
 
 std::string BuildArchive(const std::string& name, const std::vector<std::string>& dirs,
-                         const std::string& password, const std::vector<EntrySpec>& entries,
+                         const std::string& password, const std::vector<PlannedEntry>& entries,
                          std::int32_t checksumDelta) {
     const TBlowfish cipher(password);
     std::string out;
@@ -214,7 +214,7 @@ std::string BuildArchive(const std::string& name, const std::vector<std::string>
     for (const std::string& d : dirs)
         plain(block(d, 256));
     enciphered(block(password, 16));
-    for (const EntrySpec& e : entries) {
+    for (const PlannedEntry& e : entries) {
         std::string header = block(e.path, 304);
         const std::int32_t size =
             e.sizeOverride >= 0 ? e.sizeOverride : static_cast<std::int32_t>(e.data.size());

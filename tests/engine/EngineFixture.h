@@ -81,7 +81,7 @@ namespace bs::test {
 
 // Builds a definition file with an archive from parts, the way any writer of the format
 // would: for hand-made archives (damaged, hostile, or from another writer).
-struct EntrySpec {
+struct PlannedEntry {
     std::string path;
     std::string data;
     std::int32_t time = 0x58210000; // 2024-01-01 00:00
@@ -91,7 +91,7 @@ struct EntrySpec {
 };
 
 std::string BuildArchive(const std::string& name, const std::vector<std::string>& dirs,
-                         const std::string& password, const std::vector<EntrySpec>& entries,
+                         const std::string& password, const std::vector<PlannedEntry>& entries,
                          std::int32_t checksumDelta = 0);
 
 // Random bytes from a fixed seed.

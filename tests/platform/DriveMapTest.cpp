@@ -73,18 +73,18 @@ TEST(DriveMapTest, DefaultIsTheHomeDirectoryAsFixedC) {
     EXPECT_TRUE(map.windowsDirectory.empty());
 }
 
-TEST(DriveMapTest, AddSpecIsFixedUnlessStated) {
+TEST(DriveMapTest, AddMappingIsFixedUnlessStated) {
     DriveMap map;
     std::string error;
-    EXPECT_TRUE(map.AddSpec("d=/srv/data", &error));
+    EXPECT_TRUE(map.AddMapping("d=/srv/data", &error));
     EXPECT_EQ(map.drives[3]->directory, "/srv/data");
     EXPECT_EQ(map.drives[3]->type, DriveType::Fixed);
-    EXPECT_TRUE(map.AddSpec("E=/mnt/cd/,cdrom"));
+    EXPECT_TRUE(map.AddMapping("E=/mnt/cd/,cdrom"));
     EXPECT_EQ(map.drives[4]->directory, "/mnt/cd");
     EXPECT_EQ(map.drives[4]->type, DriveType::CdRom);
     for (const char* bad : {"", "C", "C=", "1=/x", "CC=/x", "C:/x", "C=,fixed"}) {
         error.clear();
-        EXPECT_FALSE(map.AddSpec(bad, &error)) << bad;
+        EXPECT_FALSE(map.AddMapping(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
     EXPECT_FALSE(map.drives[2]);

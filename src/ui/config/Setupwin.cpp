@@ -30,7 +30,7 @@
 #include "lang/GlobalTexts.h"
 #include "platform/Platform.h"
 #include "ui/common/Cp1252Validator.h"
-#include "ui/common/FolderLineDelegate.h"
+#include "ui/common/FolderLine.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
 #include "ui/common/MaskedDraw.h"
@@ -447,32 +447,17 @@ bool TForm_Setup::ValidateCurrentFolder() {
 
 void TForm_Setup::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRect& rect,
                                           const QStyleOptionViewItem& option) {
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette& colours = option.palette;
-    QImage line(rect.size(), QImage::Format_RGB32);
-    line.fill(colours.color(selected ? QPalette::Highlight : QPalette::Base));
-    if (workingSet && index >= 0 && index < static_cast<int>(workingSet->Folders.size())) {
-        TFolder* folder = workingSet->Folders[static_cast<std::size_t>(index)].Folder.get();
-        const QPoint at(4, 1);
-        CombineAnd(line, at, host_.LockedMaskBitmap());
-        // No file access (and no message) from inside a paint: a state that could not be read
-        // has been reported already.
-        const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
-        CombineOr(line, at, encrypted ? host_.LockedBitmap() : host_.UnlockedBitmap());
-        QPainter text(&line);
-        text.setFont(ListBox_Folders->font());
-        text.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        text.drawText(QRect(30, 1, rect.width() - 30, rect.height() - 1),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Qs(folder->Name));
+    if (!workingSet || index < 0 || index >= static_cast<int>(workingSet->Folders.size())) {
+        DrawFolderLine(canvas, rect, option, ListBox_Folders, host_.LockedMaskBitmap(), nullptr,
+                       {});
+        return;
     }
-    canvas.drawImage(rect.topLeft(), line);
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
-        ListBox_Folders->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &canvas,
-                                                ListBox_Folders);
-    }
+    TFolder* folder = workingSet->Folders[static_cast<std::size_t>(index)].Folder.get();
+    // No file access (and no message) from inside a paint: a state that could not be read has
+    // been reported already.
+    const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
+    DrawFolderLine(canvas, rect, option, ListBox_Folders, host_.LockedMaskBitmap(),
+                   encrypted ? &host_.LockedBitmap() : &host_.UnlockedBitmap(), folder->Name);
 }
 
 void TForm_Setup::ListBox_FoldersClick() {

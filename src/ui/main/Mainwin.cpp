@@ -29,7 +29,7 @@
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
-#include "ui/common/FolderLineDelegate.h"
+#include "ui/common/FolderLine.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Image.h"
@@ -386,42 +386,20 @@ void TForm_Main::WMWindowPosChanging(QResizeEvent*) {
 
 void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRect& rect,
                                          const QStyleOptionViewItem& option) {
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette& colours = option.palette;
-
-    // The line is composed on a raster picture, where the raster operations work.
-    QImage line(rect.size(), QImage::Format_RGB32);
-    line.fill(colours.color(selected ? QPalette::Highlight : QPalette::Base));
     TFolder* folder = FolderOfLine(index);
-    if (folder) {
-        const QPoint at(4, 1);
-        CombineAnd(line, at, Bitmap_LockedMask);
-        // A state that could not be read has been reported already: no file access (and no
-        // message box) from inside a paint.
-        const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
-        if (!encrypted) {
-            CombineOr(line, at, Bitmap_Unlocked);
-            if (index == ItemIndex())
-                Button_EncryptDecrypt->setText(Qs(Slots.Caption_EncryptButton.Text()));
-        } else {
-            CombineOr(line, at, Bitmap_Locked);
-            if (index == ItemIndex())
-                Button_EncryptDecrypt->setText(Qs(Slots.Caption_DecryptButton.Text()));
-        }
-        QPainter text(&line);
-        text.setFont(ListBox_Folders->font());
-        text.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        text.drawText(QRect(30, 1, rect.width() - 30, rect.height() - 1),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Qs(folder->Name));
+    if (!folder) {
+        DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, nullptr, {});
+        return;
     }
-    canvas.drawImage(rect.topLeft(), line);
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
-        ListBox_Folders->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &canvas,
-                                                ListBox_Folders);
-    }
+    // A state that could not be read has been reported already: no file access (and no
+    // message box) from inside a paint.
+    const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
+    DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask,
+                   encrypted ? &Bitmap_Locked : &Bitmap_Unlocked, folder->Name);
+    // A redrawn selected line sets the command button's caption.
+    if (index == ItemIndex())
+        Button_EncryptDecrypt->setText(Qs(encrypted ? Slots.Caption_DecryptButton.Text()
+                                                    : Slots.Caption_EncryptButton.Text()));
 }
 
 void TForm_Main::ListBox_FoldersClick() {
