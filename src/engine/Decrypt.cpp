@@ -395,17 +395,14 @@ Step DecryptRun::RestoreEntry(char letter) {
 }
 
 bool DecryptRun::CreateDirectoryChain(const std::string& path) {
-    bool success = true;
+    // Every level after the drive's root (C:\A, then C:\A\B, ...) is entered or made.
     std::size_t end = path.find('\\');
-    if (end == std::string::npos)
-        return success;
-    while ((end = path.find('\\', end + 1)) != std::string::npos) {
+    while (end != std::string::npos && (end = path.find('\\', end + 1)) != std::string::npos) {
         const std::string prefix = path.substr(0, end);
         if (!platform_.ChangeDirectory(prefix) && !platform_.CreateDirectory(prefix, false))
             return false;
-        success = true;
     }
-    return success;
+    return true;
 }
 
 void DecryptRun::WipeRestored() {
