@@ -10,6 +10,7 @@ packages=(
   dbus-daemon                       # a private message bus for the shutdown-lock test
   xvfb xauth x11-apps               # a virtual display for machines without one
   clang libclang-rt-14-dev          # the fuzz targets
+  libsodium-dev libunistring-dev     # the strong folder format
   libbenchmark-dev libssl-dev openssl  # the benchmarks
   python3 attr time
 )

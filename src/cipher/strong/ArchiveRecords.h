@@ -1,0 +1,57 @@
+#pragma once
+// The archive inside the secret stream: one record per file (its path, size, time, attributes
+// and mode, then its bytes) or per directory, closed by an end record with the record count.
+// Nothing may follow the end record.
+#include <cstdint>
+#include <string>
+
+#include "cipher/strong/SecretStream.h"
+
+namespace bs::strong {
+
+struct EntryRecord {
+    enum class Kind : std::uint8_t { File = kRecordFile, Directory = kRecordDirectory };
+    Kind kind = Kind::File;
+    std::string path;       // UTF-8 DOS path
+    std::uint64_t size = 0; // files only
+    std::int32_t dosTime = 0;
+    std::uint32_t attributes = 0; // DOS attributes
+    std::uint32_t mode = 0;       // permission bits (mode & 07777)
+};
+
+inline constexpr std::uint64_t kMaxEntrySize = std::uint64_t(INT64_MAX);
+
+class ArchiveWriter {
+public:
+    Status Begin(ByteSink& sink, const std::array<std::uint8_t, kKeySize>& publicKey,
+                 const std::vector<std::uint8_t>& plainPart);
+    // A file's record must be followed by exactly its size in AddData calls.
+    Status AddEntry(const EntryRecord& entry);
+    Status AddData(const std::uint8_t* data, std::size_t count);
+    Status Finish();
+
+private:
+    SealedStreamWriter stream_;
+    std::uint64_t records_ = 0;
+    std::uint64_t pending_ = 0; // data bytes the current file still owes
+};
+
+class ArchiveReader {
+public:
+    Status Begin(ByteSource& source, const PlainPart& part, const SecretKey& secret,
+                 const std::vector<std::uint8_t>& plainPart);
+    // The next record; atEnd is set (and the stream proved complete) at the end record. The
+    // data a file record leaves unread is skipped.
+    Status Next(EntryRecord& entry, bool& atEnd);
+    // Up to count bytes of the current file's data; got is 0 once it is all read.
+    Status ReadData(std::uint8_t* out, std::size_t count, std::size_t& got);
+
+private:
+    Status Exact(std::uint8_t* out, std::size_t count);
+
+    SealedStreamReader stream_;
+    std::uint64_t records_ = 0;
+    std::uint64_t remaining_ = 0;
+};
+
+} // namespace bs::strong

@@ -1,0 +1,26 @@
+#pragma once
+// A strong folder's keys: an X25519 key pair per folder whose secret key is stored only
+// wrapped (XChaCha20-Poly1305) under a key derived from the password with Argon2id.
+#include <string_view>
+
+#include "cipher/strong/PlainPart.h"
+#include "cipher/strong/Sodium.h"
+
+namespace bs::strong {
+
+using SecretKey = SecretBytes<kKeySize>;
+
+// A new key pair for a folder: fills the key fields of part (salt, public key, wrap nonce,
+// wrapped secret key, parameters) and hands out the secret key.
+Status CreateFolderKeys(std::string_view password, const KdfParameters& kdf, PlainPart& part,
+                        SecretKey& secret);
+
+// Wraps the secret key under a new password with a fresh salt and nonce (a password change
+// touches nothing else).
+Status WrapSecretKey(const SecretKey& secret, std::string_view password, const KdfParameters& kdf,
+                     PlainPart& part);
+
+// WrongPassword when the password does not open the wrapped key.
+Status UnwrapSecretKey(const PlainPart& part, std::string_view password, SecretKey& secret);
+
+} // namespace bs::strong

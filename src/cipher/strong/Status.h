@@ -1,0 +1,18 @@
+#pragma once
+// What a strong-format operation reports.
+namespace bs::strong {
+
+enum class Status {
+    Ok,
+    NotStrong,         // the file does not start with the strong format's magic
+    Unsupported,       // a version or key-derivation method this program does not know
+    Damaged,           // a structure, check value or authentication tag does not match
+    WrongPassword,     // the password does not unwrap the folder's secret key
+    InvalidPassword,   // the password is not valid UTF-8 or cannot be normalised
+    OutOfMemory,       // the key derivation could not get its memory
+    ReadFailed,        // the source reported an error
+    WriteFailed,       // the sink reported an error
+    CryptoUnavailable, // libsodium could not be initialised
+};
+
+} // namespace bs::strong

@@ -1,0 +1,52 @@
+#pragma once
+// Sizes and limits of the strong folder format (docs/format.md describes the layout).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace bs::strong {
+
+// The first bytes of every strong definition file. A definition file in the given format
+// cannot start like this: its name block's padding after a zero length byte is zero.
+inline constexpr std::array<std::uint8_t, 8> kMagic = {0x00, 'S', 'T', 'R', 'O', 'N', 'G', 0x1A};
+inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint32_t kKdfArgon2id13 = 2;
+
+inline constexpr std::size_t kSaltSize = 16;
+inline constexpr std::size_t kKeySize = 32; // X25519 keys, the wrapping key, the run key
+inline constexpr std::size_t kWrapNonceSize = 24;
+inline constexpr std::size_t kWrappedKeySize = kKeySize + 16;
+inline constexpr std::size_t kSealedKeySize = kKeySize + 48; // ephemeral key + MAC
+inline constexpr std::size_t kStreamHeaderSize = 24;
+inline constexpr std::size_t kChunkTagSize = 17; // Poly1305 tag + the encrypted tag byte
+inline constexpr std::size_t kHashSize = 32;
+
+// Fixed part of the plain part: magic, version, reserved, KDF id, limits, salt, public key,
+// wrap nonce, wrapped secret key.
+inline constexpr std::size_t kOffsetKdf = 12;
+inline constexpr std::size_t kOffsetSalt = 32;
+inline constexpr std::size_t kOffsetPublicKey = 48;
+inline constexpr std::size_t kOffsetWrapNonce = 80;
+inline constexpr std::size_t kOffsetWrappedKey = 104;
+inline constexpr std::size_t kFixedSize = 152;
+inline constexpr std::size_t kWrapAssociatedSize = kOffsetWrapNonce; // magic .. public key
+
+// The archive is cut into chunks of this many plain bytes; only the final one may be shorter.
+inline constexpr std::size_t kChunkSize = 65536;
+inline constexpr std::size_t kSealedChunkSize = kChunkSize + kChunkTagSize;
+
+// Readers refuse larger values, so that a damaged or hostile file cannot ask for huge memory.
+inline constexpr std::size_t kMaxTextSize = 4096; // a name or a path, in UTF-8 bytes
+inline constexpr std::size_t kMaxDirectories = 4096;
+inline constexpr std::uint64_t kMaxOpsLimit = 64;
+inline constexpr std::uint64_t kMaxMemLimit = std::uint64_t(4) << 30;
+
+// Records inside the archive stream.
+inline constexpr std::uint8_t kRecordEnd = 0;
+inline constexpr std::uint8_t kRecordFile = 1;
+inline constexpr std::uint8_t kRecordDirectory = 2;
+
+// Passwords, counted in Unicode characters after NFC normalisation.
+inline constexpr std::size_t kMaxPasswordCharacters = 128;
+
+} // namespace bs::strong
