@@ -2,6 +2,7 @@
 # as a process for SIGTERM. Included from this directory's CMakeLists.txt.
 bs_add_test(tray_tests
   ${CMAKE_CURRENT_LIST_DIR}/TrayLifeTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionEndTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowOrderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp
   LIBS bs_ui bs_qttestsupport bs_testsupport)
 set_target_properties(tray_tests PROPERTIES AUTOMOC ON)
@@ -9,3 +10,31 @@ target_compile_definitions(tray_tests PRIVATE
   BRACKENSHADE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
   BRACKENSHADE_PROGRAM="$<TARGET_FILE:brackenshade>")
 add_dependencies(tray_tests brackenshade)
+
+# The same on a real X server: Xvfb, with a small notification area that a test starts and
+# kills. Needs xvfb-run and the XCB headers; without them the test is not built.
+find_program(BS_XVFB_RUN xvfb-run)
+find_path(BS_XCB_INCLUDE xcb/xcb.h)
+find_library(BS_XCB_LIBRARY xcb)
+if(BS_XVFB_RUN AND BS_XCB_INCLUDE AND BS_XCB_LIBRARY)
+  add_executable(bs_tray_host ${CMAKE_CURRENT_LIST_DIR}/x11/TrayHost.cpp)
+  target_include_directories(bs_tray_host PRIVATE ${BS_XCB_INCLUDE})
+  target_link_libraries(bs_tray_host PRIVATE ${BS_XCB_LIBRARY})
+  add_executable(x11_tests
+    ${CMAKE_CURRENT_LIST_DIR}/x11/X11WindowOrderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp)
+  target_include_directories(x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${BS_XCB_INCLUDE})
+  target_link_libraries(x11_tests PRIVATE bs_ui bs_qttestsupport bs_testsupport
+    ${BS_XCB_LIBRARY} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(x11_tests PRIVATE
+    BRACKENSHADE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    BRACKENSHADE_TRAY_HOST="$<TARGET_FILE:bs_tray_host>")
+  add_dependencies(x11_tests bs_tray_host)
+  add_test(NAME x11_window_order
+    COMMAND ${BS_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:x11_tests>)
+  # No session bus: the notification area is the X one the test controls.
+  set_tests_properties(x11_window_order PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
+else()
+  message(STATUS "xvfb-run or the XCB headers not found: the X11 window-order test is not built")
+endif()

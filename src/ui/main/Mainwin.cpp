@@ -187,6 +187,7 @@ bool TForm_Main::FormCreate() {
     connect(singleInstance_, &TSingleInstance::RaiseRequested, this, &TForm_Main::BringToFront);
     // The icon goes into the tray only now: a second start shows nothing at all.
     TrayIcon1->SetActive(true);
+    StartTrayWatch();
 
     // 3. The normal layout's size, centred on the screen.
     SizingByProgram = true;

@@ -112,8 +112,9 @@ public:
     // A folder command of the window, the tray's "Encrypt all folders", the session-end
     // encryption or any other run of the progress dialog is under way.
     bool FolderOperationRunning() const;
-    // The notification area is looked at now and then while the program sits in the tray; when
-    // it has been gone twice in a row the window comes back on screen.
+    // The notification area is looked at now and then for as long as the program runs; when it
+    // has been there and then is gone twice in a row, the window comes back on screen
+    // (restored and raised, whether it was in the tray, minimised or shown) with a notice.
     void CheckTrayStillThere();
     int TrayWatchInterval = 5000;
 
@@ -174,8 +175,12 @@ private:
     // The tray's "Encrypt all folders" or the session-end encryption is running.
     bool trayEncrypting_ = false;
     bool sessionEncrypting_ = false;
+    void StartTrayWatch();
+    void TrayLost();
     QTimer* trayWatch_ = nullptr;
     int trayMisses_ = 0;
+    // The notification area has been seen since the start or since it was last lost.
+    bool trayWasThere_ = false;
 };
 
 } // namespace bs

@@ -14,6 +14,7 @@
 #include "ui/common/Forms.h"
 #include "ui/common/Resources.h"
 #include "ui/common/UiText.h"
+#include "ui/common/WindowOrder.h"
 #include "ui/config/ChangeCreatePassword.h"
 #include "ui/config/CheckCreatePassword.h"
 #include "ui/config/Chngpwd.h"
@@ -52,7 +53,7 @@ ProgramOptions DefaultProgramOptions() {
 }
 
 Program::Program(ProgramOptions options)
-    : options_(std::move(options)),
+    : options_(std::move(options)), dialogOwnership_(std::make_unique<DialogOwnership>()),
       platform_(std::make_unique<LinuxPlatform>(LoadDriveMap(options_.configDir))),
       ui_(std::make_unique<QtEngineUi>()) {
     context_.platform = platform_.get();

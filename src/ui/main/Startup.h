@@ -11,6 +11,7 @@
 
 namespace bs {
 
+class DialogOwnership;
 class LinuxPlatform;
 class QtEngineUi;
 class TForm_Main;
@@ -48,6 +49,7 @@ private:
     void ApplyLanguage();
 
     ProgramOptions options_;
+    std::unique_ptr<DialogOwnership> dialogOwnership_;
     std::unique_ptr<LinuxPlatform> platform_;
     std::unique_ptr<QtEngineUi> ui_;
     EngineContext context_;

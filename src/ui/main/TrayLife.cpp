@@ -55,6 +55,12 @@ void TForm_Main::SendToTray() {
     }
     hide();
     TrayBusy = false;
+    trayWasThere_ = true;
+    toldNoSystemTray_ = false; // the next loss is told again
+    StartTrayWatch();
+}
+
+void TForm_Main::StartTrayWatch() {
     trayMisses_ = 0;
     if (!trayWatch_) {
         trayWatch_ = new QTimer(this);
@@ -64,26 +70,34 @@ void TForm_Main::SendToTray() {
 }
 
 // A desktop whose panel goes away (or is restarted) takes the icon with it. One miss may be a
-// restart in progress; after the second the window comes back.
+// restart in progress; after the second the window comes back. The watch runs whatever the
+// window's state: a tray that appears later and goes away again must not leave the program
+// unreachable.
 void TForm_Main::CheckTrayStillThere() {
-    if (!isHidden()) {
-        if (trayWatch_)
-            trayWatch_->stop();
-        trayMisses_ = 0;
-        return;
-    }
-    if (TrayBusy)
-        return; // a tray command runs; it sends the program back to the tray when it ends
+    if (trayWatch_ && trayWatch_->interval() != TrayWatchInterval)
+        trayWatch_->setInterval(TrayWatchInterval);
     if (TrayIcon1->Available()) {
         trayMisses_ = 0;
+        trayWasThere_ = true;
+        toldNoSystemTray_ = false; // the next loss is told again
         return;
     }
-    if (++trayMisses_ < 2)
+    if (!trayWasThere_ || ++trayMisses_ < 2)
         return;
-    if (trayWatch_)
-        trayWatch_->stop();
+    if (isHidden() && TrayBusy)
+        return; // a tray command runs; its end looks at the tray again when it sends us back
+    trayWasThere_ = false;
+    trayMisses_ = 0;
+    TrayLost();
+}
+
+void TForm_Main::TrayLost() {
+    TrayBusy = true;
+    showNormal();
+    raise();
+    activateWindow();
+    // After the window, so that the notice (owned by it) stands on top.
     TellNoSystemTray();
-    TrayIcon1DblClick();
 }
 
 void TForm_Main::WMSysCommand(int command) {
