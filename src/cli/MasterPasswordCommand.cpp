@@ -6,13 +6,19 @@
 #include "config/MasterPassword.h"
 #include "config/PasswordRules.h"
 #include "config/Settings.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
 
 int MasterPasswordCommand::Run(Session& session) {
     Platform& platform = session.platform();
     const std::string& file = session.context().settingsFile;
-    const std::string code = ReadMasterPasswordCode(platform, file);
+    std::string code = ReadMasterPasswordCode(platform, file);
+    if (!code.empty() && !IsWellFormedMasterPasswordCode(code)) {
+        // It matches no password: a new one is set as if none were stored.
+        session.Report(Texts().Msg_MasterPasswordUnreadable.Text(), "Brackenshade");
+        code.clear();
+    }
     std::string oldPassword, newPassword, confirmation;
     struct Wipe {
         std::string* secrets[3];

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/ShortString.h"
+#include "config/MasterPassword.h"
 #include "platform/Platform.h"
 
 namespace bs {
@@ -97,7 +98,8 @@ std::string ReadMasterPasswordCode(Platform& platform, const std::string& file) 
 }
 
 bool HasMasterPassword(Platform& platform, const std::string& file) {
-    return !ReadMasterPasswordCode(platform, file).empty();
+    // A code that matches no password would refuse every new folder for good.
+    return IsWellFormedMasterPasswordCode(ReadMasterPasswordCode(platform, file));
 }
 
 bool WriteMasterPasswordCode(Platform& platform, const std::string& file, std::string_view code) {

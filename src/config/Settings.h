@@ -44,7 +44,8 @@ bool ReadTrashFilesForEngine(Platform& platform, const std::string& file);
 
 // The stored master-password code, cut to a short string; empty when there is none.
 std::string ReadMasterPasswordCode(Platform& platform, const std::string& file);
-// Whether the file holds a master-password code at all (the first run asks for one when not).
+// Whether the file holds a well-formed master-password code (the first run asks for one when
+// not: a malformed code counts as none).
 bool HasMasterPassword(Platform& platform, const std::string& file);
 // Writes only the "Password" key (the first master password, the command-line tool's
 // master-password command); false when it cannot be written.

@@ -82,7 +82,8 @@ bool EncryptRun::CheckSpaceForEncrypt() {
                 if (!(rec.Attr & faDirectory))
                     total += rec.Size;
         }
-        if (!(total < FreeSpaceForCheck(context_, letter))) {
+        // A drive that holds none of the folder's files needs no room.
+        if (total > 0 && !(total < FreeSpaceForCheck(context_, letter))) {
             ShowError(context_,
                       texts_.Text_NoSpace1.Text() + letter + ":" + texts_.Text_NoSpace2.Text(),
                       texts_.Title_NoSpace.Text(), MessageOwner::Application);

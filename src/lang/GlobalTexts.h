@@ -52,14 +52,21 @@ struct GlobalTexts {
 
     // Texts this program adds to the catalogue. A message whose comment says "+ name" is shown
     // as the text, two carriage returns and that name.
-    T255 Msg_FileTooLarge;   // a file of 2 GiB or more cannot be stored (+ path); title
-                             // Title_EncryptError
-    T255 Msg_FolderBusy;     // another run works on the folder (+ folder name)
-    T100 Title_FolderBusy;   // title of Msg_FolderBusy
-    T255 Msg_TooManyFiles;   // the folder holds more files than one run can record; title
-                             // Title_EncryptError
-    T255 Msg_UnableToWrite;  // a settings write failed; "%s" stands for the file's path
-    T255 Msg_CannotOpenFile; // a picture or other file could not be read; "%s" is its path
+    T255 Msg_FileTooLarge;             // a file of 2 GiB or more cannot be stored (+ path); title
+                                       // Title_EncryptError
+    T255 Msg_FolderBusy;               // another run works on the folder (+ folder name)
+    T100 Title_FolderBusy;             // title of Msg_FolderBusy
+    T255 Msg_MasterPasswordUnreadable; // the stored master-password code is malformed; title
+                                       // "Brackenshade"
+    T255 Msg_FolderChanged;   // the disk no longer matches what was shown: left as it is on the
+                              // disk (+ folder name)
+    T255 Msg_DeleteEncrypted; // a folder to delete is encrypted on the disk (+ folder name)
+    T100 Title_FolderChanged; // title of Msg_FolderChanged and Msg_DeleteEncrypted
+    T255 Msg_SessionEndNotEncrypted; // followed by the folders the session end left unencrypted
+    T255 Msg_TooManyFiles;           // the folder holds more files than one run can record; title
+                                     // Title_EncryptError
+    T255 Msg_UnableToWrite;          // a settings write failed; "%s" stands for the file's path
+    T255 Msg_CannotOpenFile;         // a picture or other file could not be read; "%s" is its path
     T255 Msg_NoSystemTray;   // the desktop has no notification area; the window stays reachable
     T100 Title_NoSystemTray; // title of Msg_NoSystemTray
 };
@@ -109,6 +116,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_FileTooLarge", t.Msg_FileTooLarge);
     visit("Msg_FolderBusy", t.Msg_FolderBusy);
     visit("Title_FolderBusy", t.Title_FolderBusy);
+    visit("Msg_MasterPasswordUnreadable", t.Msg_MasterPasswordUnreadable);
+    visit("Msg_FolderChanged", t.Msg_FolderChanged);
+    visit("Msg_DeleteEncrypted", t.Msg_DeleteEncrypted);
+    visit("Title_FolderChanged", t.Title_FolderChanged);
+    visit("Msg_SessionEndNotEncrypted", t.Msg_SessionEndNotEncrypted);
     visit("Msg_TooManyFiles", t.Msg_TooManyFiles);
     visit("Msg_UnableToWrite", t.Msg_UnableToWrite);
     visit("Msg_CannotOpenFile", t.Msg_CannotOpenFile);

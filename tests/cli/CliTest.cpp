@@ -57,6 +57,22 @@ protected:
     std::vector<std::string> base;
 };
 
+TEST_F(Cli, AMalformedMasterPasswordCodeIsReplacedWithoutTheOldPassword) {
+    {
+        std::ofstream ini(drives.ConfigDir() + "/Brackenshade.INI");
+        ini << "[Settings]\r\nPassword=secret123\r\n";
+    }
+    const ProcessResult r = Run({"master-password"}, "new-master-1\nnew-master-1\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("The stored master password could not be read."), std::string::npos)
+        << r.err;
+    // The new one works: a folder can be created with it.
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "a"));
+    const ProcessResult created =
+        Run({"create", "Docs", "C:\\docs"}, "new-master-1\nfolder-pw-1\nfolder-pw-1\n");
+    EXPECT_EQ(created.status, 0) << created.err;
+}
+
 TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
     SetMaster();
     ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));

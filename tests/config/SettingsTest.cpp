@@ -127,6 +127,14 @@ TEST(LoadSettingsTest, CutsTheCodeToAShortString) {
     EXPECT_TRUE(HasMasterPassword(platform, kFile));
 }
 
+TEST(LoadSettingsTest, AMalformedCodeCountsAsNoMasterPassword) {
+    FakePlatform platform;
+    platform.SetProfile(kFile, "Settings", "Password", "secret123");
+    EXPECT_FALSE(HasMasterPassword(platform, kFile));
+    platform.SetProfile(kFile, "Settings", "Password", "*\"AbCd");
+    EXPECT_TRUE(HasMasterPassword(platform, kFile));
+}
+
 TEST(SaveSettingsTest, WritesTheThreeKeysInOrder) {
     FakePlatform platform;
     ASSERT_TRUE(SaveSettings(platform, kFile, Settings{true, false, "*#code"}));

@@ -153,6 +153,23 @@ TEST_F(Failures, TooLittleFreeSpaceDoesNothing) {
     ExpectUntouched();
 }
 
+TEST_F(Failures, AFullDriveWithoutFilesOfTheFolderDoesNotStopIt) {
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", RandomBytes(3000, 1)));
+    auto only = MakeFolder("OnC", "secret123", {"C:\\docs"});
+    EngineContext failing = context;
+    failing.platform = &faulty;
+    TFolder onC(failing, only->Name, only->FileId);
+    onC.SetDirectories(only->Directories);
+    onC.SetPassword(only->Password);
+    // D: has no byte free and none of the folder's files.
+    faulty.FailOnlyPaths([](const std::string& path) { return path == "D:\\"; });
+    faulty.FailAt(FaultKind::FreeSpace, 1);
+    onC.Encrypt();
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_EQ(onC.State, fsEncrypted);
+    EXPECT_TRUE(drives.ReadFile("C:\\docs\\a.txt").empty());
+}
+
 TEST_F(Failures, AMissingDirectoryStopsTheRunWithItsWarning) {
     SetUpFolder();
     run->AddDirectory("C:\\gone");

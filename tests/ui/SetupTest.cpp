@@ -890,6 +890,20 @@ TEST_F(FirstMasterPasswordTest, StoredPasswordMeansNoDialog) {
     EXPECT_FALSE(test::ModalActionPending());
 }
 
+TEST_F(FirstMasterPasswordTest, AMalformedStoredCodeAsksForANewOne) {
+    ASSERT_TRUE(WriteMasterPasswordCode(faulty, file, "secret123"));
+    bool asked = false;
+    WhenModal([&](QWidget* dialog) {
+        asked = dialog->objectName() == QStringLiteral("TForm_FirstMasterPassword");
+        SetEditText(dialog, "Edit_NewPassword", QStringLiteral("long-enough-1"));
+        SetEditText(dialog, "Edit_ConfirmPassword", QStringLiteral("long-enough-1"));
+        ClickButton(dialog, "Button_OK");
+    });
+    EXPECT_TRUE(EnsureMasterPassword(faulty, file, Language::English));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(MatchMasterPassword(ReadMasterPasswordCode(faulty, file), "long-enough-1"));
+}
+
 TEST_F(FirstMasterPasswordTest, AsksUntilAGoodPasswordIsConfirmed) {
     WhenModal([this](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_FirstMasterPassword"));
