@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -177,7 +180,7 @@ TEST_F(ProgramTest, TheWindowCanBeMovedButNotResized) {
     EXPECT_EQ(main.size(), kNormalClient);
     main.move(main.pos() + QPoint(13, 17));
     QApplication::processEvents();
-    EXPECT_EQ(main.pos(), main.NormalBounds.topLeft() + QPoint(13, 17));
+    EXPECT_EQ(main.geometry().topLeft(), main.NormalBounds.topLeft() + QPoint(13, 17));
 }
 
 TEST_F(ProgramTest, ADoubleClickOnTheDecorativePictureShowsTheSplashAgain) {
@@ -201,9 +204,41 @@ TEST_F(ProgramTest, ADoubleClickOnTheDecorativePictureShowsTheSplashAgain) {
     ASSERT_TRUE(WaitUntil([&] { return main.Image_SplashScreen->isHidden(); }));
     // Back at the normal bounds (not where it was moved to), still on screen, line 0 again.
     EXPECT_TRUE(main.isVisible());
-    EXPECT_EQ(main.pos(), main.NormalBounds.topLeft());
+    EXPECT_EQ(main.geometry(), main.NormalBounds);
     EXPECT_EQ(main.size(), kNormalClient);
     EXPECT_EQ(main.ItemIndex(), 0);
+}
+
+// The window (splash or normal layout) is centred on every start, and every splash, the first
+// and the ones a double-click shows, ends with the window exactly at its normal bounds.
+TEST_F(ProgramTest, GeometryIsStableOverStartsAndSplashes) {
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        Start();
+        TForm_Main& main = Main();
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        const QPoint middle =
+            (screen ? screen : QGuiApplication::primaryScreen())->geometry().center();
+        const auto centred = [&](const QRect& r) {
+            return (r.center() - middle).manhattanLength() <= 2;
+        };
+        EXPECT_TRUE(centred(main.frameGeometry())) << "the splash";
+        EXPECT_TRUE(centred(main.NormalBounds)) << "the normal layout";
+        WaitForFirstSplashEnd();
+        main.TrayIcon1DblClick();
+        QApplication::processEvents();
+        EXPECT_EQ(main.geometry(), main.NormalBounds);
+        for (int splash = 0; splash < 2; ++splash) {
+            main.Image_RapaNuiDblClick();
+            main.repaint();
+            QApplication::processEvents();
+            EXPECT_TRUE(centred(main.frameGeometry())) << "a later splash";
+            ASSERT_TRUE(WaitUntil([&] { return main.Image_SplashScreen->isHidden(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(main.geometry(), main.NormalBounds) << "after splash " << splash;
+        }
+        program.reset();
+    }
 }
 
 TEST_F(ProgramTest, EncryptAndDecryptFromTheClickToTheRedrawnLine) {

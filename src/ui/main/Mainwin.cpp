@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
@@ -193,8 +194,8 @@ bool TForm_Main::FormCreate() {
     SizingByProgram = true;
     SetClientSize(ListBox_Folders->x() + ListBox_Folders->width() + Button_Help->x(),
                   Button_Help->y() + Button_Help->height() + Image_Title->y());
-    CentreWindow();
-    NormalBounds = QRect(pos(), size());
+    NormalBounds = CentredClientRect(size());
+    setGeometry(NormalBounds);
     SizingByProgram = false;
 
     // 4. The decorative picture centred in the margin left of the list (halves to even).
@@ -263,20 +264,30 @@ void TForm_Main::SetClientSize(int width, int height) {
     setFixedSize(allowedSize_);
 }
 
-void TForm_Main::CentreWindow() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+// Placed by the client area, never by the frame's corner: before the window manager has framed
+// the window its frame is not known, and a position taken then and given back later would
+// land the window a title bar lower.
+QRect TForm_Main::CentredClientRect(QSize client) const {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
-        return;
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(geometry().topLeft(), client);
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QSize outer = client.grownBy(margins);
+    return QRect(QPoint(area.x() + (area.width() - outer.width()) / 2 + margins.left(),
+                        area.y() + (area.height() - outer.height()) / 2 + margins.top()),
+                 client);
 }
 
 void TForm_Main::ShowSplashImage() {
     SizingByProgram = true;
     SetClientSize(Image_SplashScreen->width(), Image_SplashScreen->height());
-    CentreWindow();
+    setGeometry(CentredClientRect(size()));
     Image_SplashScreen->move(0, 0);
     SizingByProgram = false;
 
@@ -292,7 +303,7 @@ void TForm_Main::ShowSplashImage() {
 void TForm_Main::HideSplashImage() {
     SizingByProgram = true;
     SetClientSize(NormalBounds.width(), NormalBounds.height());
-    move(NormalBounds.topLeft());
+    setGeometry(NormalBounds);
     SizingByProgram = false;
 
     Timer_SplashScreen->stop();

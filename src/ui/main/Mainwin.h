@@ -80,7 +80,7 @@ public:
     bool SizingByProgram = false;
     bool FirstSplash = true;
     bool TrayBusy = false;
-    QRect NormalBounds; // the frame's position and the client size of the normal layout
+    QRect NormalBounds; // the client area of the normal layout, centred at the start
 
     // Where the splash picture is read from (set before FormCreate).
     std::string SplashFile;
@@ -159,7 +159,9 @@ protected:
 private:
     void WMWindowPosChanging(QResizeEvent* event);
     void SetClientSize(int width, int height);
-    void CentreWindow();
+    // A client area of `client`'s size whose window (frame included, once known) is centred on
+    // the screen that holds the pointer.
+    QRect CentredClientRect(QSize client) const;
     void DrawLogo();
     void SetOperationControlsEnabled(bool enabled);
     bool OperationRunning() const;
