@@ -9,6 +9,7 @@
 
 #include "common/Cp1252.h"
 #include "lang/Captions.h"
+#include "ui/common/TextFit.h"
 
 namespace bs {
 
@@ -64,6 +65,7 @@ void SetFormCaptions(QWidget* form, std::string_view owner, std::optional<Langua
             break;
         }
     }
+    FitTexts(form);
 }
 
 } // namespace bs

@@ -1,5 +1,6 @@
 #include "ui/main/About.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -48,11 +49,21 @@ TForm_About::TForm_About(QWidget* parent)
     Label_ProductName->move(8, 8);
     Label_ProductName->adjustSize();
 
+    // The version, smaller, on the name's baseline at the panel's right: a substitute for the
+    // title font may be much wider than the designed one, and the two must never meet.
     Label_Version = new QLabel(VersionLine(), Panel);
     Label_Version->setObjectName(QStringLiteral("Label_Version"));
-    Label_Version->setFont(title);
-    Label_Version->move(149, 8);
+    Label_Version->setFont(FormFont(13, true));
     Label_Version->adjustSize();
+    const int baseline = 8 + QFontMetrics(title).ascent();
+    const int versionRight = Panel->width() - 10;
+    Label_Version->move(versionRight - Label_Version->width(),
+                        baseline - QFontMetrics(Label_Version->font()).ascent());
+    if (Label_Version->x() < Label_ProductName->geometry().right() + 8) {
+        // No room beside the name: below it, where the picture and description leave room.
+        Label_Version->move(versionRight - Label_Version->width(),
+                            Label_ProductName->geometry().bottom() + 1);
+    }
 
     Image_Frond = new TImage(Panel);
     Image_Frond->setObjectName(QStringLiteral("Image_Frond"));

@@ -1,0 +1,164 @@
+// Every text of every form fits its control in every language: a label's, button's, check
+// box's or group box's text measured with the font the control really uses must not need more
+// width than the control has, and a wrapped label must not need more height.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "config/Settings.h"
+#include "lang/Catalogue.h"
+#include "ui/ProgramFixture.h"
+#include "ui/common/Forms.h"
+#include "ui/common/UiText.h"
+#include "ui/config/ChangeCreatePassword.h"
+#include "ui/config/CheckCreatePassword.h"
+#include "ui/config/Chngpwd.h"
+#include "ui/config/FirstMasterPassword.h"
+#include "ui/config/NewFolder.h"
+#include "ui/config/Verify.h"
+#include "ui/main/About.h"
+#include "ui/main/Cryptdlg.h"
+#include "ui/main/Mainwin.h"
+#include "ui/main/Replace.h"
+
+namespace bs::test {
+namespace {
+
+// The text as drawn: "&&" is one ampersand, a single "&" only underlines.
+QString Drawn(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QChar('&'));
+    text.replace(QChar('\x01'), QChar('&'));
+    return text;
+}
+
+int TextWidth(const QWidget* control, const QString& text) {
+    int widest = 0;
+    for (const QString& line : Drawn(text).split(QChar('\n')))
+        widest = std::max(widest, QFontMetrics(control->font()).horizontalAdvance(line));
+    return widest;
+}
+
+// What is wrong with one control, or nothing.
+std::string Cut(const QWidget* control) {
+    const QStyle* style = control->style();
+    int need = 0;
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(control)) {
+        text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText)
+            return {};
+        if (label->wordWrap()) {
+            const int height = label->heightForWidth(label->width());
+            if (height > label->height())
+                return "needs " + std::to_string(height) + " px of height, has " +
+                       std::to_string(label->height());
+            return {};
+        }
+        const QMargins m = label->contentsMargins();
+        need = TextWidth(label, text) + m.left() + m.right() + 2 * label->margin();
+    } else if (auto* box = qobject_cast<const QCheckBox*>(control)) {
+        text = box->text();
+        need = style->pixelMetric(QStyle::PM_IndicatorWidth) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + TextWidth(box, text);
+    } else if (auto* radio = qobject_cast<const QRadioButton*>(control)) {
+        text = radio->text();
+        need = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + TextWidth(radio, text);
+    } else if (auto* button = qobject_cast<const QPushButton*>(control)) {
+        text = button->text();
+        need = TextWidth(button, text) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin);
+    } else if (auto* group = qobject_cast<const QGroupBox*>(control)) {
+        text = group->title();
+        need = TextWidth(group, text) + 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    }
+    if (text.isEmpty() || need <= control->width())
+        return {};
+    return "\"" + text.toStdString() + "\" needs " + std::to_string(need) + " px, has " +
+           std::to_string(control->width());
+}
+
+// Every control of the form (windows of their own excepted) whose text does not fit, also
+// one that sticks out of its parent.
+std::vector<std::string> CutTexts(QWidget* form) {
+    std::vector<std::string> cuts;
+    for (QWidget* control : form->findChildren<QWidget*>()) {
+        if (control->isWindow())
+            continue;
+        const std::string where =
+            form->objectName().toStdString() + "." + control->objectName().toStdString() + ": ";
+        if (std::string cut = Cut(control); !cut.empty())
+            cuts.push_back(where + cut);
+        QWidget* parent = control->parentWidget();
+        if (!Cut(control).empty() || !parent || control->isHidden())
+            continue;
+        if (!(qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+              qobject_cast<QGroupBox*>(control)))
+            continue;
+        if (control->geometry().right() >= parent->width())
+            cuts.push_back(where + "sticks out of " + parent->objectName().toStdString());
+        for (QObject* object : parent->children()) {
+            auto* other = qobject_cast<QWidget*>(object);
+            if (other && other != control && other < control && !other->isHidden() &&
+                TextWidth(other, other->property("text").toString()) > 0 &&
+                other->geometry().intersects(control->geometry()))
+                cuts.push_back(where + "overlaps " + other->objectName().toStdString());
+        }
+    }
+    return cuts;
+}
+
+class TextFitTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TextFitTest, EveryTextOfEveryFormFits) {
+    languageName = GetParam();
+    Start(60000);
+    const AppForms& forms = Forms();
+    std::vector<QWidget*> all = {forms.Form_Main,
+                                 forms.Form_About,
+                                 forms.Form_ChangeCreatePassword,
+                                 forms.Form_CheckCreatePassword,
+                                 forms.Form_ChangePassword,
+                                 forms.Form_Crypting,
+                                 forms.Form_NewFolder,
+                                 forms.Form_ReplaceFile,
+                                 forms.Form_Setup,
+                                 forms.Form_VerifyPassword};
+    TForm_FirstMasterPassword first(drives.Platform(), SettingsFilePath(drives.ConfigDir()));
+    SetFormCaptions(&first, "TForm_FirstMasterPassword", program->ChosenLanguage());
+    all.push_back(&first);
+
+    std::vector<std::string> cuts;
+    for (QWidget* form : all) {
+        ASSERT_NE(form, nullptr);
+        const auto found = CutTexts(form);
+        cuts.insert(cuts.end(), found.begin(), found.end());
+    }
+    // The command button carries either caption.
+    TForm_Main& main = Main();
+    for (const auto& caption :
+         {main.Slots.Caption_EncryptButton.Text(), main.Slots.Caption_DecryptButton.Text()}) {
+        main.Button_EncryptDecrypt->setText(Qs(caption));
+        if (std::string cut = Cut(main.Button_EncryptDecrypt); !cut.empty())
+            cuts.push_back("TForm_Main.Button_EncryptDecrypt: " + cut);
+    }
+    EXPECT_EQ(cuts, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(FourLanguages, TextFitTest,
+                         ::testing::Values("english", "dutch", "german", "spanish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+} // namespace
+} // namespace bs::test
