@@ -1,5 +1,7 @@
 #include "cli/Command.h"
 
+#include <cstdio>
+
 #include "cli/Commands.h"
 
 namespace bs::cli {
@@ -22,6 +24,27 @@ std::unique_ptr<Command> MakeCommand(const std::string& name) {
     if (name == "texts")
         return std::make_unique<TextsCommand>();
     return nullptr;
+}
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "brackenshade-cli: %s (see brackenshade-cli --help)\n", problem.c_str());
+    return kExitUsage;
+}
+
+std::string FolderCommand::ArgumentProblem(std::size_t count) const {
+    if (count == 0)
+        return "needs a FOLDER (its name or FileId)";
+    if (count > 1)
+        return "takes one FOLDER; put a name with spaces in quotes";
+    return {};
+}
+
+std::string CreateCommand::ArgumentProblem(std::size_t count) const {
+    if (count == 0)
+        return "needs a folder name and at least one directory";
+    if (count == 1)
+        return "needs at least one directory";
+    return {};
 }
 
 } // namespace bs::cli

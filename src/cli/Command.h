@@ -17,12 +17,16 @@ inline constexpr int kExitCancelled = 130;
 class Command {
 public:
     virtual ~Command() = default;
-    // Number of arguments: at least min, at most max (-1: any).
-    virtual int MinArgs() const { return 0; }
-    virtual int MaxArgs() const { return 0; }
+    // What is wrong with this many arguments ("needs a FOLDER ..."), empty when they fit.
+    virtual std::string ArgumentProblem(std::size_t count) const {
+        return count == 0 ? std::string() : "takes no arguments";
+    }
     virtual int Run(Session& session) = 0;
 };
 
 std::unique_ptr<Command> MakeCommand(const std::string& name);
+
+// A usage error: one line on standard error pointing to --help; returns kExitUsage.
+int UsageError(const std::string& problem);
 
 } // namespace bs::cli

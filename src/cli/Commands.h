@@ -4,6 +4,12 @@
 
 namespace bs::cli {
 
+// The commands that take one FOLDER.
+class FolderCommand : public Command {
+public:
+    std::string ArgumentProblem(std::size_t count) const override;
+};
+
 class ListCommand : public Command {
 public:
     int Run(Session& session) override;
@@ -16,22 +22,17 @@ public:
 
 class CreateCommand : public Command {
 public:
-    int MinArgs() const override { return 2; }
-    int MaxArgs() const override { return -1; }
+    std::string ArgumentProblem(std::size_t count) const override;
     int Run(Session& session) override;
 };
 
-class DeleteCommand : public Command {
+class DeleteCommand : public FolderCommand {
 public:
-    int MinArgs() const override { return 1; }
-    int MaxArgs() const override { return 1; }
     int Run(Session& session) override;
 };
 
-class EncryptCommand : public Command {
+class EncryptCommand : public FolderCommand {
 public:
-    int MinArgs() const override { return 1; }
-    int MaxArgs() const override { return 1; }
     int Run(Session& session) override;
 };
 
@@ -40,10 +41,8 @@ public:
     int Run(Session& session) override;
 };
 
-class DecryptCommand : public Command {
+class DecryptCommand : public FolderCommand {
 public:
-    int MinArgs() const override { return 1; }
-    int MaxArgs() const override { return 1; }
     int Run(Session& session) override;
 };
 

@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include "cli/Commands.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
@@ -19,6 +21,27 @@ std::vector<FolderInfo> InfoOf(const TFolderSet& set) {
     return infos;
 }
 
+// A drive letter that stands for nothing is said as such: the rule's own text speaks of
+// local hard disks, which would send the user looking in the wrong place.
+bool ExplainUnmappedDrive(Session& session, const std::string& directory) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(directory[0])));
+    if (letter < 'A' || letter > 'Z')
+        return false;
+    const auto& mapping = session.driveMap().drives[static_cast<std::size_t>(letter - 'A')];
+    const std::string drive = std::string(1, letter) + ":";
+    if (!mapping) {
+        session.Say("drive " + drive + " is not in the drive map; map it with --drive " + letter +
+                    "=DIR or in " + session.configDir() + "/drives.ini");
+        return true;
+    }
+    if (session.platform().GetDriveType(letter) == DriveType::NoRootDir) {
+        session.Say("drive " + drive + " stands for " + mapping->directory +
+                    ", which is not a directory");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int CreateCommand::Run(Session& session) {
@@ -28,6 +51,14 @@ int CreateCommand::Run(Session& session) {
     std::vector<std::string> directories;
     for (std::size_t i = 1; i < options.args.size(); ++i)
         directories.push_back(NormalizeDirectoryPath(Utf8ToCp1252(options.args[i])));
+
+    Platform& platform = session.platform();
+    const std::string code = ReadMasterPasswordCode(platform, session.context().settingsFile);
+    if (code.empty()) {
+        session.Say("no master password is set yet; set one first with "
+                    "'brackenshade-cli master-password'");
+        return kExitFailed;
+    }
 
     std::string master, password, confirmation;
     struct Wipe {
@@ -45,8 +76,6 @@ int CreateCommand::Run(Session& session) {
     password = FieldText(password, kPasswordFieldWidth);
     confirmation = FieldText(confirmation, kPasswordFieldWidth);
 
-    Platform& platform = session.platform();
-    const std::string code = ReadMasterPasswordCode(platform, session.context().settingsFile);
     RuleResult result = CheckMasterPasswordEntry(code, master);
     if (result != RuleResult::Ok) {
         ReportRule(session, result);
@@ -62,6 +91,9 @@ int CreateCommand::Run(Session& session) {
         return kExitFailed;
     }
     const DirectoriesCheck check = CheckNewFolderDirectories(platform, name, directories, folders);
+    if (check.result == RuleResult::LocalDisksOnly &&
+        ExplainUnmappedDrive(session, directories[check.directory]))
+        return kExitFailed;
     if (check.result != RuleResult::Ok) {
         const std::string subject =
             check.result == RuleResult::DirInOtherFolder

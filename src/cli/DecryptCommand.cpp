@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "cli/Signals.h"
 #include "common/SecureZero.h"
 #include "config/PasswordRules.h"
 #include "engine/Foldset.h"
@@ -20,6 +21,7 @@ int DecryptCommand::Run(Session& session) {
     // The password dialog keeps what its field holds, and a folder password its first 15.
     std::string kept = CutFolderPassword(FieldText(password, kPasswordFieldWidth));
     SecureClear(password);
+    InstallCancelSignals();
     const bool matched = folder->Decrypt(kept);
     SecureClear(kept);
     if (!matched) {
@@ -29,7 +31,10 @@ int DecryptCommand::Run(Session& session) {
     }
     if (session.ui().SignalCancelled())
         return kExitCancelled;
-    return folder->State == fsDecrypted && !session.ui().Complained() ? kExitDone : kExitFailed;
+    if (folder->State != fsDecrypted || session.ui().Complained())
+        return kExitFailed;
+    session.ui().TerminalDisplay().PrintSummary();
+    return kExitDone;
 }
 
 } // namespace bs::cli

@@ -12,8 +12,7 @@ int DeleteCommand::Run(Session& session) {
     if (folder == nullptr)
         return kExitFailed;
     if (folder->IsEncrypted()) {
-        std::fprintf(stderr, "brackenshade-cli: %s is encrypted; decrypt it before deleting it\n",
-                     session.options().args[0].c_str());
+        session.Say(session.options().args[0] + " is encrypted; decrypt it before deleting it");
         return kExitFailed;
     }
     if (folder->State == fsUnknown)

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "cli/Signals.h"
 #include "engine/Foldset.h"
 
 namespace bs::cli {
@@ -9,7 +10,10 @@ namespace {
 int Outcome(Session& session, bool allEncrypted) {
     if (session.ui().SignalCancelled())
         return kExitCancelled;
-    return allEncrypted && !session.ui().Complained() ? kExitDone : kExitFailed;
+    if (!allEncrypted || session.ui().Complained())
+        return kExitFailed;
+    session.ui().TerminalDisplay().PrintSummary();
+    return kExitDone;
 }
 
 } // namespace
@@ -19,12 +23,14 @@ int EncryptCommand::Run(Session& session) {
     TFolder* folder = session.FindFolder(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
+    InstallCancelSignals();
     folder->Encrypt();
     return Outcome(session, folder->State == fsEncrypted);
 }
 
 int EncryptAllCommand::Run(Session& session) {
     auto set = TFolderSet::Create(session.context());
+    InstallCancelSignals();
     set->EncryptAll();
     bool all = true;
     for (auto& item : set->Folders)

@@ -7,6 +7,7 @@
 #include "config/PasswordRules.h"
 #include "config/Settings.h"
 #include "lang/GlobalTexts.h"
+#include "platform/LinuxPlatform.h"
 
 namespace bs::cli {
 
@@ -44,7 +45,9 @@ int MasterPasswordCommand::Run(Session& session) {
         ReportRule(session, result);
         return kExitFailed;
     }
-    if (!WriteMasterPasswordCode(platform, file, EncodeMasterPassword(newPassword))) {
+    // A first run on a fresh account: the directory is made private, as the desktop makes it.
+    if (!EnsureConfigDirectory(session.configDir()) ||
+        !WriteMasterPasswordCode(platform, file, EncodeMasterPassword(newPassword))) {
         session.Report(UnableToWriteMessage(Utf8ToCp1252(file)), "Brackenshade");
         return kExitFailed;
     }

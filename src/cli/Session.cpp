@@ -15,8 +15,7 @@
 namespace bs::cli {
 
 std::string UsageText() {
-    return "usage: brackenshade-cli [--config-dir DIR] [--drive X=DIR[,TYPE]]... "
-           "[--language NAME] COMMAND [ARGS]\n"
+    return "usage: brackenshade-cli [OPTIONS] COMMAND [ARGS]\n"
            "commands:\n"
            "  list                 the protected folders: FileId, state, name, directories\n"
            "  master-password      set the master password (old if one is stored, new, "
@@ -28,12 +27,22 @@ std::string UsageText() {
            "  decrypt FOLDER       decrypt one folder (password on stdin)\n"
            "  encrypt-all          encrypt every folder that is not encrypted\n"
            "  texts                every text of the chosen language, one a line\n"
-           "options for encrypt, decrypt and encrypt-all:\n"
+           "options:\n"
+           "  --config-dir DIR     settings and drive map (default: $BRACKENSHADE_CONFIG_DIR,\n"
+           "                       else ~/.config/brackenshade)\n"
+           "  --drive X=DIR[,TYPE] drive X: stands for DIR (repeatable; replaces drives.ini)\n"
+           "  --language NAME      english, dutch, german or spanish (default: from the locale)\n"
            "  --replace ask|yes|all|no|cancel   the answer to the replace prompt\n"
            "                       (default: ask on a terminal, cancel otherwise)\n"
            "  --quiet              no progress display\n"
+           "  --help, --version\n"
            "FOLDER is a folder's name or its FileId; TYPE is fixed, removable, remote, cdrom or "
-           "ramdisk.\n";
+           "ramdisk.\n"
+           "See brackenshade-cli(1).\n";
+}
+
+std::string VersionText() {
+    return "brackenshade-cli " BRACKENSHADE_VERSION "\n";
 }
 
 namespace {
@@ -54,71 +63,82 @@ std::optional<ReplacePolicy> ParseReplace(const std::string& value) {
 
 } // namespace
 
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            const std::size_t eq = arg.find('=');
-            if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-                out = arg.substr(eq + 1);
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            if (options.command.empty())
+                options.command = arg;
+            else
+                options.args.push_back(arg);
+            continue;
+        }
+        const std::string name = arg.substr(0, arg.find('='));
+        const bool joined = name.size() < arg.size();
+        std::string v;
+        auto value = [&] {
+            if (joined) {
+                v = arg.substr(name.size() + 1);
                 return true;
             }
             if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
+                error = name + " needs a value";
                 return false;
             }
-            out = args[++i];
+            v = args[++i];
             return true;
         };
-        const std::string name = arg.substr(0, arg.find('='));
-        std::string v;
-        if (name == "--config-dir") {
-            if (!value(v))
-                return false;
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (name == "--config-dir") {
+            if (!value())
+                return Parsed::Usage;
             options.configDir = v;
         } else if (name == "--drive") {
-            if (!value(v))
-                return false;
+            if (!value())
+                return Parsed::Usage;
             options.driveMappings.push_back(v);
         } else if (name == "--language") {
-            if (!value(v))
-                return false;
+            if (!value())
+                return Parsed::Usage;
+            if (!LanguageFromName(v)) {
+                error = "unknown language '" + v + "' (english, dutch, german or spanish)";
+                return Parsed::Usage;
+            }
             options.language = v;
         } else if (name == "--replace") {
-            if (!value(v))
-                return false;
+            if (!value())
+                return Parsed::Usage;
             options.replace = ParseReplace(v);
             if (!options.replace) {
-                error = "--replace takes ask, yes, all, no or cancel";
-                return false;
+                error = "--replace takes ask, yes, all, no or cancel, not '" + v + "'";
+                return Parsed::Usage;
             }
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--help" || arg == "-h") {
-            error = "";
-            return false;
-        } else if (arg.rfind("--", 0) == 0 && options.command.empty()) {
-            error = "unknown option " + arg;
-            return false;
-        } else if (options.command.empty()) {
-            options.command = arg;
+            return Parsed::Help;
+        } else if (arg == "--version") {
+            return Parsed::Version;
         } else {
-            options.args.push_back(arg);
+            error = "unknown option '" + arg + "'";
+            return Parsed::Usage;
         }
     }
     if (options.command.empty()) {
         error = "no command given";
-        return false;
+        return Parsed::Usage;
     }
-    return true;
+    return Parsed::Run;
 }
 
 Session::Session(Options options) : options_(std::move(options)) {}
 
 bool Session::Init(std::string& error) {
-    const std::string configDir =
-        options_.configDir.empty() ? ConfigDirectory() : options_.configDir;
+    configDir_ =
+        options_.configDir.empty() ? ConfigDirectory() : AbsoluteDirectory(options_.configDir);
     DriveMap map;
     if (!options_.driveMappings.empty()) {
         for (const std::string& option : options_.driveMappings) {
@@ -128,7 +148,7 @@ bool Session::Init(std::string& error) {
                 return false;
             }
         }
-    } else if (!DriveMap::Load(configDir + "/drives.ini", map)) {
+    } else if (!DriveMap::Load(configDir_ + "/drives.ini", map)) {
         map = DriveMap::Default();
     }
     platform_ = std::make_unique<LinuxPlatform>(map);
@@ -139,11 +159,12 @@ bool Session::Init(std::string& error) {
     const ReplacePolicy policy = options_.replace
                                      ? *options_.replace
                                      : (terminal ? ReplacePolicy::Ask : ReplacePolicy::Cancel);
-    ui_ = std::make_unique<TerminalUi>(policy, !options_.quiet && isatty(STDERR_FILENO));
+    ui_ = std::make_unique<TerminalUi>(policy, options_.replace.has_value(),
+                                       !options_.quiet && isatty(STDERR_FILENO));
 
     context_.platform = platform_.get();
     context_.ui = ui_.get();
-    context_.settingsFile = SettingsFilePath(configDir);
+    context_.settingsFile = SettingsFilePath(configDir_);
     return true;
 }
 
@@ -164,6 +185,11 @@ bool Session::ReadSecretLine(const char* prompt, std::string& line) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::fputc('\n', stderr);
     }
+    if (!ok) {
+        Say(std::string("standard input ended where a password was expected (") + prompt +
+            "); passwords are read from standard input, one a line");
+        return false;
+    }
     if (!raw.empty() && raw.back() == '\r')
         raw.pop_back();
     // Typed text is UTF-8; the program's passwords are code page 1252.
@@ -179,7 +205,7 @@ TFolder* Session::FindFolder(TFolderSet& set, const std::string& nameOrId) {
             return item.Folder.get();
     if (TFolder* folder = set.FindByFileId(wanted))
         return folder;
-    std::fprintf(stderr, "brackenshade-cli: no protected folder is named %s\n", nameOrId.c_str());
+    Say("no protected folder is named " + nameOrId + " (brackenshade-cli list shows them)");
     return nullptr;
 }
 

@@ -19,18 +19,21 @@ class TFolderSet;
 namespace bs::cli {
 
 struct Options {
-    std::string configDir;               // empty: the user's configuration directory
+    std::string configDir;                  // empty: $BRACKENSHADE_CONFIG_DIR or the user's
     std::vector<std::string> driveMappings; // --drive X=DIR[,TYPE]
-    std::optional<std::string> language; // --language NAME
+    std::optional<std::string> language;    // --language NAME
     std::optional<ReplacePolicy> replace;
     bool quiet = false;
     std::string command;
     std::vector<std::string> args;
 };
 
-// Parses the command line; false with a reason when it is malformed.
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+enum class Parsed { Run, Help, Version, Usage };
+// Parses the command line; Usage with the reason when it is malformed.
+Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error);
 std::string UsageText();
+// "brackenshade-cli 1.31"
+std::string VersionText();
 
 class Session {
 public:
@@ -41,9 +44,12 @@ public:
     Platform& platform() { return *platform_; }
     TerminalUi& ui() { return *ui_; }
     const EngineContext& context() const { return context_; }
+    const std::string& configDir() const { return configDir_; }
+    const DriveMap& driveMap() const { return platform_->Map(); }
     std::optional<Language> language() const { return language_; }
 
-    // Reads one line of standard input (a password: without echo on a terminal).
+    // Reads one line of standard input (a password: without echo on a terminal); when the
+    // input has ended, says so and returns false.
     bool ReadSecretLine(const char* prompt, std::string& line);
 
     // The folder named by its name or its FileId; reports and returns nullptr when none.
@@ -51,9 +57,12 @@ public:
 
     // A message as a box would show it, on standard error.
     void Report(const std::string& text, const std::string& caption);
+    // The tool's own line on standard error.
+    void Say(const std::string& text) { ui_->Say(text); }
 
 private:
     Options options_;
+    std::string configDir_;
     std::unique_ptr<LinuxPlatform> platform_;
     std::unique_ptr<TerminalUi> ui_;
     EngineContext context_;

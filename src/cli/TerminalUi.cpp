@@ -1,9 +1,13 @@
 #include "cli/TerminalUi.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <iostream>
 
+#include "cli/ProgressLine.h"
 #include "cli/Signals.h"
 #include "common/Cp1252.h"
 
@@ -23,19 +27,10 @@ std::string FormatMessage(const std::string& caption, const std::string& text) {
     return Cp1252ToUtf8(caption) + ": " + Cp1252ToUtf8(plain);
 }
 
-void TerminalProgress::SetCaption(const std::string& caption) {
-    caption_ = caption;
-}
-
-void TerminalProgress::SetFileName(const std::string& text) {
-    if (text != fileName_ && !text.empty())
-        ++files_;
-    fileName_ = text;
-    Redraw(true);
-}
-
 void TerminalProgress::SetDirectory(const std::string& text) {
     directory_ = text;
+    if (!text.empty()) // every file the run works on gets its directory; the clean-up none
+        ++files_;
 }
 
 void TerminalProgress::SetGaugeMax(int maximum) {
@@ -46,19 +41,31 @@ void TerminalProgress::SetGaugeMax(int maximum) {
 
 void TerminalProgress::SetGaugePos(int position) {
     position_ = position < 0 ? 0 : (position > maximum_ ? maximum_ : position);
-    Redraw(false);
+    Redraw();
+}
+
+void TerminalProgress::SetRunProgress(std::int64_t done, std::int64_t total) {
+    done_ = done;
+    total_ = total;
+    Redraw();
 }
 
 void TerminalProgress::Show() {
     if (!shown_)
         Cancelled = false;
     shown_ = true;
-    files_ = 0;
+    anyRun_ = true;
     position_ = 0;
     maximum_ = 100;
+    done_ = total_ = 0;
+    runStart_ = Clock::now();
 }
 
 void TerminalProgress::Close() {
+    if (shown_) {
+        elapsed_ += Clock::now() - runStart_;
+        bytes_ += done_;
+    }
     ClearLine();
     shown_ = false;
 }
@@ -71,27 +78,67 @@ void TerminalProgress::ClearLine() {
     }
 }
 
-void TerminalProgress::Redraw(bool force) {
-    if (!display_ || !shown_)
+void TerminalProgress::PrintSummary() {
+    if (!display_ || !anyRun_)
         return;
-    const int percent = maximum_ > 0 ? position_ * 100 / maximum_ : 0;
-    if (!force && percent == lastPercent_)
-        return;
-    lastPercent_ = percent;
+    ClearLine();
+    const double seconds = std::chrono::duration<double>(elapsed_).count();
+    std::fprintf(out_, "%s %ld %s, %s in %s\n", Cp1252ToUtf8(caption_).c_str(), files_,
+                 files_ == 1 ? "file" : "files", FormatBytes(bytes_).c_str(),
+                 FormatDuration(seconds).c_str());
+    std::fflush(out_);
+}
+
+std::string TerminalProgress::Line(std::size_t width) const {
+    const int percent =
+        total_ > 0 ? static_cast<int>(std::min<std::int64_t>(done_, total_) * 100 / total_) : 0;
     constexpr int kBar = 20;
-    std::string bar(kBar, ' ');
+    std::string bar(kBar, '-');
     for (int i = 0; i < percent * kBar / 100; ++i)
         bar[i] = '#';
-    std::string where = directory_.empty() ? fileName_ : directory_ + "\\" + fileName_;
-    if (where.size() > 48)
-        where = "..." + where.substr(where.size() - 45);
-    std::fprintf(out_, "\r\033[K%s [%s] %3d%%  %ld  %s", Cp1252ToUtf8(caption_).c_str(),
-                 bar.c_str(), percent, files_, Cp1252ToUtf8(where).c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - runStart_).count();
+    std::string pace = "--/s  --:-- left";
+    if (seconds >= 0.5 && done_ > 0) {
+        const double rate = done_ / seconds;
+        pace = FormatBytes(static_cast<std::int64_t>(rate)) + "/s  " +
+               FormatDuration(static_cast<double>(total_ - done_) / rate) + " left";
+    }
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, " [%s] %3d%%  %s/%s  %s  ", bar.c_str(), percent,
+                  FormatBytes(done_).c_str(), FormatBytes(total_).c_str(), pace.c_str());
+    std::string line = caption_ + numbers; // code page 1252: one byte, one column
+    const std::string where = directory_.empty() ? fileName_ : directory_ + "\\" + fileName_;
+    // The last column stays free: writing there makes some terminals wrap.
+    if (line.size() + 8 < width)
+        line += ShortenMiddle(where, width - 1 - line.size());
+    else if (line.size() >= width)
+        line = line.substr(0, width - 1);
+    return line;
+}
+
+void TerminalProgress::Redraw() {
+    if (!display_ || !shown_)
+        return;
+    const Clock::time_point now = Clock::now();
+    if (lineDrawn_ && now - lastDraw_ < std::chrono::milliseconds(100))
+        return;
+    lastDraw_ = now;
+    std::size_t width = 80;
+    winsize size{};
+    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        width = size.ws_col;
+    std::fprintf(out_, "\r\033[K%s", Cp1252ToUtf8(Line(width)).c_str());
     std::fflush(out_);
     lineDrawn_ = true;
 }
 
+namespace {
+const char* const kChoose =
+    "; the run is cancelled and rolled back (choose with --replace yes, all or no)";
+}
+
 int TerminalReplace::ShowModal() {
+    const std::string name = Cp1252ToUtf8(name_);
     switch (policy_) {
     case ReplacePolicy::Yes:
         return rrYes;
@@ -100,38 +147,60 @@ int TerminalReplace::ShowModal() {
     case ReplacePolicy::No:
         return rrNo;
     case ReplacePolicy::Cancel:
+        if (chosen_)
+            ui_.Say(name + " exists; the run is cancelled and rolled back, as --replace cancel "
+                           "asks");
+        else
+            ui_.Say(name + " exists and no terminal can answer whether to replace it" + kChoose);
         return rrCancel;
     case ReplacePolicy::Ask:
         break;
     }
-    progress_.ClearLine();
+    return Ask();
+}
+
+int TerminalReplace::Ask() {
+    ui_.TerminalDisplay().ClearLine();
     for (;;) {
         std::fprintf(stderr, "Replace %s? [y]es, yes to [a]ll, [n]o, [c]ancel: ",
                      Cp1252ToUtf8(name_).c_str());
         std::fflush(stderr);
         std::string answer;
-        if (!std::getline(std::cin, answer))
+        if (!std::getline(std::cin, answer)) {
+            ui_.Say("standard input ended before the answer whether to replace " +
+                    Cp1252ToUtf8(name_) + kChoose);
             return rrCancel;
+        }
         if (answer == "y" || answer == "yes")
             return rrYes;
         if (answer == "a" || answer == "all")
             return rrYesToAll;
         if (answer == "n" || answer == "no")
             return rrNo;
-        if (answer == "c" || answer == "cancel")
+        if (answer == "c" || answer == "cancel") {
+            ui_.Say("cancelled; the run is rolled back");
             return rrCancel;
+        }
     }
 }
 
-TerminalUi::TerminalUi(ReplacePolicy policy, bool showProgress)
-    : progress_(stderr, showProgress), replace_(policy, progress_) {}
+TerminalUi::TerminalUi(ReplacePolicy policy, bool policyChosen, bool showProgress)
+    : progress_(stderr, showProgress), replace_(policy, policyChosen, *this) {}
 
 void TerminalUi::Message(const std::string& text, const std::string& caption, MessageIcon icon,
                          MessageOwner) {
     if (icon == MessageIcon::Error || icon == MessageIcon::Warning)
         complained_ = true;
+    said_ = true;
     progress_.ClearLine();
     std::fprintf(stderr, "%s\n", FormatMessage(caption, text).c_str());
+    std::fflush(stderr);
+}
+
+void TerminalUi::Say(const std::string& text) {
+    said_ = true;
+    progress_.ClearLine();
+    std::fprintf(stderr, "brackenshade-cli: %s\n", text.c_str());
     std::fflush(stderr);
 }
 

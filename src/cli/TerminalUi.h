@@ -1,6 +1,8 @@
 #pragma once
 // The engine's user interface on a terminal: messages on standard error as "Caption: text",
 // a progress display redrawn in place, the replace prompt answered by policy or by asking.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,11 +12,14 @@ namespace bs::cli {
 
 enum class ReplacePolicy { Ask, Yes, All, No, Cancel };
 
+// On a terminal: one line redrawn in place with the operation, a bar for the whole run by bytes,
+// bytes done and total, the rate, the time left and the current file; at the end a summary.
+// Off a terminal (or with --quiet) it draws nothing.
 class TerminalProgress : public ProgressDialog {
 public:
     TerminalProgress(std::FILE* out, bool display) : out_(out), display_(display) {}
-    void SetCaption(const std::string& caption) override;
-    void SetFileName(const std::string& text) override;
+    void SetCaption(const std::string& caption) override { caption_ = caption; }
+    void SetFileName(const std::string& text) override { fileName_ = text; }
     void SetDirectory(const std::string& text) override;
     void SetGaugeMax(int maximum) override;
     void SetGaugePos(int position) override;
@@ -24,12 +29,18 @@ public:
     void Show() override;
     void Close() override;
     bool IsShown() const override { return shown_; }
+    bool WantsRunProgress() const override { return display_; }
+    void SetRunProgress(std::int64_t done, std::int64_t total) override;
 
-    void Redraw(bool force);
     void ClearLine();
-    long FilesSeen() const { return files_; }
+    // "Encrypting...: 53 files, 12.3 MB in 0:02" for every run since the first Show.
+    void PrintSummary();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    void Redraw();
+    std::string Line(std::size_t width) const;
+
     std::FILE* out_;
     bool display_;
     bool shown_ = false;
@@ -37,41 +48,58 @@ private:
     std::string caption_, fileName_, directory_;
     int maximum_ = 100;
     int position_ = 0;
-    long files_ = 0;
-    int lastPercent_ = -1;
-    std::string lastFile_;
+    std::int64_t done_ = 0, total_ = 0; // this run, by bytes
+    Clock::time_point runStart_, lastDraw_;
     bool lineDrawn_ = false;
+    // Every run so far, for the summary.
+    bool anyRun_ = false;
+    long files_ = 0;
+    std::int64_t bytes_ = 0;
+    Clock::duration elapsed_{};
 };
 
+class TerminalUi;
+
+// Answers by policy, or asks on the terminal. Every cancellation says why on standard error.
 class TerminalReplace : public ReplacePrompt {
 public:
-    TerminalReplace(ReplacePolicy policy, TerminalProgress& progress)
-        : policy_(policy), progress_(progress) {}
+    // chosen: the policy was given with --replace (not the default for no terminal)
+    TerminalReplace(ReplacePolicy policy, bool chosen, TerminalUi& ui)
+        : policy_(policy), chosen_(chosen), ui_(ui) {}
     void SetFileName(const std::string& name) override { name_ = name; }
     int ShowModal() override;
 
 private:
+    int Ask();
+
     ReplacePolicy policy_;
-    TerminalProgress& progress_;
+    bool chosen_;
+    TerminalUi& ui_;
     std::string name_;
 };
 
 class TerminalUi : public EngineUi {
 public:
-    TerminalUi(ReplacePolicy policy, bool showProgress);
+    TerminalUi(ReplacePolicy policy, bool policyChosen, bool showProgress);
     ProgressDialog& Progress() override { return progress_; }
+    TerminalProgress& TerminalDisplay() { return progress_; }
     ReplacePrompt& Replace() override { return replace_; }
     void Message(const std::string& text, const std::string& caption, MessageIcon icon,
                  MessageOwner owner) override;
     void ProcessMessages() override;
 
+    // The tool's own line on standard error: "brackenshade-cli: " and the text (UTF-8).
+    void Say(const std::string& text);
+
     bool Complained() const { return complained_; } // an error or warning was shown
+    bool SaidSomething() const { return said_; }    // anything on standard error
     bool SignalCancelled() const { return signalCancelled_; }
 
 private:
     TerminalProgress progress_;
     TerminalReplace replace_;
     bool complained_ = false;
+    bool said_ = false;
     bool signalCancelled_ = false;
 };
 

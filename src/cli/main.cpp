@@ -3,33 +3,35 @@
 
 #include "cli/Command.h"
 #include "cli/Session.h"
-#include "cli/Signals.h"
 
 int main(int argc, char** argv) {
     using namespace bs::cli;
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, options, error)) {
-        if (error.empty()) {
-            std::fputs(UsageText().c_str(), stdout);
-            return kExitDone;
-        }
-        std::fprintf(stderr, "brackenshade-cli: %s\n%s", error.c_str(), UsageText().c_str());
-        return kExitUsage;
+    switch (ParseOptions(argc, argv, options, error)) {
+    case Parsed::Help:
+        std::fputs(UsageText().c_str(), stdout);
+        return kExitDone;
+    case Parsed::Version:
+        std::fputs(VersionText().c_str(), stdout);
+        return kExitDone;
+    case Parsed::Usage:
+        return UsageError(error);
+    case Parsed::Run:
+        break;
     }
     auto command = MakeCommand(options.command);
-    const int count = static_cast<int>(options.args.size());
-    if (!command || count < command->MinArgs() ||
-        (command->MaxArgs() >= 0 && count > command->MaxArgs())) {
-        std::fprintf(stderr, "brackenshade-cli: wrong use of '%s'\n%s", options.command.c_str(),
-                     UsageText().c_str());
-        return kExitUsage;
-    }
+    if (!command)
+        return UsageError("unknown command '" + options.command + "'");
+    if (const std::string problem = command->ArgumentProblem(options.args.size()); !problem.empty())
+        return UsageError(options.command + " " + problem);
     Session session(options);
-    if (!session.Init(error)) {
-        std::fprintf(stderr, "brackenshade-cli: %s\n%s", error.c_str(), UsageText().c_str());
-        return kExitUsage;
-    }
-    InstallCancelSignals();
-    return command->Run(session);
+    if (!session.Init(error))
+        return UsageError(error);
+    const int status = command->Run(session);
+    if (status == kExitCancelled)
+        session.Say("cancelled; the interrupted run was rolled back");
+    else if (status != kExitDone && !session.ui().SaidSomething())
+        session.Say(options.command + " failed"); // every refusal above says more; a last net
+    return status;
 }

@@ -59,6 +59,7 @@ private:
     void WipeRestored();
     bool SyncRestored();
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
+    void AddRunBytes(std::int64_t bytes);
 
     TFolder& folder_;
     const EngineContext& context_;
@@ -79,7 +80,17 @@ private:
     bool skipped_ = false;
     bool progress_ = true;
     bool result_ = true;
+    // The whole run by archive bytes: the definition files' sizes, as the space check reads them.
+    std::int64_t runDone_ = 0;
+    std::int64_t runTotal_ = 0;
 };
+
+void DecryptRun::AddRunBytes(std::int64_t bytes) {
+    if (!dialog_.WantsRunProgress())
+        return;
+    runDone_ += bytes;
+    dialog_.SetRunProgress(runDone_, runTotal_);
+}
 
 bool DecryptRun::CheckSpaceForDecrypt() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -96,6 +107,7 @@ bool DecryptRun::CheckSpaceForDecrypt() {
         }
         const std::int64_t size = file->Size();
         file.reset();
+        runTotal_ += size;
         if (!(size < FreeSpaceForCheck(context_, letter))) {
             ShowError(context_,
                       texts_.Text_NoSpace1.Text() + letter + ":" + texts_.Text_NoSpace2.Text(),
@@ -153,7 +165,11 @@ bool DecryptRun::Run() {
         if (folder_.DirectoriesOnDrive(letter).empty())
             continue;
         progress_ = false;
-        switch (DecryptDrive(letter)) {
+        const std::int64_t before = runDone_;
+        const Step step = DecryptDrive(letter);
+        if (step == Step::Next && !dialog_.Cancelled)
+            AddRunBytes(before + archiveSize_ - runDone_); // the definition part and trailer
+        switch (step) {
         case Step::Next:
             break;
         case Step::ReadFailure:
@@ -286,6 +302,7 @@ Step DecryptRun::RestoreEntry(char letter) {
         return Step::ReadFailure;
     cipher_->DecryptBuffer(buffer_, HighIndexFor(kHeaderSize));
     checksum_ = AddToChecksum(checksum_, buffer_, kHeaderSize);
+    AddRunBytes(kHeaderSize);
 
     std::string path = GetShortString(buffer_, kBlockSize);
     const std::int64_t size = GetInt32LE(buffer_ + kHeaderSizeOffset);
@@ -365,6 +382,7 @@ Step DecryptRun::RestoreEntry(char letter) {
         std::memset(buffer_, 0, piece);
         if (!ReadExact(*archive_, buffer_, piece))
             return Step::ReadFailure;
+        AddRunBytes(static_cast<std::int64_t>(piece));
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(piece)));
         if (writing) {

@@ -51,6 +51,8 @@ private:
     void RemoveSubdirectoriesBelow(const std::string& directory);
     void WriteMarkerFile(const std::string& directory);
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
+    std::int64_t BytesBelow(const std::string& directory);
+    void AddRunBytes(std::int64_t bytes);
 
     TFolder& folder_;
     const EngineContext& context_;
@@ -68,6 +70,8 @@ private:
     std::int32_t checksum_ = 0;
     std::string lastFile_;
     bool failedWipe_ = false;
+    std::int64_t runDone_ = 0;
+    std::int64_t runTotal_ = -1; // -1: nobody shows the whole run
 };
 
 bool EncryptRun::CheckSpaceForEncrypt() {
@@ -117,6 +121,13 @@ void EncryptRun::Run() {
     dialog_.SetCancelEnabled(true);
     dialog_.Show();
     dialog_.Cancelled = false;
+    if (dialog_.WantsRunProgress()) {
+        runTotal_ = 0;
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            for (const std::string& dir : folder_.DirectoriesOnDrive(letter))
+                runTotal_ += BytesBelow(dir);
+        dialog_.SetRunProgress(0, runTotal_);
+    }
     cipher_ = std::make_unique<TBlowfish>(folder_.Password);
     folder_.SavedAttributes.assign(kSavedAttributesSize, 0);
 
@@ -200,6 +211,27 @@ void EncryptRun::Run() {
         ShowWarning(context_, texts_.Msg_CannotRemoveEncrypted.Text(),
                     texts_.Title_EncryptError.Text());
     dialog_.Close();
+}
+
+std::int64_t EncryptRun::BytesBelow(const std::string& directory) {
+    // The files the walk will read: those in the directory and in the subdirectories it enters.
+    std::vector<SearchRec> entries;
+    platform_.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
+    std::int64_t bytes = 0;
+    for (const SearchRec& rec : entries) {
+        if (!(rec.Attr & faDirectory))
+            bytes += rec.Size;
+        else if (!(rec.Attr & (faHidden | faSysFile)) && rec.Name != "." && rec.Name != "..")
+            bytes += BytesBelow(directory + "\\" + rec.Name);
+    }
+    return bytes;
+}
+
+void EncryptRun::AddRunBytes(std::int64_t bytes) {
+    if (runTotal_ < 0)
+        return;
+    runDone_ += bytes;
+    dialog_.SetRunProgress(runDone_, runTotal_);
 }
 
 int EncryptRun::WalkDirectory(const std::string& directory) {
@@ -311,6 +343,7 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) 
         if (!ReadExact(*file, buffer_, want))
             return kReadFailure;
         StepGauge();
+        AddRunBytes(static_cast<std::int64_t>(want));
         const std::size_t padded = RoundUp8(want);
         std::memset(buffer_ + want, 0, padded - want);
         checksum_ = AddToChecksum(checksum_, buffer_, padded);

@@ -2,6 +2,7 @@
 // What the engine needs of the user interface: the progress dialog, the replace prompt,
 // message boxes and "process pending messages". The Qt dialogs, the command-line tool and the
 // tests each implement it; the engine never talks to a widget. Texts are code page 1252.
+#include <cstdint>
 #include <string>
 
 namespace bs {
@@ -20,6 +21,14 @@ public:
     virtual void Show() = 0;                         // modeless; clears Cancelled
     virtual void Close() = 0;
     virtual bool IsShown() const = 0;
+
+    // Whole-run progress by bytes, for displays that show it beside the per-file gauge. The
+    // encryption lists the folder once more to know its total, so only when asked.
+    virtual bool WantsRunProgress() const { return false; }
+    virtual void SetRunProgress(std::int64_t done, std::int64_t total) {
+        (void)done;
+        (void)total;
+    }
 
     // Set by the Cancel button (and by the engine itself to stop its own loops).
     bool Cancelled = false;

@@ -73,9 +73,12 @@ private:
     std::string current_;
 };
 
-// Where the program writes its own files: $XDG_CONFIG_HOME/brackenshade, by default
-// ~/.config/brackenshade (a host path, not created here).
+// Where the program writes its own files: $BRACKENSHADE_CONFIG_DIR (relative to the working
+// directory), else $XDG_CONFIG_HOME/brackenshade, by default ~/.config/brackenshade (a host
+// path, not created here).
 std::string ConfigDirectory();
+// A host directory as an absolute path, relative ones taken from the working directory.
+std::string AbsoluteDirectory(const std::string& dir);
 // Read-only assets (splash, help): beside the executable, else ../share/brackenshade.
 std::string AssetDirectory();
 // Makes the configuration directory (0700) when it is missing; false on failure.

@@ -25,7 +25,21 @@ std::string HomeDirectory() {
     return "/";
 }
 
+std::string AbsoluteDirectory(const std::string& dir) {
+    std::error_code ec;
+    fs::path path = fs::absolute(dir, ec);
+    if (ec)
+        return dir;
+    path = path.lexically_normal();
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 std::string ConfigDirectory() {
+    if (const char* chosen = std::getenv("BRACKENSHADE_CONFIG_DIR"); chosen && chosen[0] != '\0')
+        return AbsoluteDirectory(chosen);
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
         return std::string(xdg) + "/brackenshade";

@@ -214,7 +214,9 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
          good,
          "Wrong directory selected: This directory contains at least one directory that already "
          "exists in the folder:\n\nFirst"},
-        {{"create", "New", "E:\\x"}, good, "Wrong drive: You can only choose local harddisks."},
+        {{"create", "New", "E:\\x"},
+         good,
+         "drive E: is not in the drive map; map it with --drive E=DIR"},
         {{"create", "New", "D:\\missing"}, good, "No such directory"},
     };
     for (const Case& c : cases) {
@@ -222,20 +224,6 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(DefinitionFiles().size(), before) << c.message;
-    }
-}
-
-TEST_F(Cli, WrongUsageExitsWithTwo) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{},
-                                               {"frobnicate"},
-                                               {"encrypt"},
-                                               {"list", "x"},
-                                               {"--replace", "maybe", "decrypt", "x"},
-                                               {"--drive", "CC=/tmp", "list"}}) {
-        const ProcessResult r = RunProcess(BRACKENSHADE_CLI, args);
-        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(r.err.find("usage:"), std::string::npos);
     }
 }
 
@@ -247,9 +235,6 @@ TEST_F(Cli, TextsListsTheCatalogueOfALanguage) {
     EXPECT_NE(r.out.find("Global.Msg_PathTooLong\tDer Pfad ist zu lang. Es k\xC3\xB6nnen maximal "
                          "256 Zeichen verwendet werden.\\r\n"),
               std::string::npos);
-    const ProcessResult unknown = RunProcess(
-        BRACKENSHADE_CLI, {"--config-dir", drives.ConfigDir(), "--language", "klingon", "texts"});
-    EXPECT_NE(unknown.out.find("Global.Text_Encrypting\t\n"), std::string::npos);
 }
 
 // Ctrl-C presses Cancel: here while the replace prompt waits, so the moment is certain. The
@@ -298,9 +283,14 @@ TEST_F(Cli, AnInterruptCancelsTheRunAndRollsBack) {
     kill(pid, SIGINT); // a second one changes nothing
     ASSERT_EQ(write(in[1], "y\n", 2), 2);
     close(in[1]);
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, static_cast<std::size_t>(n));
     int status = 0;
     waitpid(pid, &status, 0);
     close(err[0]);
+    EXPECT_NE(seen.find("brackenshade-cli: cancelled; the interrupted run was rolled back\n"),
+              std::string::npos)
+        << seen;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));

@@ -11,7 +11,8 @@
 namespace bs::test {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input, const std::map<std::string, std::string>& env) {
+                         const std::string& input, const std::map<std::string, std::string>& env,
+                         const std::string& workingDirectory) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
         return {};
@@ -24,6 +25,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
             close(fd);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+            _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args)

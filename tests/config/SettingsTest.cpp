@@ -47,7 +47,33 @@ INSTANTIATE_TEST_SUITE_P(
         BoolCase{"2147483647", Reads::True}, BoolCase{"-2147483648", Reads::True},
         BoolCase{"2147483648", Reads::Default}, BoolCase{"-2147483649", Reads::Default},
         BoolCase{"99999999999", Reads::Default}, BoolCase{"0xFFFFFFFF", Reads::True},
-        BoolCase{"0x000000000", Reads::False}, BoolCase{"0x100000000", Reads::Default}));
+        BoolCase{"0x000000000", Reads::False}, BoolCase{"0x100000000", Reads::Default}),
+    [](const ::testing::TestParamInfo<BoolCase>& info) {
+        // The value spelled out: test names may hold only letters, digits and underscores.
+        std::string name = "Value_";
+        for (const char* c = info.param.value; *c != '\0'; ++c) {
+            switch (*c) {
+            case '-':
+                name += "Minus";
+                break;
+            case '+':
+                name += "Plus";
+                break;
+            case ' ':
+                name += "Space";
+                break;
+            case '$':
+                name += "Dollar";
+                break;
+            case '.':
+                name += "Dot";
+                break;
+            default:
+                name += *c;
+            }
+        }
+        return info.param.value[0] == '\0' ? name + "Empty" : name;
+    });
 
 TEST(ProfileIntegerTest, GivesTheValue) {
     EXPECT_EQ(ParseProfileInteger("0X10"), 16);

@@ -44,8 +44,7 @@ DriveMap LoadDriveMap(const std::string& configDir) {
 
 ProgramOptions DefaultProgramOptions() {
     ProgramOptions options;
-    const char* configDir = std::getenv("BRACKENSHADE_CONFIG_DIR");
-    options.configDir = configDir && *configDir ? std::string(configDir) : ConfigDirectory();
+    options.configDir = ConfigDirectory();
     options.splashFile = AssetDirectory() + "/brackenshade.bmp";
     options.languageName = LanguageNameFromLocale();
     options.webSiteCaption = WebSiteCaption();
