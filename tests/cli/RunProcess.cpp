@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,10 @@ namespace bs::test {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, const std::map<std::string, std::string>& env,
                          const std::string& workingDirectory) {
+    // A program may end without reading all of its input: that is a short write here, not a
+    // signal that ends the test.
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)ignored;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
         return {};
@@ -23,6 +28,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
+        std::signal(SIGPIPE, SIG_DFL); // an ignored signal would stay ignored across exec
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
