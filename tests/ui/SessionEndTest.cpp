@@ -4,6 +4,7 @@
 // the real program.
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
@@ -374,7 +375,8 @@ TEST_F(SessionEndTest, AQueryWithTheConfigurationDialogOpenCancelsIt) {
     EXPECT_FALSE(ModalActionPending());
     EXPECT_TRUE(closedByTheQuery);
     EXPECT_EQ(setup->result(), 2); // cancelled
-    EXPECT_EQ(end.Answers(), 1);
+    // The query runs once the cancelled dialog has returned.
+    EXPECT_TRUE(WaitUntil([&] { return end.Answers() == 1; }, 5000));
     EXPECT_FALSE(end.Ended());
     // The folder stays encrypted, its archive intact: decrypting brings the letter back.
     EXPECT_EQ(EncryptedOnDisk(), (std::map<std::string, bool>{{"Docs", true}}));
@@ -385,6 +387,151 @@ TEST_F(SessionEndTest, AQueryWithTheConfigurationDialogOpenCancelsIt) {
     EXPECT_FALSE(main.isVisible()); // back in the tray
     EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Every modal state of the program: the session end closes what is open, never waits for a
+// click, encrypts every folder it can and ends well within logind's 5 seconds.
+
+struct ModalState {
+    const char* name;
+    // Brings the program into the state and asks for the session end from inside it; returns
+    // when the command that opened the state has ended.
+    std::function<void(SessionEndTest& test, TSessionEnd& end)> open;
+    // Folders besides the three of StartWithThreeFolders, made before the start.
+    std::function<void(SessionEndTest& test)> prepare = [](SessionEndTest&) {};
+    std::vector<std::string> leftUnencrypted = {};
+};
+
+std::string PrintModalState(const ::testing::TestParamInfo<ModalState>& info) {
+    return info.param.name;
+}
+
+class ModalStateTest : public SessionEndTest, public ::testing::WithParamInterface<ModalState> {
+public:
+    using SessionEndTest::drives;
+    using SessionEndTest::LineOf;
+    using SessionEndTest::Main;
+    using SessionEndTest::MakeFolder;
+};
+
+// Answers the next modal dialog by asking for the session end from inside it.
+void EndSessionInNextDialog(TSessionEnd& end) {
+    WhenModal([&end](QWidget*) { end.Request(TSessionEnd::Trigger::Terminate); });
+}
+
+void OpenPassword(ModalStateTest& t, const char* password, std::function<void()> next) {
+    t.Main().TrayIcon1DblClick();
+    t.Main().ListBox_Folders->setCurrentRow(t.LineOf("Photos"));
+    WhenModal([password, next](QWidget* verify) {
+        SetEditText(verify, "Edit_Password", QString::fromLatin1(password));
+        next();
+        ClickButton(verify, "Button_OK");
+    });
+    t.Main().Button_EncryptDecrypt->click();
+}
+
+const ModalState kModalStates[] = {
+    {"PasswordQuestion",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         auto& t = static_cast<ModalStateTest&>(test);
+         t.Main().TrayIcon1DblClick();
+         t.Main().ListBox_Folders->setCurrentRow(t.LineOf("Photos"));
+         EndSessionInNextDialog(end);
+         t.Main().Button_EncryptDecrypt->click();
+     }},
+    {"WrongPasswordBox",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         OpenPassword(static_cast<ModalStateTest&>(test), "not-the-one",
+                      [&end] { EndSessionInNextDialog(end); });
+     }},
+    {"ReplacePrompt",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         auto& t = static_cast<ModalStateTest&>(test);
+         ASSERT_TRUE(t.drives.WriteFile("C:\\photos\\a.jpg", "a newer picture"));
+         OpenPassword(t, "password3", [&end] { EndSessionInNextDialog(end); });
+     }},
+    {"ConfigurationDialog",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         EndSessionInNextDialog(end);
+         static_cast<ModalStateTest&>(test).Main().Properties->trigger();
+     }},
+    {"MasterPasswordQuestionOfNew",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         WhenModal([&end](QWidget* setup) {
+             EndSessionInNextDialog(end);
+             ClickButton(setup, "Button_New");
+         });
+         static_cast<ModalStateTest&>(test).Main().Properties->trigger();
+     }},
+    {"WriteErrorBoxOfConfigurationOk",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         auto& t = static_cast<ModalStateTest&>(test);
+         // A directory where OK stages the definitions: every write fails with its box.
+         std::vector<std::string> blocks;
+         for (const char* name : {"Docs", "Mail"})
+             blocks.push_back(t.drives.HostPath("C:\\Brackenshade.DIR\\" +
+                                                t.Main().FolderOfLine(t.LineOf(name))->FileId +
+                                                ".NEW"));
+         for (const std::string& block : blocks)
+             std::filesystem::create_directory(block);
+         WhenModal([&end, blocks](QWidget* setup) {
+             WhenModal([&end, blocks](QWidget* box) {
+                 EXPECT_TRUE(box->inherits("QMessageBox"));
+                 for (const std::string& block : blocks)
+                     std::filesystem::remove(block);
+                 end.Request(TSessionEnd::Trigger::Terminate);
+             });
+             ClickButton(setup, "Button_Ok");
+         });
+         t.Main().Properties->trigger();
+     }},
+    {"AboutBox",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         EndSessionInNextDialog(end);
+         static_cast<ModalStateTest&>(test).Main().About->trigger();
+     }},
+    {"EngineErrorOfEncryptAll",
+     [](SessionEndTest& test, TSessionEnd& end) {
+         EndSessionInNextDialog(end);
+         static_cast<ModalStateTest&>(test).Main().EncryptAll->trigger();
+     },
+     [](SessionEndTest& test) {
+         auto& t = static_cast<ModalStateTest&>(test);
+         std::filesystem::create_directories(t.drives.HostPath("C:\\gone"));
+         t.MakeFolder("Broken", "password4", {"C:\\gone"});
+         std::filesystem::remove(t.drives.HostPath("C:\\gone"));
+     },
+     {"Broken"}},
+};
+
+TEST_P(ModalStateTest, SessionEndClosesItAndEncryptsEveryFolderWithin5Seconds) {
+    const ModalState& state = GetParam();
+    state.prepare(*this);
+    StartWithThreeFolders();
+    SetAutoEncrypt("1");
+    RealMessageBoxes real;
+    TSessionEnd end;
+    bool ended = false;
+    end.EndProcess = [&] { ended = true; };
+    end.Attach(&Main());
+    QElapsedTimer clock;
+    clock.start();
+    state.open(*this, end);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, 5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(end.Answers(), 1);
+    std::map<std::string, bool> expected = kAllEncrypted;
+    for (const std::string& name : state.leftUnencrypted)
+        expected[name] = false;
+    EXPECT_EQ(EncryptedOnDisk(), expected);
+    EXPECT_EQ(Main().NotEncryptedAtSessionEnd, state.leftUnencrypted);
+    EXPECT_TRUE(drives.ReadFile("C:\\docs\\letter.txt").empty());
+    EXPECT_TRUE(drives.ReadFile("C:\\mail\\inbox.txt").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ModalStateTest, ::testing::ValuesIn(kModalStates), PrintModalState);
 
 // ---------------------------------------------------------------------------------------------
 // logind's delay lock, against a logind of our own on a private bus

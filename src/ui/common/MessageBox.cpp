@@ -9,6 +9,7 @@ namespace bs {
 namespace {
 
 MessageRecorder* g_recorder = nullptr;
+MessageCollector* g_collector = nullptr;
 
 QString BoxText(std::string_view cp1252) {
     QString text = Qs(cp1252);
@@ -47,6 +48,19 @@ int FirstButtonResult(BoxButtons buttons) {
     return buttons == BoxButtons::Ok || buttons == BoxButtons::OkCancel ? mrOk : mrYes;
 }
 
+// The answer of a box closed with Esc or its close box.
+int ClosedResult(BoxButtons buttons) {
+    if (buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoDefaultNo)
+        return mrNo;
+    return buttons == BoxButtons::Ok ? mrOk : mrCancel;
+}
+
+void Collect(RecordedBox message) {
+    if (g_recorder)
+        g_recorder->messages.push_back(message);
+    g_collector->messages.push_back(std::move(message));
+}
+
 } // namespace
 
 MessageRecorder::MessageRecorder() : previous_(g_recorder) {
@@ -55,6 +69,22 @@ MessageRecorder::MessageRecorder() : previous_(g_recorder) {
 
 MessageRecorder::~MessageRecorder() {
     g_recorder = previous_;
+}
+
+RealMessageBoxes::RealMessageBoxes() : suspended_(g_recorder) {
+    g_recorder = nullptr;
+}
+
+RealMessageBoxes::~RealMessageBoxes() {
+    g_recorder = suspended_;
+}
+
+MessageCollector::MessageCollector() : previous_(g_collector) {
+    g_collector = this;
+}
+
+MessageCollector::~MessageCollector() {
+    g_collector = previous_;
 }
 
 int MessageRecorder::Record(RecordedBox message) {
@@ -72,6 +102,10 @@ int MessageRecorder::Record(RecordedBox message) {
 
 int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon,
                 BoxButtons buttons) {
+    if (g_collector) {
+        Collect({std::string(text), std::string(caption), icon, buttons, owner, true});
+        return ClosedResult(buttons);
+    }
     if (g_recorder)
         return g_recorder->Record(
             {std::string(text), std::string(caption), icon, buttons, owner, true});
@@ -109,12 +143,14 @@ int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption,
         if (c.button == pressed)
             return c.result;
     // Closed without a button (Esc or the close box): the box's cancel answer.
-    if (buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoDefaultNo)
-        return mrNo;
-    return buttons == BoxButtons::Ok ? mrOk : mrCancel;
+    return ClosedResult(buttons);
 }
 
 void ShowNotice(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon) {
+    if (g_collector) {
+        Collect({std::string(text), std::string(caption), icon, BoxButtons::Ok, owner, false});
+        return;
+    }
     if (g_recorder) {
         g_recorder->Record(
             {std::string(text), std::string(caption), icon, BoxButtons::Ok, owner, false});

@@ -53,4 +53,34 @@ private:
     MessageRecorder* previous_;
 };
 
+// While one exists, boxes are shown for real even under a MessageRecorder (for tests of what
+// an open box does to the program).
+class RealMessageBoxes {
+public:
+    RealMessageBoxes();
+    ~RealMessageBoxes();
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    MessageRecorder* suspended_;
+};
+
+// While one exists, no message box waits for anybody: each message is kept here instead of
+// shown (and also recorded by a MessageRecorder, when there is one), and the box answers as if
+// it had been closed without a button. The end of the session uses it, as nobody is there to
+// click.
+class MessageCollector {
+public:
+    MessageCollector();
+    ~MessageCollector();
+    MessageCollector(const MessageCollector&) = delete;
+    MessageCollector& operator=(const MessageCollector&) = delete;
+
+    std::vector<RecordedBox> messages;
+
+private:
+    MessageCollector* previous_;
+};
+
 } // namespace bs

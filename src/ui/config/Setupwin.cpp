@@ -293,6 +293,7 @@ void TForm_Setup::FormActivate() {
 }
 
 void TForm_Setup::done(int result) {
+    ++closings_;
     QDialog::done(result);
     // The copies hold folder passwords and are used by nothing else once the dialog is closed.
     ReleaseWorkingCopy();
@@ -783,23 +784,34 @@ bool TForm_Setup::SaveCurrentSettings() {
 void TForm_Setup::Button_OkClick() {
     if (!workingSet)
         return;
+    // Every message box below may outlive this showing: the end of the session cancels the
+    // dialog (and frees the working copy) under it. After each one OK goes on only while the
+    // same showing is still open.
+    const int showing = closings_;
+    const auto stillOpen = [this, showing] { return workingSet && closings_ == showing; };
     // 1, 2. The folder being edited must be complete; then it is written back.
-    if (!ValidateCurrentFolder())
+    if (!ValidateCurrentFolder() || !stillOpen())
         return;
     SyncFolderEditor();
     // 3. The settings; a failed write stops here and the dialog stays open.
-    if (!SaveCurrentSettings())
+    if (!SaveCurrentSettings() || !stillOpen())
         return;
     // 4, 5. The main window takes a copy of the working copy, and the selection.
     EnsureDistinctFileIds();
     host_.TakeFolders(workingSet->Clone(), ListBox_Folders->currentRow());
     // 6. The deleted folders' definition files are wiped.
-    for (DeletedFolder& deleted : deletedFolders)
-        deleted.Folder->DeleteDefinitionFiles();
+    for (std::size_t i = 0; i < deletedFolders.size(); ++i) {
+        deletedFolders[i].Folder->DeleteDefinitionFiles();
+        if (!stillOpen())
+            return;
+    }
     deletedFolders.clear();
     // 7. Every folder's definition (encrypted folders are left untouched).
-    for (TFolderSet::Item& item : workingSet->Folders)
-        item.Folder->WriteDefinition();
+    for (std::size_t i = 0; i < workingSet->Folders.size(); ++i) {
+        workingSet->Folders[i].Folder->WriteDefinition();
+        if (!stillOpen())
+            return;
+    }
     // 8.
     done(mrOk);
 }

@@ -177,6 +177,7 @@ private:
     char directoryDrive_ = 0;
     bool updatingFolderList_ = false;
     bool handlingFocus_ = false;
+    int closings_ = 0; // how often the dialog has been closed: tells one showing from the next
 };
 
 } // namespace bs

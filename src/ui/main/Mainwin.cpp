@@ -248,6 +248,19 @@ void TForm_Main::FillFolderList() {
         item.Folder->IsEncrypted();
 }
 
+void TForm_Main::ReloadFolders() {
+    const TFolder* selected = FolderOfLine(ItemIndex());
+    const std::string selectedId = selected ? selected->FileId : std::string();
+    FolderSet = TFolderSet::Create(context_);
+    FillFolderList();
+    for (int line = 0; !selectedId.empty() && line < ListBox_Folders->count(); ++line)
+        if (FolderOfLine(line)->FileId == selectedId) {
+            ListBox_Folders->setCurrentRow(line);
+            break;
+        }
+    ListBox_Folders->viewport()->update();
+}
+
 int TForm_Main::ItemIndex() const {
     const QList<QListWidgetItem*> selected = ListBox_Folders->selectedItems();
     return selected.isEmpty() ? -1 : ListBox_Folders->row(selected.front());

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Context.h"
 #include "lang/DialogTexts.h"
@@ -93,6 +94,8 @@ public:
     TFolder* FolderOfLine(int index) const;
     // Refills the list with the names of FolderSet's folders and reads their states.
     void FillFolderList();
+    // Reads the folders from the disk again and refills the list, keeping the selected folder.
+    void ReloadFolders();
 
     void ShowSplashImage();
     void HideSplashImage();
@@ -109,6 +112,8 @@ public:
     // The desktop session is ending: with "AutoEncrypt" set every folder that is not encrypted
     // is encrypted first. The answer is always 1 (the session may end).
     int WMQueryEndSession();
+    // The folders the last query left unencrypted (names, code page 1252).
+    std::vector<std::string> NotEncryptedAtSessionEnd;
     // A folder command of the window, the tray's "Encrypt all folders", the session-end
     // encryption or any other run of the progress dialog is under way.
     bool FolderOperationRunning() const;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QListWidget>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <exception>
@@ -15,9 +16,9 @@
 #include "engine/Foldset.h"
 #include "ui/common/Forms.h"
 #include "ui/common/MessageBox.h"
-#include "ui/config/Verify.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Mainwin.h"
+#include "ui/main/SessionReport.h"
 
 #if BRACKENSHADE_HAVE_DBUS
 #include <QDBusConnection>
@@ -35,6 +36,7 @@ namespace bs {
 // The query
 
 int TForm_Main::WMQueryEndSession() {
+    NotEncryptedAtSessionEnd.clear();
     // Read afresh: a change made in the configuration dialog counts at once.
     if (!ReadAutoEncrypt(*context_.platform, context_.settingsFile) || !FolderSet)
         return 1;
@@ -46,10 +48,16 @@ int TForm_Main::WMQueryEndSession() {
     SetOperationControlsEnabled(false);
     sessionEncrypting_ = true;
     try {
+        // The folders as the disk holds them now: another program may have made, encrypted or
+        // decrypted some since the list was read.
+        ReloadFolders();
         FolderSet->EncryptAll();
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), Application().Title, BoxIcon::Error);
     }
+    for (const TFolderSet::Item& item : FolderSet->Folders)
+        if (item.Folder->State != fsEncrypted)
+            NotEncryptedAtSessionEnd.push_back(item.Name);
     sessionEncrypting_ = false;
     TrayBusy = trayBusy;
     ListBox_Folders->viewport()->update();
@@ -177,6 +185,21 @@ bool TSessionEnd::eventFilter(QObject* watched, QEvent* event) {
 
 void TSessionEnd::Request(Trigger trigger) {
     pending_.push_back(trigger);
+    if (!collector_) {
+        // Nobody is there to click any more: no message box waits from now on, and whatever
+        // dialog opens meanwhile is closed again.
+        collector_ = std::make_unique<MessageCollector>();
+        waiting_.start();
+        if (!sweep_) {
+            sweep_ = new QTimer(this);
+            sweep_->setInterval(25);
+            connect(sweep_, &QTimer::timeout, this, [this] {
+                if (!running_ && CloseModalWindows())
+                    ScheduleDrain();
+            });
+        }
+        sweep_->start();
+    }
     Drain();
 }
 
@@ -185,44 +208,57 @@ void TSessionEnd::ScheduleDrain() {
         QMetaObject::invokeMethod(this, &TSessionEnd::Drain, Qt::QueuedConnection);
 }
 
-// The configuration dialog works on a copy of the folders made before the query encrypts them;
-// its OK would write that stale copy back over the encrypted folders (their archives lost), so
-// it is cancelled, together with any dialog it has opened.
-void TSessionEnd::CancelConfigurationDialog() {
-    QDialog* setup = Forms().Form_Setup;
-    if (!setup || !setup->isVisible())
-        return;
-    while (QWidget* top = QApplication::activeModalWidget()) {
-        if (top == setup)
+bool TSessionEnd::CloseModalWindows() {
+    bool closed = false;
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+        closed = true;
+        if (popup->isVisible())
+            break;
+    }
+    // Topmost first; each dialog's own Cancel (reject) runs, so its caller sees a cancelled
+    // dialog. The configuration dialog's working copy goes with it: it was made before the
+    // query and must not be written over what the query encrypts.
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* top = QApplication::activeModalWidget();
+        if (!top || top == Forms().Form_Crypting)
             break;
         if (auto* dialog = qobject_cast<QDialog*>(top))
             dialog->reject();
         else
             top->close();
+        closed = true;
         if (top->isVisible())
-            break; // it will not go; the configuration dialog is cancelled under it
+            break; // it will not go
     }
-    setup->reject();
+    return closed;
 }
 
 void TSessionEnd::Drain() {
     if (!main_ || running_ || pending_.empty())
         return;
-    if (main_->FolderOperationRunning()) {
-        // The query follows the operation (FolderOperationEnded or the progress dialog's
-        // disappearance brings it back here). A folder's password asked before a decryption
-        // would hold the query up for as long as the dialog stays open: it is cancelled, and
-        // the command ends without an operation.
-        if (TForm_VerifyPassword* verify = Forms().Form_VerifyPassword;
-            verify && verify->isVisible())
-            verify->reject();
+    const bool closed = CloseModalWindows();
+    // The query follows a running operation (FolderOperationEnded or the progress dialog's
+    // disappearance brings it back here); dialogs it opens meanwhile are closed by the sweep.
+    if (main_->FolderOperationRunning())
+        return;
+    if (closed && waiting_.elapsed() < CloseGraceMs) {
+        // The closed dialogs return to their callers first, which end their commands; the
+        // query then runs from the event loop and not inside a command that is still open.
+        QTimer::singleShot(10, this, &TSessionEnd::Drain);
         return;
     }
     running_ = true;
-    CancelConfigurationDialog();
+    if (sweep_)
+        sweep_->stop();
     const int answer = main_ ? main_->WMQueryEndSession() : 1;
     running_ = false;
     ++answers_;
+    Report();
+    collector_.reset();
     // Requests that came while the query ran are answered by it too.
     std::vector<Trigger> answered;
     answered.swap(pending_);
@@ -242,6 +278,12 @@ void TSessionEnd::Drain() {
         else
             QCoreApplication::exit(0);
     }
+}
+
+void TSessionEnd::Report() {
+    const std::vector<std::string> none;
+    ReportSessionEnd(collector_ ? collector_->messages : std::vector<RecordedBox>(),
+                     main_ ? main_->NotEncryptedAtSessionEnd : none);
 }
 
 } // namespace bs

@@ -5,20 +5,26 @@
 // lock on the shutdown, and a request to quit the application (the session manager's last
 // word). The query encrypts every folder when "AutoEncrypt" is set and always answers yes.
 //
-// A query that comes while a folder operation runs waits for its end; a question asked before
-// an operation (the folder's password) and the configuration dialog, whose working copy would
-// no longer match the folders, are cancelled first. After the answer the process ends, except
-// after the session manager's request: the session manager ends it in its own time.
+// Nothing may hold the query up: from the first request on no message box waits for a click
+// (its message is collected and reported after the query), and every open modal dialog and
+// message box of the program is closed as its Cancel (or OK) would close it; the query then
+// runs once the closed dialogs have returned. A query that comes while a folder operation runs
+// waits for its end. After the answer the process ends, except after the session manager's
+// request: the session manager ends it in its own time.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDBusConnection;
 class QSocketNotifier;
+class QTimer;
 
 namespace bs {
 
+class MessageCollector;
 class TForm_Main;
 class TLogindInhibitor;
 
@@ -58,6 +64,8 @@ public:
 
     // How the process ends after the answer; by default QCoreApplication::exit(0).
     std::function<void()> EndProcess;
+    // How long the query waits for closed dialogs to return before it runs anyway.
+    int CloseGraceMs = 1500;
 
 signals:
     // The query has been answered (always 1).
@@ -69,7 +77,10 @@ protected:
 private:
     void Drain();
     void ScheduleDrain();
-    void CancelConfigurationDialog();
+    // Closes every modal dialog and message box and every pop-up menu, except the progress
+    // dialog (a run ends by itself). True when something was closed.
+    bool CloseModalWindows();
+    void Report();
 
     QPointer<TForm_Main> main_;
     std::vector<Trigger> pending_;
@@ -79,6 +90,11 @@ private:
     bool quitHooked_ = false;
     QSocketNotifier* sigtermNotifier_ = nullptr;
     TLogindInhibitor* inhibitor_ = nullptr;
+    // From the first request until the answer: the messages nobody is there to read, and the
+    // timer that keeps closing what opens meanwhile.
+    std::unique_ptr<MessageCollector> collector_;
+    QTimer* sweep_ = nullptr;
+    QElapsedTimer waiting_;
 };
 
 } // namespace bs

@@ -2,7 +2,8 @@
 # src/ui/CMakeLists.txt after bs_ui has been defined.
 target_sources(bs_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TrayLife.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SessionEnd.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionEnd.h)
+  ${CMAKE_CURRENT_LIST_DIR}/SessionEnd.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionEnd.h
+  ${CMAKE_CURRENT_LIST_DIR}/SessionReport.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionReport.h)
 
 # logind's shutdown lock goes over D-Bus (Qt's D-Bus module comes with qt6-base-dev); without
 # the module the program does without the lock.
