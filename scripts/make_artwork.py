@@ -575,6 +575,8 @@ def main():
     bmp("LOGO_MASK", logo_mask)
     bmp("LOCKED", make_state((214, 24, 24), (128, 0, 0)))
     bmp("UNLOCKED", make_state((24, 168, 40), (0, 88, 16)))
+    # A drive of the folder is missing: part of it may still be encrypted there.
+    bmp("INCOMPLETE", make_state((236, 150, 0), (128, 72, 0)))
     bmp("LOCKED_MASK", make_state_mask())
     for n in range(9):
         pic, mask = make_harddisk(n)

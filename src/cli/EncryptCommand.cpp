@@ -33,8 +33,12 @@ int EncryptAllCommand::Run(Session& session) {
     InstallCancelSignals();
     set->EncryptAll();
     bool all = true;
-    for (auto& item : set->Folders)
-        all = all && item.Folder->State == fsEncrypted;
+    for (auto& item : set->Folders) {
+        // An incomplete folder is passed over by the run: the refusal says why.
+        if (item.Folder->IsIncomplete())
+            item.Folder->Encrypt();
+        all = all && item.Folder->State == fsEncrypted && item.Folder->MissingDrives.empty();
+    }
     return Outcome(session, all);
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/Session.h"
 #include "common/Cp1252.h"
+#include "engine/FolderDiskState.h"
 #include "engine/Foldset.h"
 
 namespace bs::cli {
@@ -13,13 +14,18 @@ int ListCommand::Run(Session& session) {
     for (auto& item : set->Folders) {
         TFolder& folder = *item.Folder;
         const bool encrypted = folder.IsEncrypted();
-        const char* state =
-            folder.State == fsUnknown ? "unknown" : (encrypted ? "encrypted" : "decrypted");
+        const char* state = folder.State == fsUnknown ? "unknown"
+                            : folder.IsIncomplete()   ? "incomplete"
+                            : encrypted               ? "encrypted"
+                                                      : "decrypted";
         std::string dirs;
         for (const std::string& dir : folder.Directories)
             dirs += (dirs.empty() ? "" : ";") + dir;
-        std::printf("%s\t%s\t%s\t%s\n", folder.FileId.c_str(), state,
-                    Cp1252ToUtf8(folder.Name).c_str(), Cp1252ToUtf8(dirs).c_str());
+        // An incomplete folder names its missing drives in a fifth column.
+        const std::string missing =
+            folder.MissingDrives.empty() ? "" : "\tmissing " + DriveList(folder.MissingDrives);
+        std::printf("%s\t%s\t%s\t%s%s\n", folder.FileId.c_str(), state,
+                    Cp1252ToUtf8(folder.Name).c_str(), Cp1252ToUtf8(dirs).c_str(), missing.c_str());
     }
     return session.ui().Complained() ? kExitFailed : kExitDone;
 }

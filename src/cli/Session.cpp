@@ -18,6 +18,7 @@ std::string UsageText() {
     return "usage: brackenshade-cli [OPTIONS] COMMAND [ARGS]\n"
            "commands:\n"
            "  list                 the protected folders: FileId, state, name, directories\n"
+           "                       (and the missing drives of an incomplete folder)\n"
            "  master-password      set the master password (old if one is stored, new, "
            "confirmation on stdin)\n"
            "  create NAME DIR...   create a protected folder (master password, password, "

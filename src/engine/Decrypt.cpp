@@ -11,7 +11,9 @@
 #include "common/ShortString.h"
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
+#include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
+#include "engine/FolderDiskState.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
 
@@ -58,6 +60,7 @@ private:
     void WriteFailure(const std::string& path);
     void WipeRestored();
     bool SyncRestored();
+    void ReportStillEncrypted();
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     void AddRunBytes(std::int64_t bytes);
 
@@ -153,6 +156,18 @@ bool DecryptRun::Run() {
                   texts_.Title_FolderBusy.Text());
         return true;
     }
+    // Only drives whose definition file holds an archive are restored; the others are left
+    // as they are. A missing drive keeps its archive until it is back.
+    const FolderDiskState disk = ReadFolderDiskState(context_, folder_.FileId, folder_.Directories);
+    if (ReportUnreadable(context_, disk, folder_.Name))
+        return true;
+    folder_.MissingDrives = disk.missingDrives;
+    if (!disk.Encrypted()) {
+        folder_.State = disk.Incomplete() ? fsEncrypted : fsDecrypted;
+        if (disk.Incomplete())
+            ReportStillEncrypted();
+        return true;
+    }
     if (!CheckSpaceForDecrypt())
         return true;
     // An empty password cannot key the cipher; it is simply not the folder's password.
@@ -161,9 +176,9 @@ bool DecryptRun::Run() {
     cipher_ = std::make_unique<TBlowfish>(password_);
     dialog_.Cancelled = false;
 
-    for (char letter = 'A'; letter <= 'Z' && progress_ && !dialog_.Cancelled; ++letter) {
-        if (folder_.DirectoriesOnDrive(letter).empty())
-            continue;
+    for (const char letter : disk.archiveDrives) {
+        if (!progress_ || dialog_.Cancelled)
+            break;
         progress_ = false;
         const std::int64_t before = runDone_;
         const Step step = DecryptDrive(letter);
@@ -191,11 +206,23 @@ bool DecryptRun::Run() {
         SyncRestored();
         folder_.State = fsDecrypted;
         folder_.SetPassword(password_);
-        if (!folder_.WriteDefinition())
+        DefinitionWriter writer(context_, folder_);
+        if (!writer.WriteRestored(disk.archiveDrives))
             folder_.State = fsUnknown; // the archives are still there: look again next time
+        else if (disk.Incomplete())
+            folder_.State = fsEncrypted;
     }
     dialog_.Close();
+    if (progress_ && !dialog_.Cancelled && disk.Incomplete())
+        ReportStillEncrypted();
     return result_;
+}
+
+void DecryptRun::ReportStillEncrypted() {
+    ShowWarning(context_,
+                WithSubject(texts_.Msg_DrivesStillEncrypted.Text(),
+                            folder_.Name + ": " + DriveList(folder_.MissingDrives)),
+                texts_.Title_FolderIncomplete.Text());
 }
 
 Step DecryptRun::DecryptDrive(char letter) {

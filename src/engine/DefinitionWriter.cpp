@@ -1,5 +1,6 @@
 #include "engine/DefinitionWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cipher/Blowfish.h"
@@ -9,6 +10,7 @@
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
 #include "engine/EngineSupport.h"
+#include "engine/FolderDiskState.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
 
@@ -63,16 +65,34 @@ bool EnsureFolderDirectory(const EngineContext& context, char letter) {
 }
 
 bool DefinitionWriter::WriteAll() {
+    return Write(nullptr);
+}
+
+bool DefinitionWriter::WriteRestored(const std::string& restoredDrives) {
+    return Write(&restoredDrives);
+}
+
+bool DefinitionWriter::Write(const std::string* restoredDrives) {
     Platform& platform = *context_.platform;
     const TBlowfish cipher(kFixedKey);
     std::vector<char> staged;
     std::vector<char> toWipe;
+    // Only a decryption's result may take the place of an archive (or a file that cannot be
+    // read, which may hold one).
+    auto mayReplace = [&](char letter) {
+        if (restoredDrives)
+            return restoredDrives->find(letter) != std::string::npos;
+        const DefinitionKind kind = ReadDefinitionKind(platform, folder_.DefinitionFile(letter));
+        return kind == DefinitionKind::Absent || kind == DefinitionKind::Plain;
+    };
     bool ok = true;
     for (char letter = 'A'; letter <= 'Z' && ok; ++letter) {
+        if (restoredDrives && restoredDrives->find(letter) == std::string::npos)
+            continue;
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
         if (list.empty()) {
             if (IsFixedDrive(context_, letter) && !folder_.FileId.empty() &&
-                platform.Exists(folder_.DefinitionFile(letter)))
+                platform.Exists(folder_.DefinitionFile(letter)) && mayReplace(letter))
                 toWipe.push_back(letter);
             continue;
         }
@@ -80,6 +100,10 @@ bool DefinitionWriter::WriteAll() {
             continue; // a drive whose folder directory cannot be made is skipped silently
         if (folder_.FileId.empty())
             folder_.FileId = folder_.NewFileId();
+        if (!mayReplace(letter)) {
+            ok = false;
+            break;
+        }
         const std::string path = StagedFile(letter, folder_.FileId);
         staged.push_back(letter);
         auto file = platform.Create(path, kModePrivate);
@@ -91,19 +115,30 @@ bool DefinitionWriter::WriteAll() {
             platform.SetAttributes(path, (attr < 0 ? faArchive : attr) | faReadOnly);
         }
     }
+    // The drives are remembered before the commit, so that a crash after it still knows them.
+    // Remembering is a safety net for later: a failure to write it does not stop this write.
+    const std::string remembered = RememberedDrives(context_, folder_.FileId);
+    const std::string written(staged.begin(), staged.end());
+    if (ok)
+        RememberDrives(context_, folder_.FileId, UniteDrives(remembered, written));
     const CommitResult commit =
         ok ? CommitStaged(context_, folder_.FileId, staged) : CommitResult::Failed;
     if (commit != CommitResult::Done) {
         // A partial commit keeps its journal and staged files: the next start finishes it.
-        if (commit == CommitResult::Failed)
+        if (commit == CommitResult::Failed) {
             RemoveStaged(context_, folder_.FileId, staged);
+            RememberDrives(context_, folder_.FileId, remembered);
+        }
         const GlobalTexts& texts = Texts();
         ShowError(context_, WithSubject(texts.Msg_WriteFolderError.Text(), folder_.Name),
                   texts.Title_WriteError.Text());
         return false;
     }
+    std::string kept = UniteDrives(remembered, written);
     for (char letter : toWipe)
-        folder_.WipeFile(folder_.DefinitionFile(letter));
+        if (folder_.WipeFile(folder_.DefinitionFile(letter)))
+            kept.erase(std::remove(kept.begin(), kept.end(), letter), kept.end());
+    RememberDrives(context_, folder_.FileId, kept);
     return true;
 }
 

@@ -24,14 +24,21 @@ bool WriteDefinitionSection(File& file, const TFolder& folder,
 bool EnsureFolderDirectory(const EngineContext& context, char letter);
 
 // Rewrites every drive's definition file as a definition section only, all drives in one
-// commit, and wipes the files of drives where the folder no longer has directories.
+// commit, and wipes the files of drives where the folder no longer has directories. A file
+// that holds an archive is never replaced or wiped: the write is refused. The drives written
+// are remembered for the folder.
 class DefinitionWriter {
 public:
     DefinitionWriter(const EngineContext& context, TFolder& folder)
         : context_(context), folder_(folder) {}
     bool WriteAll();
+    // The end of a decryption: only the given drives, whose archives were restored, are
+    // rewritten; every other drive is left as it is.
+    bool WriteRestored(const std::string& restoredDrives);
 
 private:
+    bool Write(const std::string* restoredDrives);
+
     const EngineContext& context_;
     TFolder& folder_;
 };

@@ -13,6 +13,7 @@
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
+#include "engine/FolderDiskState.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
 
@@ -27,6 +28,15 @@ bool IsBriefcaseFile(const std::string& name) {
     return EqualsIgnoringAsciiCase(name, "desktop.ini") ||
            EqualsIgnoringAsciiCase(name, "Briefcase Database") ||
            EqualsIgnoringAsciiCase(name, "Portf\xF6ljdatabas");
+}
+
+// Encryption is refused while a drive of the folder is missing.
+void ReportIncomplete(const TFolder& folder) {
+    const GlobalTexts& texts = Texts();
+    ShowError(folder.Context(),
+              WithSubject(texts.Msg_EncryptIncomplete.Text(),
+                          folder.Name + ": " + DriveList(folder.MissingDrives)),
+              texts.Title_FolderIncomplete.Text());
 }
 
 class EncryptRun {
@@ -114,6 +124,20 @@ void EncryptRun::Run() {
                   texts_.Title_FolderBusy.Text());
         return;
     }
+    // What the disks hold now decides, not what was read earlier: an archive is never
+    // written over, and a folder with a missing drive is not encrypted.
+    const FolderDiskState disk = ReadFolderDiskState(context_, folder_.FileId, folder_.Directories);
+    if (ReportUnreadable(context_, disk, folder_.Name)) {
+        folder_.State = fsUnknown;
+        return;
+    }
+    if (disk.Encrypted() || disk.Incomplete()) {
+        folder_.State = fsEncrypted;
+        folder_.MissingDrives = disk.missingDrives;
+        if (disk.Incomplete())
+            ReportIncomplete(folder_);
+        return;
+    }
     if (!CheckSpaceForEncrypt())
         return;
 
@@ -178,6 +202,10 @@ void EncryptRun::Run() {
 
     CommitResult commit = CommitResult::Failed;
     if (failure == 0 && !dialog_.Cancelled) {
+        // Remembered before the commit: a crash after it still knows every drive.
+        RememberDrives(context_, folder_.FileId,
+                       UniteDrives(RememberedDrives(context_, folder_.FileId),
+                                   std::string(staged_.begin(), staged_.end())));
         commit = CommitStaged(context_, folder_.FileId, staged_);
         if (commit != CommitResult::Done)
             failure = kWriteFailure;
@@ -449,6 +477,10 @@ void EncryptRun::WriteMarkerFile(const std::string& directory) {
 
 void TFolder::Encrypt() {
     RefillWipePattern();
+    if (IsIncomplete()) {
+        ReportIncomplete(*this);
+        return;
+    }
     if (IsEncrypted())
         return;
     // A cipher cannot be keyed with nothing: a folder whose password is not known stays as

@@ -15,6 +15,7 @@
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
+#include "engine/FolderDiskState.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -82,6 +83,7 @@ TFolder::~TFolder() {
 std::unique_ptr<TFolder> TFolder::Clone() const {
     auto copy = std::make_unique<TFolder>(context_, Name, FileId);
     copy->State = State;
+    copy->MissingDrives = MissingDrives;
     copy->Password = Password;
     copy->Directories = Directories;
     return copy;
@@ -168,39 +170,25 @@ bool TFolder::IsEncrypted() {
     if (State != fsUnknown)
         return State == fsEncrypted;
     State = fsDecrypted;
+    MissingDrives.clear();
     if (FileId.empty()) {
         FileId = NewFileId();
         return false;
     }
-    const GlobalTexts& texts = Texts();
-    auto file = context_.platform->OpenRead(FindDefinitionFile());
-    if (!file) {
-        ShowError(context_, texts.Msg_CannotOpenFolder.Text(), texts.Title_ReadError.Text());
+    const FolderDiskState disk = ReadFolderDiskState(context_, FileId, Directories);
+    if (ReportUnreadable(context_, disk, Name)) {
         State = fsUnknown;
         return false;
     }
-    // The definition section: name block, count, directory blocks, password block. A count
-    // that the file cannot hold means a damaged file, like a short read.
-    std::uint8_t block[kBlockSize];
-    std::uint8_t count[4];
-    const std::int64_t size = file->Size();
-    bool ok = ReadExact(*file, block, kBlockSize) && ReadExact(*file, count, 4);
-    const std::int64_t n = ok ? GetInt32LE(count) : 0;
-    ok = ok && n >= 0 &&
-         n <= (size - std::int64_t(kBlockSize + 4 + kPasswordBlock)) / std::int64_t(kBlockSize);
-    for (std::int64_t i = 0; ok && i < n; ++i)
-        ok = ReadExact(*file, block, kBlockSize);
-    ok = ok && ReadExact(*file, block, kPasswordBlock);
-    if (!ok) {
-        file.reset();
-        ShowError(context_, WithSubject(texts.Msg_ReadFolderError.Text(), Name),
-                  texts.Title_ReadError.Text());
-        State = fsUnknown;
-        return false;
-    }
-    if (file->Position() != size)
+    MissingDrives = disk.missingDrives;
+    if (disk.Encrypted() || disk.Incomplete())
         State = fsEncrypted;
     return State == fsEncrypted;
+}
+
+bool TFolder::IsIncomplete() {
+    IsEncrypted();
+    return !MissingDrives.empty();
 }
 
 bool TFolder::WriteDefinition() {
@@ -218,6 +206,7 @@ void TFolder::DeleteDefinitionFiles() {
         if (context_.platform->Exists(path))
             WipeFile(path);
     }
+    RememberDrives(context_, FileId, "");
 }
 
 WipeStep TFolder::Overwrite(const std::string& path, bool sync, bool attributesCleared) {

@@ -42,7 +42,12 @@ public:
     std::string FindDefinitionFile() const;
     std::string DefinitionFile(char letter) const; // X:\Brackenshade.DIR\<FileId>.FLD
 
+    // Encrypted while any drive's definition file holds an archive, and while a drive it was
+    // last written to is missing (its files may still be encrypted there). Read once and kept
+    // in State; set State to fsUnknown to read the disks again.
     bool IsEncrypted();
+    // A drive the folder was last written to is not there now: MissingDrives names them.
+    bool IsIncomplete();
     bool WriteDefinition(); // false when a drive's file could not be written (after its message)
     void DeleteDefinitionFiles();
     bool WipeFile(const std::string& path);
@@ -61,6 +66,7 @@ public:
     std::vector<std::string> Directories;
     std::vector<std::int32_t> SavedAttributes; // the encryption walk's attribute table
     FolderState State = fsUnknown;
+    std::string MissingDrives; // read with State: drive letters, empty when complete
 
 private:
     EngineContext context_;

@@ -67,8 +67,16 @@ struct GlobalTexts {
                                      // Title_EncryptError
     T255 Msg_UnableToWrite;          // a settings write failed; "%s" stands for the file's path
     T255 Msg_CannotOpenFile;         // a picture or other file could not be read; "%s" is its path
-    T255 Msg_NoSystemTray;   // the desktop has no notification area; the window stays reachable
-    T100 Title_NoSystemTray; // title of Msg_NoSystemTray
+    T255 Msg_NoSystemTray;      // the desktop has no notification area; the window stays reachable
+    T100 Title_NoSystemTray;    // title of Msg_NoSystemTray
+    T255 Msg_EncryptIncomplete; // encryption refused: drives of the folder are missing
+                                // (+ drive letters); title Title_FolderIncomplete
+    T255 Msg_DrivesStillEncrypted; // decryption restored what was there; these drives were
+                                   // missing and stay encrypted (+ drive letters)
+    T100 Title_FolderIncomplete;   // title of the two above
+    T255 Msg_DriveSkipped;         // a drive cannot hold the folder directory and was left out of
+                                   // the folder (+ drive letters); title Title_DriveSkipped
+    T100 Title_DriveSkipped;       // title of Msg_DriveSkipped
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -126,6 +134,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_CannotOpenFile", t.Msg_CannotOpenFile);
     visit("Msg_NoSystemTray", t.Msg_NoSystemTray);
     visit("Title_NoSystemTray", t.Title_NoSystemTray);
+    visit("Msg_EncryptIncomplete", t.Msg_EncryptIncomplete);
+    visit("Msg_DrivesStillEncrypted", t.Msg_DrivesStillEncrypted);
+    visit("Title_FolderIncomplete", t.Title_FolderIncomplete);
+    visit("Msg_DriveSkipped", t.Msg_DriveSkipped);
+    visit("Title_DriveSkipped", t.Title_DriveSkipped);
 }
 
 // The program's one set of global slots (one language per process).

@@ -118,6 +118,41 @@ TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
 }
 
+// A drive that is away while the folder is decrypted: the folder is listed as incomplete, its
+// encryption is refused, and once the drive is back its files are restored, not overwritten.
+TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\F\\a.txt", "alpha"));
+    ASSERT_TRUE(drives.WriteFile("D:\\G\\precious.txt", "precious"));
+    ProcessResult r =
+        Run({"create", "Fold", "C:\\F", "D:\\G"}, "master-pw\nsecret123\nsecret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = r.out.substr(0, 6);
+    ASSERT_EQ(Run({"--quiet", "encrypt", "Fold"}).status, 0);
+
+    const std::string dirD = drives.DriveDir('D');
+    fs::rename(dirD, dirD + ".away");
+    EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tmissing D:\n");
+    r = Run({"--quiet", "decrypt", "Fold"}, "secret123\n");
+    EXPECT_NE(r.status, 0); // not everything came back
+    EXPECT_NE(r.err.find("Still encrypted:\n\nFold: D:"), std::string::npos) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tmissing D:\n");
+    r = Run({"--quiet", "encrypt", "Fold"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Folder incomplete"), std::string::npos) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+
+    fs::rename(dirD + ".away", dirD);
+    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tFold\tC:\\F;D:\\G\n");
+    Run({"--quiet", "encrypt", "Fold"});
+    r = Run({"--quiet", "decrypt", "Fold"}, "secret123\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    EXPECT_EQ(drives.ReadFile("D:\\G\\precious.txt"), "precious");
+    EXPECT_EQ(Run({"list"}).out, id + "\tdecrypted\tFold\tC:\\F;D:\\G\n");
+}
+
 TEST_F(Cli, ARoundTripKeepsContentsTimesAttributesAndModes) {
     SetMaster();
     // Emptied subdirectories are kept when "TrashFiles" is off (the format stores files only).

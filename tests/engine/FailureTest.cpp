@@ -279,9 +279,12 @@ TEST_F(Failures, DecryptFailureRows) {
     const Case cases[] = {
         {FaultKind::Open, 1, onArchive, "Could not open the folder", "Brackenshade - Read error"},
         {FaultKind::Open, 3, onArchive, "Could not open the folder", "Brackenshade - Read error"},
-        {FaultKind::Read, 1, onArchive, "Could not read the name of the folder.",
+        // Reads 1 and 2 classify both drives' files before anything is restored.
+        {FaultKind::Read, 2, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
-        {FaultKind::Read, 9, onArchive, "Error when reading from the folder\r\rDocs",
+        {FaultKind::Read, 3, onArchive, "Could not read the name of the folder.",
+         "Brackenshade - Read error"},
+        {FaultKind::Read, 11, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
         {FaultKind::Create, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
          "Brackenshade - Write error"},

@@ -212,6 +212,7 @@ bool TForm_Main::FormCreate() {
     // 6. The state pictures.
     Bitmap_Locked = LoadBitmap("LOCKED");
     Bitmap_Unlocked = LoadBitmap("UNLOCKED");
+    Bitmap_Incomplete = LoadBitmap("INCOMPLETE");
     Bitmap_LockedMask = LoadBitmap("LOCKED_MASK");
 
     // 7. The tray.
@@ -419,8 +420,10 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
     // A state that could not be read has been reported already: no file access (and no
     // message box) from inside a paint.
     const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
-    DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask,
-                   encrypted ? &Bitmap_Locked : &Bitmap_Unlocked, folder->Name);
+    const QImage* picture = !folder->MissingDrives.empty() ? &Bitmap_Incomplete
+                            : encrypted                    ? &Bitmap_Locked
+                                                           : &Bitmap_Unlocked;
+    DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, picture, folder->Name);
     // A redrawn selected line sets the command button's caption.
     if (index == ItemIndex())
         Button_EncryptDecrypt->setText(Qs(encrypted ? Slots.Caption_DecryptButton.Text()

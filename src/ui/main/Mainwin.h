@@ -70,6 +70,7 @@ public:
     QImage Bitmap_LockedMask;
     QImage Bitmap_Locked;
     QImage Bitmap_Unlocked;
+    QImage Bitmap_Incomplete; // a drive of the folder is missing
     QImage Bitmap_Splash;
     // Caption_EncryptButton, Caption_DecryptButton and the help messages, written by the
     // catalogue.

@@ -1,0 +1,62 @@
+#pragma once
+// What a folder's definition files on the disks say, read afresh: which drives hold an
+// archive, which hold a definition section only, and which of the drives the folder was last
+// written to cannot be found now. A folder is encrypted while any drive holds an archive, and
+// incomplete while a drive it spans is missing (its files may still be encrypted there).
+#include <string>
+#include <vector>
+
+#include "engine/Context.h"
+
+namespace bs {
+
+class Platform;
+
+enum class DefinitionKind {
+    Absent,     // no definition file (or its drive is not there)
+    Plain,      // a definition section only: the folder is decrypted on this drive
+    Archive,    // a definition section and an archive: encrypted on this drive
+    Unopenable, // present but cannot be opened
+    Damaged,    // its definition section cannot be read or does not fit the file
+};
+
+// Classifies one definition file from its definition section and its size.
+DefinitionKind ReadDefinitionKind(Platform& platform, const std::string& path);
+
+struct FolderDiskState {
+    std::string archiveDrives; // letters, A to Z
+    std::string plainDrives;
+    std::string missingDrives;    // remembered drives without their definition file
+    std::string unopenableDrives; // definition files that exist but cannot be opened
+    std::string damagedDrives;    // or whose definition section cannot be read
+
+    bool Encrypted() const { return !archiveDrives.empty(); }
+    bool Incomplete() const { return !missingDrives.empty(); }
+};
+
+// When a definition file could not be opened or read (or none was found), says so as a
+// failed read of the folder does and returns true: nothing may be decided on such a state.
+bool ReportUnreadable(const EngineContext& context, const FolderDiskState& state,
+                      const std::string& folderName);
+
+// Reads the state of the folder with this FileId whose directories are given: the drives of
+// the directories and the drives remembered for it are looked at.
+FolderDiskState ReadFolderDiskState(const EngineContext& context, const std::string& fileId,
+                                    const std::vector<std::string>& directories);
+
+// The drives a folder's definition files were last written to, kept in the configuration
+// directory beside the settings file so that a drive that is not there later is noticed.
+// Letters A to Z in order; empty when nothing is remembered (or there is no settings file).
+std::string RememberedDrives(const EngineContext& context, const std::string& fileId);
+// Remembers exactly these drives; an empty list forgets the folder. False on a write failure.
+bool RememberDrives(const EngineContext& context, const std::string& fileId,
+                    const std::string& letters);
+// The file that holds them: FolderDrives.INI beside the settings file; empty without one.
+std::string RememberedDrivesFile(const EngineContext& context);
+
+// Drive letters as "D:, E:" for messages.
+std::string DriveList(const std::string& letters);
+// The sorted union of two sets of letters.
+std::string UniteDrives(const std::string& a, const std::string& b);
+
+} // namespace bs

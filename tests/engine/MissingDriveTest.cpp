@@ -1,0 +1,108 @@
+// A folder spread over two drives while one of them is away: nothing it holds may be lost, and
+// the user is told which drive still holds encrypted files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/EngineFixture.h"
+#include "engine/FolderDiskState.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MissingDrive : public EngineTest {
+protected:
+    MissingDrive() {
+        EXPECT_TRUE(drives.WriteFile("C:\\F\\a.txt", "alpha"));
+        EXPECT_TRUE(drives.WriteFile("D:\\G\\precious.txt", "precious"));
+        folder_ = MakeFolder("Fold", "secret123", {"C:\\F", "D:\\G"});
+        fileId_ = folder_->FileId;
+        folder_->Encrypt();
+        EXPECT_EQ(folder_->State, fsEncrypted) << MessagesOf(ui);
+        ui.messages.clear();
+    }
+
+    // Unmounts D (its directory is elsewhere for a while) or mounts it again.
+    void SetDriveAway(bool away) {
+        const std::string dir = drives.DriveDir('D');
+        if (away)
+            fs::rename(dir, dir + ".away");
+        else
+            fs::rename(dir + ".away", dir);
+    }
+
+    TFolder& Loaded() {
+        set_ = LoadSet();
+        EXPECT_EQ(set_->Folders.size(), 1u);
+        return *set_->Folders.front().Folder;
+    }
+
+    std::unique_ptr<TFolder> folder_;
+    std::unique_ptr<TFolderSet> set_;
+    std::string fileId_;
+};
+
+TEST_F(MissingDrive, TheDrivesOfTheLastWriteAreRemembered) {
+    EXPECT_EQ(RememberedDrives(context, fileId_), "CD");
+    SetDriveAway(true);
+    TFolder& folder = Loaded();
+    EXPECT_TRUE(folder.IsEncrypted());
+    EXPECT_EQ(folder.MissingDrives, "D");
+    SetDriveAway(false);
+}
+
+TEST_F(MissingDrive, DecryptionRestoresWhatIsThereAndNamesTheMissingDrive) {
+    SetDriveAway(true);
+    TFolder& folder = Loaded();
+    EXPECT_TRUE(folder.Decrypt("secret123"));
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    // Still incomplete, and the user learns which drive holds encrypted files.
+    EXPECT_EQ(folder.State, fsEncrypted);
+    EXPECT_TRUE(folder.IsIncomplete());
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_NE(ui.messages[0].text.find("D:"), std::string::npos) << MessagesOf(ui);
+
+    // An encryption now is refused, and the restored files stay as they are.
+    ui.messages.clear();
+    folder.Encrypt();
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Folder incomplete");
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    SetDriveAway(false);
+}
+
+TEST_F(MissingDrive, AnArchiveOnTheReturnedDriveIsNeitherOverwrittenNorLost) {
+    SetDriveAway(true);
+    ASSERT_TRUE(Loaded().Decrypt("secret123"));
+    SetDriveAway(false);
+    const std::string archiveD = DefinitionBytes(*folder_, 'D');
+
+    // One drive holding an archive is enough: the folder counts as encrypted.
+    TFolder& folder = Loaded();
+    EXPECT_TRUE(folder.IsEncrypted());
+    EXPECT_FALSE(folder.IsIncomplete());
+    folder.Encrypt();
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'D'), archiveD);
+    // A definition write from a copy that believes the folder decrypted is refused too.
+    TFolder stale(context, "Fold", fileId_);
+    stale.State = fsDecrypted;
+    stale.SetPassword("secret123");
+    stale.SetDirectories({"C:\\F", "D:\\G"});
+    EXPECT_FALSE(stale.WriteDefinition());
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'D'), archiveD);
+
+    ui.messages.clear();
+    const std::string definitionC = DefinitionBytes(*folder_, 'C');
+    EXPECT_TRUE(Loaded().Decrypt("secret123"));
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("D:\\G\\precious.txt"), "precious");
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    // The drive without an archive was left alone.
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'C'), definitionC);
+    EXPECT_FALSE(Loaded().IsEncrypted());
+}
+
+} // namespace
+} // namespace bs::test
