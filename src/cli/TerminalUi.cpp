@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <iostream>
 
@@ -58,6 +59,8 @@ void TerminalProgress::Show() {
     position_ = 0;
     maximum_ = 100;
     done_ = total_ = 0;
+    fileName_.clear();
+    directory_.clear();
     runStart_ = Clock::now();
 }
 
@@ -92,32 +95,43 @@ void TerminalProgress::PrintSummary() {
 std::string TerminalProgress::Line(std::size_t width) const {
     const int percent =
         total_ > 0 ? static_cast<int>(std::min<std::int64_t>(done_, total_) * 100 / total_) : 0;
-    constexpr int kBar = 20;
-    std::string bar(kBar, '-');
-    for (int i = 0; i < percent * kBar / 100; ++i)
-        bar[i] = '#';
     const double seconds = std::chrono::duration<double>(Clock::now() - runStart_).count();
-    std::string pace = "--/s  --:-- left";
+    std::string rate = "--/s", left = "--:--";
     if (seconds >= 0.5 && done_ > 0) {
-        const double rate = done_ / seconds;
-        pace = FormatBytes(static_cast<std::int64_t>(rate)) + "/s  " +
-               FormatDuration(static_cast<double>(total_ - done_) / rate) + " left";
+        const double perSecond = done_ / seconds;
+        rate = FormatBytes(static_cast<std::int64_t>(perSecond)) + "/s";
+        left = FormatDuration(static_cast<double>(total_ - done_) / perSecond);
     }
+    const std::string total = FormatBytes(total_);
     char numbers[128];
-    std::snprintf(numbers, sizeof numbers, " [%s] %3d%%  %s/%s  %s  ", bar.c_str(), percent,
-                  FormatBytes(done_).c_str(), FormatBytes(total_).c_str(), pace.c_str());
-    std::string line = caption_ + numbers; // code page 1252: one byte, one column
+    std::snprintf(numbers, sizeof numbers, " %3d%% %s/%s %s %s left", percent,
+                  FormatBytes(done_).c_str(), total.c_str(), rate.c_str(), left.c_str());
+    // Code page 1252: one byte, one column. The last column stays free: writing there makes
+    // some terminals wrap. The bar takes what is left once the file has a fair share.
+    const std::size_t room = width > 1 ? width - 1 : 0;
+    // The bar's width follows from the widest figures ("1023.9 MB", "1023.9 MB/s", "99:59"), so
+    // that it stays put while they change.
+    const std::size_t fixed = caption_.size() + std::strlen(" 100% /  left ") + 9 +
+                              total.size() + 11 + 5;
+    constexpr std::size_t kFileShare = 16, kBarMin = 5, kBarMax = 30;
+    std::size_t bar = room > fixed + 3 + kFileShare ? room - fixed - 3 - kFileShare : 0;
+    bar = bar < kBarMin ? 0 : std::min(bar, kBarMax);
+    std::string line = caption_;
+    if (bar > 0) {
+        const std::size_t filled = bar * static_cast<std::size_t>(percent) / 100;
+        line += " [" + std::string(filled, '#') + std::string(bar - filled, '-') + "]";
+    }
+    line += numbers;
     const std::string where = directory_.empty() ? fileName_ : directory_ + "\\" + fileName_;
-    // The last column stays free: writing there makes some terminals wrap.
-    if (line.size() + 8 < width)
-        line += ShortenMiddle(where, width - 1 - line.size());
-    else if (line.size() >= width)
-        line = line.substr(0, width - 1);
+    if (line.size() + 1 + 8 <= room)
+        line += " " + ShortenMiddle(where, room - line.size() - 1);
+    else if (line.size() > room)
+        line.resize(room);
     return line;
 }
 
 void TerminalProgress::Redraw() {
-    if (!display_ || !shown_)
+    if (!display_ || !shown_ || fileName_.empty())
         return;
     const Clock::time_point now = Clock::now();
     if (lineDrawn_ && now - lastDraw_ < std::chrono::milliseconds(100))
