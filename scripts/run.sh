@@ -10,5 +10,5 @@ cmake --build build -j"$(nproc)"
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec ./build/bin/brackenshade
 fi
-echo "No display: starting Brackenshade on a virtual display (Xvfb) to take screenshots."
+# screenshot.sh says itself that there is no display and what it does instead.
 exec ./scripts/screenshot.sh build screenshots

@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Brackenshade needs on Debian 12, and only what is
-# missing: running it again changes nothing.
+# Installs what building, running, testing and packaging Brackenshade needs on Debian 12, and
+# only what is missing: running it again changes nothing. It says what it installs and why, and
+# waits for another package installation to finish instead of failing on apt's lock.
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev libgl-dev            # the desktop program
-  libgtest-dev libgmock-dev         # the tests
-  dbus-daemon                       # a private message bus for the shutdown-lock test
-  xvfb xauth x11-apps               # a virtual display for machines without one
-  clang libclang-rt-14-dev          # the fuzz targets
-  libsodium-dev libunistring-dev     # the strong folder format
-  libbenchmark-dev libssl-dev openssl  # the benchmarks
-  python3 attr time
+# Each line: the packages, then what they are for.
+wanted=(
+  "cmake g++ make pkg-config|building"
+  "qt6-base-dev libgl-dev|the desktop program"
+  "libgtest-dev libgmock-dev|the tests"
+  "dbus-daemon|a private message bus for the shutdown-lock test"
+  "xvfb xauth x11-apps|a virtual display for machines without one"
+  "clang libclang-rt-14-dev|the fuzz targets"
+  "libbenchmark-dev libssl-dev openssl|the benchmarks"
+  "python3 attr time|the scripts and tests"
+  "groff-base|checking the manual pages"
+  "appstream desktop-file-utils lintian|checking the Debian package and its desktop metadata"
 )
 
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+reasons=()
+for line in "${wanted[@]}"; do
+  for p in ${line%%|*}; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+      reasons+=("  $p (${line#*|})")
+    fi
+  done
 done
 
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
+if ((${#missing[@]} == 0)); then
   echo "Everything needed is installed."
+  exit 0
 fi
+echo "Installing ${#missing[@]} Debian package(s):"
+printf '%s\n' "${reasons[@]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+# Another installation holding the package lock is waited for (up to 10 minutes).
+lock=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends \
+  "${missing[@]}"

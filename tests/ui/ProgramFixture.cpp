@@ -56,6 +56,7 @@ void ProgramTest::Start(int splashMs) {
     options.splashIntervalMs = splashMs;
     program = std::make_unique<Program>(options);
     ASSERT_TRUE(program->Start());
+    program->AskFirstMasterPassword();
 }
 
 void ProgramTest::WaitForFirstSplashEnd() {

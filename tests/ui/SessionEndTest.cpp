@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
@@ -723,16 +724,12 @@ TEST(LogindInhibitorTest, WithoutABusTheProgramGoesOnWithoutTheLock) {
 // ---------------------------------------------------------------------------------------------
 // SIGTERM to the real program
 
-TEST_F(SessionEndTest, SigtermEndsTheProgramWithExitCode0AfterEncrypting) {
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\letter.txt", "Dear reader"));
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\sub\\notes.txt", std::string(50000, 'n')));
-    MakeFolder("Docs", "password1", {"C:\\docs"});
-    SetAutoEncrypt("1");
+// Starts the real program on the offscreen platform over this test's configuration, and waits
+// until its single-instance socket exists (from then on its main window is being made).
+bool StartProgram(QProcess& program, TempDrives& drives) {
     const std::string runtime = drives.Root() + "/runtime";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("BRACKENSHADE_CONFIG_DIR"),
@@ -746,25 +743,56 @@ TEST_F(SessionEndTest, SigtermEndsTheProgramWithExitCode0AfterEncrypting) {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(BRACKENSHADE_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    // It answers SIGTERM from before its single-instance socket exists.
+    if (!program.waitForStarted(5000))
+        return false;
     const QString socket = QString::fromStdString(
         runtime + "/" + TSingleInstance::InstanceKey(drives.ConfigDir()) + ".socket");
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(socket); }, 20000));
-    EXPECT_EQ(EncryptedOnDisk(), (std::map<std::string, bool>{{"Docs", false}}));
+    return WaitUntil([&] { return QFileInfo::exists(socket); }, 20000);
+}
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
-    const bool finished = program.waitForFinished(30000);
+// SIGTERM, then whether the program ended by itself within the time.
+bool TerminateAndWait(QProcess& program, int milliseconds) {
+    if (::kill(static_cast<pid_t>(program.processId()), SIGTERM) != 0)
+        return false;
+    const bool finished = program.waitForFinished(milliseconds);
     if (!finished) {
         program.kill();
         program.waitForFinished(5000);
     }
-    ASSERT_TRUE(finished);
+    return finished;
+}
+
+TEST_F(SessionEndTest, SigtermEndsTheProgramWithExitCode0AfterEncrypting) {
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\letter.txt", "Dear reader"));
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\sub\\notes.txt", std::string(50000, 'n')));
+    MakeFolder("Docs", "password1", {"C:\\docs"});
+    SetAutoEncrypt("1");
+    QProcess program;
+    // It answers SIGTERM from before its single-instance socket exists.
+    ASSERT_TRUE(StartProgram(program, drives));
+    EXPECT_EQ(EncryptedOnDisk(), (std::map<std::string, bool>{{"Docs", false}}));
+
+    ASSERT_TRUE(TerminateAndWait(program, 30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(EncryptedOnDisk(), (std::map<std::string, bool>{{"Docs", true}}));
     EXPECT_TRUE(drives.ReadFile("C:\\docs\\letter.txt").empty());
     EXPECT_TRUE(drives.ReadFile("C:\\docs\\sub\\notes.txt").empty());
+}
+
+// The first start without a master password asks for one in a modal dialog (and tells, when
+// it is cancelled, in a message box); SIGTERM ends the program while either is open.
+TEST_F(SessionEndTest, SigtermEndsTheProgramWhileTheFirstStartAsksForAMasterPassword) {
+    const std::string file = SettingsFilePath(drives.ConfigDir());
+    ASSERT_TRUE(drives.Platform().WriteProfileString(file, kSettingsSection, kPasswordKey, ""));
+    ASSERT_FALSE(HasMasterPassword(drives.Platform(), file));
+    QProcess program;
+    ASSERT_TRUE(StartProgram(program, drives));
+    QThread::msleep(700); // the splash and the dialog come up
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ASSERT_TRUE(TerminateAndWait(program, 10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace

@@ -105,10 +105,12 @@ bool Program::Start() {
 
     // 6. The language.
     ApplyLanguage();
+    return true;
+}
 
+void Program::AskFirstMasterPassword() {
     // 7. The first start without a master password asks for one, before the tray.
     EnsureMasterPassword(*platform_, context_.settingsFile, language_);
-    return true;
 }
 
 void Program::CreateDialogs() {
@@ -185,6 +187,11 @@ int RunProgram(int argc, char** argv) {
     if (!program.Start())
         return 0;
     sessionEnd.Attach(program.MainWindow());
+    if (sessionEnd.Ended())
+        return 0;
+    // Its dialog and message box come after the session end is attached, so that SIGTERM ends
+    // the program while they are open.
+    program.AskFirstMasterPassword();
     if (sessionEnd.Ended())
         return 0;
     sessionEnd.HoldShutdown();

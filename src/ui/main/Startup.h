@@ -37,6 +37,10 @@ public:
     // The start-up up to the event loop. False when another instance runs: nothing has been
     // shown, and the process is to end with exit code 0.
     bool Start();
+    // The last step of the start-up: without a master password, the first-run dialog asks for
+    // one (and a message box tells when it is cancelled). Apart from Start so that the end of
+    // the session can be attached to the main window before these modal questions come.
+    void AskFirstMasterPassword();
 
     TForm_Main* MainWindow() const { return main_; }
     const EngineContext& Context() const { return context_; }
