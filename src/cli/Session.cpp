@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/RuleReport.h"
 #include "common/Cp1252.h"
 #include "common/SecureZero.h"
+#include "config/PasswordRules.h"
 #include "config/Settings.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
@@ -193,10 +195,15 @@ bool Session::ReadSecretLine(const char* prompt, std::string& line) {
     }
     if (!raw.empty() && raw.back() == '\r')
         raw.pop_back();
-    // Typed text is UTF-8; the program's passwords are code page 1252.
-    line = Utf8ToCp1252(raw);
+    // Typed text is UTF-8; the program's passwords are code page 1252, and a character it
+    // lacks is refused as the dialogs' fields refuse it.
+    const RuleResult result = ConvertTypedPassword(raw, line);
     SecureClear(raw);
-    return ok;
+    if (result != RuleResult::Ok) {
+        ReportRule(*this, result);
+        return false;
+    }
+    return true;
 }
 
 TFolder* Session::FindFolder(TFolderSet& set, const std::string& nameOrId) {

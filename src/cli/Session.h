@@ -49,7 +49,8 @@ public:
     std::optional<Language> language() const { return language_; }
 
     // Reads one line of standard input (a password: without echo on a terminal); when the
-    // input has ended, says so and returns false.
+    // input has ended, says so and returns false. A character code page 1252 lacks is refused
+    // with its message (false too).
     bool ReadSecretLine(const char* prompt, std::string& line);
 
     // The folder named by its name or its FileId; reports and returns nullptr when none.

@@ -124,6 +124,29 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& out) {
     return exact;
 }
 
+std::string Utf8ToCp1252Visible(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        char32_t c = 0;
+        char b = '?';
+        if (!DecodeUtf8(utf8, i, c)) {
+            const auto byte = static_cast<unsigned char>(utf8[start]);
+            out += std::string("<x") + kHex[byte >> 4] + kHex[byte & 15] + ">";
+        } else if (UnicodeToCp1252(c, b)) {
+            out.push_back(b);
+        } else {
+            std::string digits;
+            for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4)
+                digits.insert(digits.begin(), kHex[v & 15]);
+            out += "<U+" + digits + ">";
+        }
+    }
+    return out;
+}
+
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     Utf8ToCp1252(utf8, out);

@@ -15,6 +15,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 bool Utf8ToCp1252(std::string_view utf8, std::string& out);
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// A host name or path for a message in 1252: what 1252 lacks is spelt out, a character as
+// "<U+6C34>" and a byte that is not UTF-8 as "<xE9>", so the user can tell which entry it is.
+std::string Utf8ToCp1252Visible(std::string_view utf8);
+
 // One Unicode character to its 1252 byte; false when 1252 has no such character.
 bool UnicodeToCp1252(char32_t c, char& out);
 

@@ -139,6 +139,11 @@ std::string NormalizeDirectoryPath(std::string_view path) {
     return out;
 }
 
+bool IsPlainFullDirectoryPath(std::string_view path) {
+    return HasDrivePrefix(path) && path.size() > 3 && HasPlainComponents(path) &&
+           path.size() <= kDirectoryPathMax;
+}
+
 DirectoryCheck CheckDirectory(Platform& platform, const std::string& path,
                               const std::vector<FolderInfo>& folders) {
     DirectoryCheck check;

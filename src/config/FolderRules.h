@@ -68,6 +68,10 @@ std::optional<std::size_t> FindOverlappingFolder(const std::vector<FolderInfo>& 
 // trailing backslash (a drive root keeps its one backslash). Nothing else changes.
 std::string NormalizeDirectoryPath(std::string_view path);
 
+// The form CheckDirectory requires of a path, without looking at the disk: "X:\" with X a
+// letter A-Z, not the root, plain components, at most 254 characters.
+bool IsPlainFullDirectoryPath(std::string_view path);
+
 struct DirectoryCheck {
     RuleResult result = RuleResult::Ok;
     // For DirInOtherFolder: the folder whose directory it overlaps (its index in the folders

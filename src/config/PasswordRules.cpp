@@ -1,8 +1,17 @@
 #include "config/PasswordRules.h"
 
+#include "common/Cp1252.h"
+#include "common/SecureZero.h"
 #include "config/MasterPassword.h"
 
 namespace bs {
+
+RuleResult ConvertTypedPassword(std::string_view typed, std::string& cp1252) {
+    if (Utf8ToCp1252(typed, cp1252))
+        return RuleResult::Ok;
+    SecureClear(cp1252);
+    return RuleResult::PasswordCharacters;
+}
 
 std::string FieldText(std::string_view typed, std::size_t width) {
     return std::string(typed.substr(0, width));

@@ -27,6 +27,11 @@ inline constexpr std::size_t kFolderNameFieldWidth = 60; // the configuration di
 // What an entry field of the given width holds when text is typed or pasted into it.
 std::string FieldText(std::string_view typed, std::size_t width);
 
+// A password typed as UTF-8 (the command-line tool's input) in the program's code page 1252.
+// PasswordCharacters when a character has no 1252 form: it would become '?', and any other
+// such character would then open the folder too. The dialogs' fields never let one in.
+RuleResult ConvertTypedPassword(std::string_view typed, std::string& cp1252);
+
 // The index of the first empty text, in the order given; nullopt when none is empty.
 std::optional<std::size_t> FirstEmptyField(std::initializer_list<std::string_view> fields);
 

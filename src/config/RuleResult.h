@@ -32,6 +32,7 @@ enum class RuleResult {
     MasterPasswordTooShort, // "Password must be at least 8 characters."
     FirstPasswordsDiffer,   // the first master password and its confirmation differ
     FirstPasswordTooShort,  // the first master password has fewer than 8 characters
+    PasswordCharacters,     // a typed password holds a character code page 1252 lacks
 };
 
 } // namespace bs

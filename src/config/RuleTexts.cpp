@@ -47,6 +47,8 @@ std::optional<RuleMessage> FromGlobal(RuleResult result, const GlobalTexts& t) {
         return From(t.Msg_PasswordTooShort, t.Title_BadPassword);
     case RuleResult::PathTooLong:
         return From(t.Msg_PathTooLong, t.Title_BadPath);
+    case RuleResult::PasswordCharacters:
+        return From(t.Msg_PasswordCharacters, t.Title_BadPassword);
     default:
         return std::nullopt;
     }
@@ -100,6 +102,7 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
     case RuleResult::MustConfirmPassword:
     case RuleResult::PasswordTooShort:
     case RuleResult::PathTooLong:
+    case RuleResult::PasswordCharacters:
         return sources.global ? FromGlobal(result, *sources.global) : std::nullopt;
 
     case RuleResult::WrongPasswordChange:

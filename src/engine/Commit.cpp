@@ -115,8 +115,9 @@ void RecoverInterruptedCommits(const EngineContext& context) {
     Platform& platform = *context.platform;
     std::vector<char> fixed;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (IsFixedDrive(context, letter) && platform.ChangeDirectory(FolderDirectory(letter)))
-            fixed.push_back(letter);
+        if (IsFixedDrive(context, letter) &&
+            platform.GetOwnership(FolderDirectory(letter)) == Ownership::Own)
+            fixed.push_back(letter); // another user's files are never put in place
 
     // Journals first: their commits are finished on every drive they name.
     for (char letter : fixed) {
@@ -130,6 +131,8 @@ void RecoverInterruptedCommits(const EngineContext& context) {
                 continue;
             const std::string journalPath = InFolderDirectory(letter, rec.Name);
             for (char drive : ReadJournal(platform, journalPath)) {
+                if (std::find(fixed.begin(), fixed.end(), drive) == fixed.end())
+                    continue;
                 const std::string staged = StagedFile(drive, id);
                 if (platform.Exists(staged)) {
                     platform.Rename(staged, InFolderDirectory(drive, id + ".FLD"));

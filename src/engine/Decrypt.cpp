@@ -12,8 +12,10 @@
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
+#include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
 
@@ -146,6 +148,8 @@ void DecryptRun::WriteFailure(const std::string& path) {
 }
 
 bool DecryptRun::Run() {
+    if (RefuseForeignFolderDirectory(context_, folder_))
+        return true;
     std::vector<char> drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         if (!folder_.DirectoriesOnDrive(letter).empty())
@@ -249,6 +253,8 @@ Step DecryptRun::DecryptDrive(char letter) {
             return Step::ReadFailure;
         // The marker file of a directory of this folder goes; a missing one is no matter.
         const std::string dir = GetShortString(buffer_, kBlockSize);
+        if (!IsValidDirectoryBlock(letter, dir))
+            return Step::ReadFailure;
         if (std::find(own.begin(), own.end(), dir) != own.end())
             platform_.DeleteFile(MarkerFilePath(dir));
     }

@@ -11,6 +11,7 @@
 #include "engine/Commit.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
 
@@ -60,6 +61,8 @@ bool EnsureFolderDirectory(const EngineContext& context, char letter) {
     if (!platform.ChangeDirectory(dir) &&
         !(platform.CreateDirectory(dir, true) && platform.ChangeDirectory(dir)))
         return false;
+    if (platform.GetOwnership(dir) != Ownership::Own)
+        return false; // made by someone else meanwhile
     platform.SetAttributes(dir, faHidden);
     return true;
 }
@@ -74,6 +77,8 @@ bool DefinitionWriter::WriteRestored(const std::string& restoredDrives) {
 
 bool DefinitionWriter::Write(const std::string* restoredDrives) {
     Platform& platform = *context_.platform;
+    if (RefuseForeignFolderDirectory(context_, folder_))
+        return false;
     const TBlowfish cipher(kFixedKey);
     std::vector<char> staged;
     std::vector<char> toWipe;

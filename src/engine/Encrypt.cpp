@@ -14,7 +14,9 @@
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/NameCheck.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -54,6 +56,7 @@ private:
     int WalkDirectory(const std::string& directory);
     int EncryptFile(const std::string& directory, const SearchRec& rec);
     void PathTooLong(const std::string& path);
+    void NameNotStorable(const std::string& hostPath);
     void RollBack();
     void RestoreAttributes();
     void CleanUp();
@@ -112,7 +115,15 @@ void EncryptRun::PathTooLong(const std::string& path) {
     dialog_.Cancelled = true;
 }
 
+void EncryptRun::NameNotStorable(const std::string& hostPath) {
+    ShowError(context_, WithSubject(texts_.Msg_NameNotStorable.Text(), hostPath),
+              texts_.Title_EncryptError.Text());
+    dialog_.Cancelled = true;
+}
+
 void EncryptRun::Run() {
+    if (RefuseForeignFolderDirectory(context_, folder_))
+        return;
     // The folder is locked for the whole run; its folder directories must exist for that.
     std::vector<char> drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -140,6 +151,11 @@ void EncryptRun::Run() {
     }
     if (!CheckSpaceForEncrypt())
         return;
+    // A name that cannot be archived as itself refuses the whole run before anything is written.
+    if (const auto unstorable = FindUnstorableName(platform_, folder_.Directories)) {
+        NameNotStorable(*unstorable);
+        return;
+    }
 
     dialog_.SetCaption(texts_.Text_Encrypting.Text());
     dialog_.SetCancelEnabled(true);
@@ -286,6 +302,11 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
     // subdirectories that are neither hidden nor system.
     std::vector<SearchRec> entries;
     platform_.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
+    // Checked again here: a name may have appeared since the run began.
+    if (const auto unstorable = UnstorableEntry(platform_, directory, entries)) {
+        NameNotStorable(*unstorable);
+        return kRefused;
+    }
     int count = 0;
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)

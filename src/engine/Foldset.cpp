@@ -8,6 +8,7 @@
 #include "common/ShortString.h"
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
+#include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
 #include "lang/GlobalTexts.h"
 
@@ -40,6 +41,8 @@ void TFolderSet::Load() {
             if (rec.Attr & faDirectory)
                 continue;
             const std::string path = dir + "\\" + rec.Name;
+            if (platform.GetOwnership(path) != Ownership::Own)
+                continue; // another user's file is not ours to load
             const std::string name = ReadFolderName(path);
             if (name.empty())
                 continue;
@@ -151,6 +154,11 @@ std::vector<std::string> TFolderSet::ReadDirectoryList(const std::string& path) 
         std::string dir;
         if (!reader.ReadDirectory(dir))
             break; // the directories read so far are kept
+        // A directory no folder could hold: the whole file is damaged, none of it is used.
+        if (!IsValidDirectoryBlock(path[0], dir)) {
+            reader.ReportWithName();
+            return {};
+        }
         list.push_back(dir);
     }
     return list;

@@ -77,6 +77,14 @@ struct GlobalTexts {
     T255 Msg_DriveSkipped;         // a drive cannot hold the folder directory and was left out of
                                    // the folder (+ drive letters); title Title_DriveSkipped
     T100 Title_DriveSkipped;       // title of Msg_DriveSkipped
+    T255 Msg_NameNotStorable;      // a host name has no exact DOS form (+ host path); title
+                                   // Title_EncryptError
+    T255 Msg_FolderDirUnsafe;      // a drive's folder directory is not the user's own (+ its path)
+    T100 Title_FolderDirUnsafe;    // title of Msg_FolderDirUnsafe
+    T255 Msg_FilesChanged;         // files not wiped because they changed (+ their paths); title
+                                   // Title_Warning
+    T255 Msg_PasswordCharacters;   // a typed password holds a character 1252 lacks; title
+                                   // Title_BadPassword
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -139,6 +147,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Title_FolderIncomplete", t.Title_FolderIncomplete);
     visit("Msg_DriveSkipped", t.Msg_DriveSkipped);
     visit("Title_DriveSkipped", t.Title_DriveSkipped);
+    visit("Msg_NameNotStorable", t.Msg_NameNotStorable);
+    visit("Msg_FolderDirUnsafe", t.Msg_FolderDirUnsafe);
+    visit("Title_FolderDirUnsafe", t.Title_FolderDirUnsafe);
+    visit("Msg_FilesChanged", t.Msg_FilesChanged);
+    visit("Msg_PasswordCharacters", t.Msg_PasswordCharacters);
 }
 
 // The program's one set of global slots (one language per process).

@@ -44,6 +44,13 @@ public:
         return ::futimens(fd_, times) == 0;
     }
     bool Sync() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+    bool Identify(FileIdentity& out) override {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            return false;
+        out = IdentityOf(st);
+        return true;
+    }
     bool Close() override {
         if (fd_ < 0)
             return false;
@@ -68,6 +75,17 @@ private:
 };
 
 } // namespace
+
+FileIdentity IdentityOf(const struct stat& st) {
+    constexpr std::int64_t kNs = 1000000000;
+    FileIdentity id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+    return id;
+}
 
 std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode) {
     int flags = O_CLOEXEC | O_NONBLOCK; // non-blocking only until it is known to be a file

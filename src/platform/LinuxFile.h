@@ -2,6 +2,7 @@
 // Open files and advisory locks on host paths.
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/Platform.h"
 
@@ -17,6 +18,8 @@ enum class OpenMode {
 // link planted where a file is expected cannot redirect a write or a wipe. A file created with
 // a mode that grants nothing to group and others is narrowed to that even when it existed.
 std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode = 0666);
+
+FileIdentity IdentityOf(const struct stat& st);
 
 // An exclusive, non-blocking flock on a private lock file; nullptr when it is held elsewhere.
 std::unique_ptr<Lock> LockHostFile(const std::string& hostPath);

@@ -108,6 +108,25 @@ bool LinuxPlatform::SetMode(const std::string& path, int mode) {
     return ::chmod(resolved->host.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
 }
 
+Ownership LinuxPlatform::GetOwnership(const std::string& path) {
+    const auto resolved = ResolvePath(map_, current_, path);
+    struct stat st {};
+    if (!resolved || ::lstat(resolved->host.c_str(), &st) != 0)
+        return resolved && errno == ENOENT ? Ownership::Missing : Ownership::Foreign;
+    const bool own = (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && st.st_uid == ::geteuid() &&
+                     (st.st_mode & 022) == 0;
+    return own ? Ownership::Own : Ownership::Foreign;
+}
+
+bool LinuxPlatform::Identify(const std::string& path, FileIdentity& out) {
+    const auto resolved = ResolvePath(map_, current_, path);
+    struct stat st {};
+    if (!resolved || ::lstat(resolved->host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out = IdentityOf(st);
+    return true;
+}
+
 bool LinuxPlatform::CreateDirectory(const std::string& path, bool privateDir) {
     const auto resolved = ResolvePath(map_, current_, path);
     return resolved && ::mkdir(resolved->host.c_str(), privateDir ? 0700 : 0777) == 0;

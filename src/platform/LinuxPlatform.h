@@ -46,6 +46,8 @@ public:
     int LinkCount(const std::string& path) override;
     int GetMode(const std::string& path) override;
     bool SetMode(const std::string& path, int mode) override;
+    Ownership GetOwnership(const std::string& path) override;
+    bool Identify(const std::string& path, FileIdentity& out) override;
     bool CreateDirectory(const std::string& path, bool privateDir = false) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override;

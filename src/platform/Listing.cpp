@@ -18,9 +18,12 @@ namespace {
 
 constexpr int kFilteredBits = faHidden | faSysFile | faDirectory;
 
-SearchRec MakeRecord(std::string name, const struct stat& st, int attr) {
+SearchRec MakeRecord(std::string name, std::string_view hostName, bool exact, const struct stat& st,
+                     int attr) {
     SearchRec rec;
     rec.Name = std::move(name);
+    rec.HostName = hostName;
+    rec.NameExact = exact;
     rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
     rec.Time = UnixTimeToDos(st.st_mtime);
     rec.Attr = attr;
@@ -59,7 +62,8 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
             continue;
         if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG && entry->d_type != DT_DIR)
             continue;
-        std::string name = ListingName(raw);
+        bool exact = true;
+        std::string name = ListingName(raw, &exact);
         if (!MatchesMask(mask, name))
             continue;
         struct stat st {};
@@ -70,7 +74,7 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
         const int entryAttr = DosAttributes(Join(dir.host, entry->d_name), st, false);
         if (entryAttr & ~attr & kFilteredBits)
             continue;
-        out.push_back(MakeRecord(std::move(name), st, entryAttr));
+        out.push_back(MakeRecord(std::move(name), raw, exact, st, entryAttr));
     }
 
     if (complete && (attr & faDirectory)) {
@@ -79,7 +83,8 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
             struct stat st {};
             if (!MatchesMask(mask, dots) || ::fstatat(fd, dots, &st, 0) != 0)
                 continue;
-            out.push_back(MakeRecord(dots, st, DosAttributes(Join(dir.host, dots), st, true)));
+            out.push_back(
+                MakeRecord(dots, dots, true, st, DosAttributes(Join(dir.host, dots), st, true)));
         }
     }
     ::closedir(stream);

@@ -83,13 +83,17 @@ std::optional<ResolvedPath> ResolvePath(const DriveMap& map, const std::string& 
     return resolved;
 }
 
-std::string ListingName(std::string_view hostName) {
+std::string ListingName(std::string_view hostName, bool* exact) {
     std::string name;
-    Utf8ToCp1252(hostName, name);
+    bool converted = Utf8ToCp1252(hostName, name);
     for (char& c : name) {
-        if (c == '\\')
+        if (c == '\\') {
             c = '?';
+            converted = false;
+        }
     }
+    if (exact)
+        *exact = converted;
     return name;
 }
 

@@ -24,8 +24,9 @@ std::optional<ResolvedPath> ResolvePath(const DriveMap& map, const std::string& 
                                         const std::string& path);
 
 // The name a host entry has in listings: code page 1252 with '?' for every character that is
-// not valid UTF-8, that 1252 lacks, or that is a backslash.
-std::string ListingName(std::string_view hostName);
+// not valid UTF-8, that 1252 lacks, or that is a backslash. exact (when given) tells whether
+// no such stand-in was needed, i.e. whether the DOS name leads back to this host name only.
+std::string ListingName(std::string_view hostName, bool* exact = nullptr);
 
 // Splits "DIR\MASK" (or a host "DIR/MASK") into the directory part and the mask.
 void SplitPattern(const std::string& pattern, std::string& dir, std::string& mask);

@@ -36,9 +36,29 @@ enum class DriveType : int {
 
 struct SearchRec {
     std::string Name;      // code page 1252; '?' stands for what 1252 cannot show
+    std::string HostName;  // the name as the host stores it (UTF-8, or raw bytes)
+    bool NameExact = true; // Name stands for HostName alone: no '?' stand-in, no backslash
     std::int64_t Size = 0; // bytes
     std::int32_t Time = 0; // last-write time, packed DOS date-time (local time)
     int Attr = 0;
+};
+
+// What tells one version of a file from another: a file replaced, written to or touched
+// since it was identified no longer compares equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0; // last write
+    std::int64_t changedNs = 0;  // last change of contents or metadata
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Whose an existing entry is, for the program's own directories and files.
+enum class Ownership {
+    Missing,
+    Own,     // a plain file or directory of the user the program runs as; no one else may write
+    Foreign, // a link, another user's, writable by group or others, or not a file or directory
 };
 
 // Permission bits for Platform::Create.
@@ -55,7 +75,8 @@ public:
     virtual std::int64_t Position() = 0;
     virtual std::int64_t Size() = 0; // -1 on failure
     virtual bool SetDosTime(std::int32_t dosTime) = 0;
-    virtual bool Sync() = 0; // its data reaches the disk
+    virtual bool Sync() = 0;                      // its data reaches the disk
+    virtual bool Identify(FileIdentity& out) = 0; // of the open file, whatever its name now
     virtual bool Close() = 0;
 };
 
@@ -87,6 +108,8 @@ public:
     virtual int LinkCount(const std::string& path) = 0; // -1 on failure
     virtual int GetMode(const std::string& path) = 0;   // permission bits (07777), -1 failure
     virtual bool SetMode(const std::string& path, int mode) = 0;
+    virtual Ownership GetOwnership(const std::string& path) = 0;
+    virtual bool Identify(const std::string& path, FileIdentity& out) = 0; // false when missing
 
     // Directories -----------------------------------------------------------------------
     virtual bool CreateDirectory(const std::string& path, bool privateDir = false) = 0;

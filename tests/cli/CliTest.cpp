@@ -153,6 +153,31 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
     EXPECT_EQ(Run({"list"}).out, id + "\tdecrypted\tFold\tC:\\F;D:\\G\n");
 }
 
+TEST_F(Cli, PasswordsWithCharactersCodePage1252LacksAreRefused) {
+    const std::string cyrillic = "\xD1\x81\xD0\xB5\xD0\xBA\xD1\x80\xD0\xB5\xD1\x82\xD0\xBD"
+                                 "\xD1\x8B\xD0\xB9";
+    ProcessResult r = Run({"master-password"}, cyrillic + "\n" + cyrillic + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("holds a character that Brackenshade cannot store"), std::string::npos)
+        << r.err;
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    r = Run({"create", "Docs", "C:\\docs"}, "master-pw\n" + cyrillic + "\n" + cyrillic + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("holds a character that Brackenshade cannot store"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(DefinitionFiles().empty());
+
+    r = Run({"create", "Docs", "C:\\docs"}, "master-pw\nsecret123\nsecret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Run({"--quiet", "encrypt", "Docs"}).status, 0);
+    r = Run({"decrypt", "Docs"}, cyrillic + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("holds a character that Brackenshade cannot store"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+}
+
 TEST_F(Cli, ARoundTripKeepsContentsTimesAttributesAndModes) {
     SetMaster();
     // Emptied subdirectories are kept when "TrashFiles" is off (the format stores files only).

@@ -69,6 +69,8 @@ public:
     bool SetAttributes(const std::string&, int) override { return false; }
     bool Exists(const std::string& path) override { return GetAttributes(path) >= 0; }
     int LinkCount(const std::string&) override { return -1; }
+    Ownership GetOwnership(const std::string&) override { return Ownership::Missing; }
+    bool Identify(const std::string&, FileIdentity&) override { return false; }
     int GetMode(const std::string&) override { return -1; }
     bool SetMode(const std::string&, int) override { return false; }
     bool CreateDirectory(const std::string&, bool) override { return false; }

@@ -29,6 +29,20 @@ TEST(NewFolderPasswordTest, ConfirmationThenLength) {
             << c.password << " / " << c.confirmation;
 }
 
+TEST(TypedPasswordTest, OnlyCharactersCodePage1252HoldsPass) {
+    std::string out;
+    EXPECT_EQ(ConvertTypedPassword("Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 12", out), RuleResult::Ok);
+    EXPECT_EQ(out, "Gr\xFC\xDF \x80 12");
+    // "sekretnyj" in Cyrillic: each letter would become '?', and "?????????" would open it.
+    const char* const refused[] = {"\xD1\x81\xD0\xB5\xD0\xBA\xD1\x80\xD0\xB5\xD1\x82\xD0\xBD"
+                                   "\xD1\x8B\xD0\xB9",
+                                   "abc\xE6\xB0\xB4defgh", "abcdefgh\xFF"};
+    for (const char* typed : refused) {
+        EXPECT_EQ(ConvertTypedPassword(typed, out), RuleResult::PasswordCharacters) << typed;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
 TEST(NewFolderPasswordTest, KeepsTheFirstFifteenCharacters) {
     EXPECT_EQ(CutFolderPassword("abcdefghijklmnopqrst"), "abcdefghijklmno");
     EXPECT_EQ(CutFolderPassword("abcdefghijklmno"), "abcdefghijklmno");

@@ -260,6 +260,7 @@ TEST_F(Decrypting, HostileOrDamagedEntriesRestoreNothingMoreAndKeepTheArchives) 
         {{"D:\\docs\\.\\dot.txt", "x"}},
         {{"D:\\elsewhere\\a.txt", "x"}},
         {{"D:\\docsX\\a.txt", "x"}},
+        {{"D:\\docs-old\\a.txt", "x"}}, // a sibling that shares the directory's prefix
         {{"D:\\docs", "x"}},
         {{"D:\\docs\\a.txt", "x", 0, faArchive, -1, 1 << 30}}, // more data than the file has
     };
@@ -274,6 +275,8 @@ TEST_F(Decrypting, HostileOrDamagedEntriesRestoreNothingMoreAndKeepTheArchives) 
         EXPECT_NE(folder->State, fsDecrypted);
         EXPECT_FALSE(drives.Platform().Exists("D:\\escape.txt"));
         EXPECT_FALSE(drives.Platform().Exists("D:\\elsewhere"));
+        EXPECT_FALSE(drives.Platform().Exists("D:\\docs-old"));
+        EXPECT_FALSE(drives.Platform().Exists("D:\\docsX"));
     }
 }
 

@@ -21,6 +21,8 @@ TEST(PathMappingTest, DosPathsMapBelowTheDriveDirectory) {
         {"C:\\dir\\", "/home/u/dir"},
         {"C:\\a\\\\b\\.\\c", "/home/u/a/b/c"},
         {"C:\\a\\..\\..\\..\\etc\\passwd", "/home/u/etc/passwd"}, // never above the root
+        {"C:\\..\\etc", "/home/u/etc"},
+        {"C:\\..", "/home/u"},
         {"C:\\caf\xE9\\\x80.txt", "/home/u/caf\xC3\xA9/\xE2\x82\xAC.txt"},
         {"Z:\\tmp", "/tmp"},
         {"/etc/hosts", "/etc/hosts"}, // host paths are used as they are

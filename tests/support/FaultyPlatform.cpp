@@ -35,6 +35,7 @@ public:
         return !owner_.Count(FaultKind::SetTime, path_) && inner_->SetDosTime(dosTime);
     }
     bool Sync() override { return !owner_.Count(FaultKind::Sync, path_) && inner_->Sync(); }
+    bool Identify(FileIdentity& out) override { return inner_->Identify(out); }
     bool Close() override { return inner_->Close(); }
 
 private:
@@ -136,6 +137,14 @@ bool FaultyPlatform::SetAttributes(const std::string& path, int attr) {
 bool FaultyPlatform::Exists(const std::string& path) {
     return inner_.Exists(path);
 }
+Ownership FaultyPlatform::GetOwnership(const std::string& path) {
+    return inner_.GetOwnership(path);
+}
+
+bool FaultyPlatform::Identify(const std::string& path, FileIdentity& out) {
+    return inner_.Identify(path, out);
+}
+
 int FaultyPlatform::LinkCount(const std::string& path) {
     return inner_.LinkCount(path);
 }

@@ -39,6 +39,7 @@ public:
             owner_.ContentDurable(path_);
         return ok;
     }
+    bool Identify(FileIdentity& out) override { return inner_->Identify(out); }
     bool Close() override { return inner_->Close(); }
 
 private:

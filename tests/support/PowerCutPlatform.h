@@ -54,6 +54,10 @@ public:
     }
     bool Exists(const std::string& path) override { return inner_.Exists(path); }
     int LinkCount(const std::string& path) override { return inner_.LinkCount(path); }
+    Ownership GetOwnership(const std::string& path) override { return inner_.GetOwnership(path); }
+    bool Identify(const std::string& path, FileIdentity& out) override {
+        return inner_.Identify(path, out);
+    }
     int GetMode(const std::string& path) override { return inner_.GetMode(path); }
     bool SetMode(const std::string& path, int mode) override { return inner_.SetMode(path, mode); }
     bool CreateDirectory(const std::string& path, bool privateDir) override;
