@@ -2,7 +2,8 @@
 // definition file of a folder whose one directory is C:\docs; the seeds are real archives
 // under the password "secret123". Besides libFuzzer's byte mutations, a mutator that knows the
 // layout deciphers the archive, changes entry headers (paths, sizes, attributes) or the plain
-// data, and enciphers it again, so that hostile headers are reached and not only noise.
+// data, and enciphers it again, so that hostile headers are reached and not only noise; it
+// also rewrites the plain directory blocks of the definition section.
 //
 // After every run: nothing outside C:\docs and the folder directory changed; a run that did
 // not decrypt the folder left its archive byte for byte and said why (a wrong password is the
@@ -238,6 +239,26 @@ void MutateField(Bytes& plain, std::size_t header, std::minstd_rand& rng) {
     }
 }
 
+// A directory block of the definition section: its path mutated, or one a hostile writer
+// would choose (the drive, its root, a climb, the folder directory, another drive).
+void MutateDirectoryBlock(Bytes& plain, std::minstd_rand& rng) {
+    const std::size_t at = PasswordOffset(plain);
+    if (at == kNone || at == 260)
+        return;
+    const std::size_t block = 260 + 256 * (rng() % ((at - 260) / 256));
+    static const char* const kHostile[] = {"C:",         "C:\\",           "C:\\docs\\..\\..",
+                                           "C:\\docs\\", "C:\\docs/..",    "C:\\Brackenshade.DIR",
+                                           "D:\\docs",   "C:\\docs\\.\\x", "C:\\docsX"};
+    if (rng() % 2 == 0) {
+        const std::string path = kHostile[rng() % std::size(kHostile)];
+        std::memset(plain.data() + block, 0, 256);
+        plain[block] = static_cast<std::uint8_t>(path.size());
+        std::memcpy(plain.data() + block + 1, path.data(), path.size());
+    } else {
+        MutatePath(plain, block);
+    }
+}
+
 // Another copy of an entry right after it (the same path twice), or an entry fewer; the
 // trailer's count follows.
 void CopyOrDropEntry(Bytes& plain, std::size_t header, std::size_t maxSize, bool copy) {
@@ -260,14 +281,16 @@ void CopyOrDropEntry(Bytes& plain, std::size_t header, std::size_t maxSize, bool
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
                                                std::size_t maxSize, unsigned seed) {
     std::minstd_rand rng(seed);
-    const unsigned strategy = rng() % 8;
+    const unsigned strategy = rng() % 9;
     if (strategy < 3) // damage as a disk does it: bytes of the enciphered file
         return LLVMFuzzerMutate(data, size, maxSize);
 
     Bytes plain(data, data + size);
     Transform(plain, true);
     const std::vector<std::size_t> headers = EntryHeaders(plain);
-    if (strategy < 5 || headers.empty()) {
+    if (strategy == 8) {
+        MutateDirectoryBlock(plain, rng);
+    } else if (strategy < 5 || headers.empty()) {
         // The plain view as a whole: the definition section, headers, data, trailer.
         plain.resize(std::max(size, maxSize));
         plain.resize(LLVMFuzzerMutate(plain.data(), size, maxSize));

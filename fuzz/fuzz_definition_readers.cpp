@@ -10,6 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "common/LittleEndian.h"
+#include "engine/DirectoryBlocks.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
 #include "support/ScriptedUi.h"
@@ -89,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        folder.Directories.size() <= DirectoryBlocks(bytes),
                    "more directories than the file holds");
         FUZZ_CHECK(folder.Password.size() <= 15, "a password block holds 15 characters");
+        for (const std::string& dir : folder.Directories)
+            FUZZ_CHECK(IsValidDirectoryBlock('C', dir), "a hostile directory was loaded: " + dir);
         folder.IsEncrypted();
     }
 
@@ -99,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> dirs = set->ReadDirectoryList(world.definition);
     FUZZ_CHECK(dirs.size() <= DirectoryBlocks(bytes), "directories");
     for (const std::string& dir : dirs)
-        FUZZ_CHECK(dir.size() <= 255, "directory");
+        FUZZ_CHECK(IsValidDirectoryBlock('C', dir), "directory " + dir);
     const std::string password = set->ReadStoredPassword(world.definition);
     FUZZ_CHECK(password.size() <= 15, "password");
     FUZZ_CHECK(password.empty() || EndsAfterPasswordBlock(bytes),

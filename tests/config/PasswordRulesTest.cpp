@@ -36,7 +36,9 @@ TEST(TypedPasswordTest, OnlyCharactersCodePage1252HoldsPass) {
     // "sekretnyj" in Cyrillic: each letter would become '?', and "?????????" would open it.
     const char* const refused[] = {"\xD1\x81\xD0\xB5\xD0\xBA\xD1\x80\xD0\xB5\xD1\x82\xD0\xBD"
                                    "\xD1\x8B\xD0\xB9",
-                                   "abc\xE6\xB0\xB4defgh", "abcdefgh\xFF"};
+                                   "abc\xE6\xB0\xB4"
+                                   "defgh",
+                                   "abcdefgh\xFF"};
     for (const char* typed : refused) {
         EXPECT_EQ(ConvertTypedPassword(typed, out), RuleResult::PasswordCharacters) << typed;
         EXPECT_TRUE(out.empty());
