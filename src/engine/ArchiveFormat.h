@@ -23,6 +23,10 @@ inline constexpr std::size_t kHeaderAttrOffset = 288;
 inline constexpr std::size_t kHeaderModeTagOffset = 292;
 inline constexpr std::size_t kHeaderModeOffset = 296;
 inline constexpr std::uint8_t kModeTag[4] = {'L', 'X', 'M', 'D'};
+// The last reserved bytes (300..303) may carry the permission bits of the directory that holds
+// the file, with kDirModeRecorded set; zero means not recorded.
+inline constexpr std::size_t kHeaderDirModeOffset = 300;
+inline constexpr std::int32_t kDirModeRecorded = 0x10000;
 
 // Sizes are stored as signed 32-bit integers: a file of 2^31 bytes or more cannot be stored.
 inline constexpr std::int64_t kMaxStoredSize = 0x7FFFFFFF;

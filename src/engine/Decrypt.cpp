@@ -3,6 +3,7 @@
 // every restored file has reached the disk.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "cipher/Blowfish.h"
@@ -63,6 +64,7 @@ private:
     void WipeRestored();
     bool SyncRestored();
     void ReportStillEncrypted();
+    void GiveDirectoriesTheirModes();
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     void AddRunBytes(std::int64_t bytes);
 
@@ -79,6 +81,8 @@ private:
     std::unique_ptr<File> archive_;
     std::int64_t archiveSize_ = 0;
     std::vector<std::string> restored_;
+    std::vector<std::string> createdDirectories_; // by this run, parents first
+    std::map<std::string, int> directoryModes_;   // as the archive records them
     std::vector<char> restoredDrives_;
     std::int32_t checksum_ = 0;
     bool ask_ = true;
@@ -207,6 +211,7 @@ bool DecryptRun::Run() {
         WipeRestored();
     } else if (progress_) {
         // The archives go only once every restored file is on the disk.
+        GiveDirectoriesTheirModes();
         SyncRestored();
         folder_.State = fsDecrypted;
         folder_.SetPassword(password_);
@@ -344,6 +349,7 @@ Step DecryptRun::RestoreEntry(char letter) {
     int mode = -1;
     if (std::memcmp(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag) == 0)
         mode = GetInt32LE(buffer_ + kHeaderModeOffset) & 07777;
+    const std::int32_t directoryMode = GetInt32LE(buffer_ + kHeaderDirModeOffset);
 
     // A damaged or hostile entry never writes outside the folder's directories on this
     // drive, and never claims more data than the archive holds.
@@ -364,6 +370,8 @@ Step DecryptRun::RestoreEntry(char letter) {
     dialog_.SetGaugeMax(static_cast<int>(size / std::int64_t(kPieceSize)));
 
     const std::string directory = path.substr(0, slash + 1);
+    if (directoryMode & kDirModeRecorded)
+        directoryModes_[path.substr(0, slash)] = directoryMode & 07777;
     if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
         archive_.reset();
         ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(), texts_.Title_DecryptError.Text());
@@ -397,15 +405,27 @@ Step DecryptRun::RestoreEntry(char letter) {
         if (std::find(restoredDrives_.begin(), restoredDrives_.end(), letter) ==
             restoredDrives_.end())
             restoredDrives_.push_back(letter);
+        // Private until its data, time and mode are complete: nobody else reads a file while
+        // it is written, and one cut short never stays readable to others.
         const int existing = platform_.GetAttributes(path);
-        if (existing >= 0)
+        if (existing >= 0) {
             platform_.SetAttributes(path, existing & ~(faReadOnly | faHidden));
-        out = platform_.Create(path, kModeDefault);
+            platform_.SetMode(path, kModePrivate);
+        }
+        out = platform_.Create(path, kModePrivate);
         if (!out) {
+            restored_.pop_back();
             WriteFailure(path);
             return Step::WriteFailure;
         }
     }
+    // A file this run was writing when it failed goes: a truncated file must never be taken
+    // for the real one later (a file it replaced was emptied already).
+    auto abandon = [&] {
+        out.reset();
+        platform_.DeleteFile(path);
+        restored_.pop_back();
+    };
 
     std::int64_t remaining = size;
     while (remaining > 0 && !dialog_.Cancelled) {
@@ -413,15 +433,18 @@ Step DecryptRun::RestoreEntry(char letter) {
         const std::size_t piece =
             RoundUp8(static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize)));
         std::memset(buffer_, 0, piece);
-        if (!ReadExact(*archive_, buffer_, piece))
+        if (!ReadExact(*archive_, buffer_, piece)) {
+            if (writing)
+                abandon();
             return Step::ReadFailure;
+        }
         AddRunBytes(static_cast<std::int64_t>(piece));
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(piece)));
         if (writing) {
             cipher_->DecryptBuffer(buffer_, HighIndexFor(piece));
             if (!WriteExact(*out, buffer_, count)) {
-                out.reset();
+                abandon();
                 WriteFailure(path);
                 return Step::WriteFailure;
             }
@@ -432,14 +455,13 @@ Step DecryptRun::RestoreEntry(char letter) {
     }
     if (writing) {
         out->SetDosTime(time);
-        const bool closed = out->Close();
-        out.reset();
-        if (!closed) {
+        if (!out->Close()) {
+            abandon();
             WriteFailure(path);
             return Step::WriteFailure;
         }
-        if (mode >= 0)
-            platform_.SetMode(path, mode);
+        out.reset();
+        platform_.SetMode(path, mode >= 0 ? mode : platform_.NewEntryMode(false));
         platform_.SetAttributes(path, attributes);
     }
     return Step::Next;
@@ -450,10 +472,31 @@ bool DecryptRun::CreateDirectoryChain(const std::string& path) {
     std::size_t end = path.find('\\');
     while (end != std::string::npos && (end = path.find('\\', end + 1)) != std::string::npos) {
         const std::string prefix = path.substr(0, end);
-        if (!platform_.ChangeDirectory(prefix) && !platform_.CreateDirectory(prefix, false))
+        if (platform_.ChangeDirectory(prefix))
+            continue;
+        // Private until the run gives it its mode at the end.
+        if (!platform_.CreateDirectory(prefix, true))
             return false;
+        createdDirectories_.push_back(prefix);
     }
     return true;
+}
+
+void DecryptRun::GiveDirectoriesTheirModes() {
+    // Parents were made before their children: a directory whose mode was not recorded (an
+    // archive from elsewhere) gets the mode of a new directory, never more open than its
+    // parent's.
+    for (const std::string& dir : createdDirectories_) {
+        const auto recorded = directoryModes_.find(dir);
+        int mode = 0;
+        if (recorded != directoryModes_.end()) {
+            mode = recorded->second;
+        } else {
+            const int parent = platform_.GetMode(dir.substr(0, dir.rfind('\\')));
+            mode = platform_.NewEntryMode(true) & (parent >= 0 ? parent : 0700);
+        }
+        platform_.SetMode(dir, mode);
+    }
 }
 
 void DecryptRun::WipeRestored() {

@@ -1,8 +1,10 @@
 // Encrypting a folder: every drive's archive is written beside its definition file, all of
 // them are put in place in one commit, and only then are the plain files wiped. A failure or
 // Cancel before the commit drops the staged archives and gives every file its attributes back.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "cipher/Blowfish.h"
 #include "common/LittleEndian.h"
@@ -54,7 +56,7 @@ public:
 private:
     bool CheckSpaceForEncrypt();
     int WalkDirectory(const std::string& directory);
-    int EncryptFile(const std::string& directory, const SearchRec& rec);
+    int EncryptFile(const std::string& directory, int directoryMode, const SearchRec& rec);
     void PathTooLong(const std::string& path);
     void NameNotStorable(const std::string& hostPath);
     void RollBack();
@@ -82,6 +84,7 @@ private:
     std::vector<char> staged_;       // drives whose archive has been staged
     std::int32_t checksum_ = 0;
     std::string lastFile_;
+    std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
     bool failedWipe_ = false;
     std::int64_t runDone_ = 0;
     std::int64_t runTotal_ = -1; // -1: nobody shows the whole run
@@ -300,13 +303,22 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
 
     // One listing serves both passes: the files (whatever their attributes) first, then the
     // subdirectories that are neither hidden nor system.
+    // A directory that cannot be listed would keep its files plain inside an "encrypted"
+    // folder: it stops the run as a read failure naming it.
     std::vector<SearchRec> entries;
-    platform_.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
+    if (!platform_.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries)) {
+        lastFile_ = directory;
+        return kReadFailure;
+    }
     // Checked again here: a name may have appeared since the run began.
     if (const auto unstorable = UnstorableEntry(platform_, directory, entries)) {
         NameNotStorable(*unstorable);
         return kRefused;
     }
+    if (std::all_of(entries.begin(), entries.end(),
+                    [](const SearchRec& rec) { return rec.Name == "." || rec.Name == ".."; }))
+        emptyBefore_.insert(directory);
+    const int directoryMode = platform_.GetMode(directory);
     int count = 0;
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)
@@ -319,7 +331,7 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
         }
         if (briefcase && IsBriefcaseFile(rec.Name))
             continue;
-        const int r = EncryptFile(directory, rec);
+        const int r = EncryptFile(directory, directoryMode, rec);
         if (r < 0)
             return r;
         count += r;
@@ -338,7 +350,7 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
     return count;
 }
 
-int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) {
+int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, const SearchRec& rec) {
     const std::string path = directory + "\\" + rec.Name;
     dialog_.SetFileName(rec.Name);
     dialog_.SetDirectory(directory);
@@ -369,6 +381,8 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& rec) 
         std::memcpy(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag);
         PutInt32LE(buffer_ + kHeaderModeOffset, mode);
     }
+    if (directoryMode >= 0)
+        PutInt32LE(buffer_ + kHeaderDirModeOffset, kDirModeRecorded | (directoryMode & 07777));
     checksum_ = AddToChecksum(checksum_, buffer_, kHeaderSize);
     cipher_->EncryptBuffer(buffer_, HighIndexFor(kHeaderSize));
     if (!WriteExact(*archive_, buffer_, kHeaderSize))
@@ -482,7 +496,9 @@ void EncryptRun::RemoveSubdirectoriesBelow(const std::string& directory) {
             continue;
         const std::string sub = directory + "\\" + rec.Name;
         RemoveSubdirectoriesBelow(sub);
-        platform_.RemoveDirectory(sub); // one that is not empty stays, without a message
+        // Only what the run emptied goes: a directory that was empty before stays.
+        if (!emptyBefore_.contains(sub))
+            platform_.RemoveDirectory(sub); // one that is not empty stays, without a message
     }
 }
 

@@ -73,6 +73,13 @@ int LinuxPlatform::GetAttributes(const std::string& path) {
     return DosAttributes(resolved->host, st, resolved->followLinks);
 }
 
+int LinuxPlatform::NewEntryMode(bool directory) {
+    // The mask can only be read by setting it: it is put back at once.
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return (directory ? 0777 : 0666) & ~static_cast<int>(mask);
+}
+
 bool LinuxPlatform::SetAttributes(const std::string& path, int attr) {
     const auto resolved = ResolvePath(map_, current_, path);
     return resolved && SetDosAttributes(resolved->host, attr, resolved->followLinks);

@@ -48,6 +48,7 @@ public:
     bool SetMode(const std::string& path, int mode) override;
     Ownership GetOwnership(const std::string& path) override;
     bool Identify(const std::string& path, FileIdentity& out) override;
+    int NewEntryMode(bool directory) override;
     bool CreateDirectory(const std::string& path, bool privateDir = false) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override;

@@ -110,6 +110,8 @@ public:
     virtual bool SetMode(const std::string& path, int mode) = 0;
     virtual Ownership GetOwnership(const std::string& path) = 0;
     virtual bool Identify(const std::string& path, FileIdentity& out) = 0; // false when missing
+    // The permission bits a new file (or directory) gets from the user's file-creation mask.
+    virtual int NewEntryMode(bool directory) { return directory ? 0755 : 0644; }
 
     // Directories -----------------------------------------------------------------------
     virtual bool CreateDirectory(const std::string& path, bool privateDir = false) = 0;

@@ -142,6 +142,43 @@ TEST_F(Failures, AFileThatShrinksDuringTheRunIsAReadFailure) {
     ExpectSectionsOnly();
 }
 
+// A subdirectory that cannot be listed (no read permission) would keep its files plain inside
+// an "encrypted" folder: the run stops naming it, and nothing is wiped.
+TEST_F(Failures, ADirectoryThatCannotBeListedStopsTheRun) {
+    SetUpFolder();
+    faulty.FailOnlyPaths([](const std::string& p) { return p == "C:\\docs\\sub\\*.*"; });
+    faulty.FailAt(FaultKind::Listing, 1);
+    run->Encrypt();
+    ASSERT_EQ(faulty.Failures(), 1);
+    EXPECT_NE(run->State, fsEncrypted);
+    ExpectOneMessage("Error when reading from the file\r\rC:\\docs\\sub",
+                     "Brackenshade - Read error");
+    faulty.Reset();
+    ExpectUntouched();
+}
+
+// A decryption stopped by a full disk keeps the archive and leaves no truncated file behind,
+// so a later decryption that keeps existing files still restores this one whole.
+TEST_F(Failures, AFileCutShortByAFailedWriteIsRemoved) {
+    SetUpFolder();
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    faulty.FailOnlyPaths([](const std::string& p) { return p == "C:\\docs\\a.txt"; });
+    faulty.FailAt(FaultKind::Write, 2);
+    ui.messages.clear();
+    run->State = fsUnknown;
+    EXPECT_TRUE(run->Decrypt("secret123"));
+    ExpectOneMessage("Error when writing to the file\r\rC:\\docs\\a.txt",
+                     "Brackenshade - Write error");
+    EXPECT_FALSE(drives.Platform().Exists("C:\\docs\\a.txt"));
+
+    faulty.Reset();
+    ui.replace.defaultAnswer = rrNo;
+    run->State = fsUnknown;
+    EXPECT_TRUE(run->Decrypt("secret123"));
+    EXPECT_TRUE(Snapshot(dirs) == before) << MessagesOf(ui);
+}
+
 TEST_F(Failures, TooLittleFreeSpaceDoesNothing) {
     SetUpFolder();
     faulty.FailAt(FaultKind::FreeSpace, 2);

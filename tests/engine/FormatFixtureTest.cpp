@@ -34,6 +34,9 @@ const FixtureFile kTree[] = {
     {"D:\\pics\\p\xE4\xF6.bin", 5000, faArchive | faSysFile, 0644},
 };
 
+const std::pair<const char*, int> kDirectoryModes[] = {
+    {"C:\\docs", 0755}, {"C:\\docs\\sub", 0750}, {"D:\\pics", 0700}};
+
 const char* const kEncryptedId = "123456";
 const char* const kDecryptedId = "654321";
 
@@ -56,6 +59,9 @@ protected:
             Touch(f.path, f.attr, PackDosDateTime(2020, 2, 29, 12, 34, 56));
         }
         ASSERT_TRUE(drives.MakeDirectory("D:\\plain"));
+        // Directory modes are recorded too: fixed here, whatever the umask.
+        for (const auto& [dir, mode] : kDirectoryModes)
+            ASSERT_TRUE(drives.Platform().SetMode(dir, mode));
     }
 
     std::unique_ptr<TFolder> FolderWithId(const std::string& id, const std::string& name,
@@ -142,6 +148,8 @@ TEST_F(FormatFixture, CommittedDefinitionFilesLoadAndDecrypt) {
         EXPECT_EQ(got.time, time);
         EXPECT_EQ(got.mode, (f.attr & faReadOnly) ? (f.mode & ~0222) : f.mode);
     }
+    // The subdirectory was made by the decryption: it has its recorded mode.
+    EXPECT_EQ(drives.Platform().GetMode("C:\\docs\\sub"), 0750);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ public:
     }
     int GetMode(const std::string& path) override { return inner_.GetMode(path); }
     bool SetMode(const std::string& path, int mode) override { return inner_.SetMode(path, mode); }
+    int NewEntryMode(bool directory) override { return inner_.NewEntryMode(directory); }
     bool CreateDirectory(const std::string& path, bool privateDir) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override { return inner_.ChangeDirectory(path); }

@@ -1,0 +1,84 @@
+// What a round trip keeps besides the files' bytes: directory modes and directories that were
+// empty, and that nobody else can read a restored file before it is complete.
+#include <gtest/gtest.h>
+
+#include "engine/EngineFixture.h"
+
+namespace bs::test {
+namespace {
+
+class RestoredModes : public EngineTest {
+protected:
+    RestoredModes() {
+        EXPECT_TRUE(drives.WriteFile("C:\\F\\open\\a.txt", RandomBytes(30000, 1)));
+        EXPECT_TRUE(drives.WriteFile("C:\\F\\private\\secret.txt", RandomBytes(40000, 2)));
+        EXPECT_TRUE(drives.WriteFile("C:\\F\\group\\deep\\g.txt", "g"));
+        EXPECT_TRUE(drives.WriteFile("C:\\F\\group\\h.txt", "h"));
+        EXPECT_TRUE(drives.MakeDirectory("C:\\F\\empty"));
+        Platform& platform = drives.Platform();
+        for (const auto& [dir, mode] : kModes)
+            EXPECT_TRUE(platform.SetMode(dir, mode));
+        platform.SetMode("C:\\F\\private\\secret.txt", 0600);
+        platform.SetMode("C:\\F\\open\\a.txt", 0644);
+    }
+
+    const std::vector<std::pair<std::string, int>> kModes = {{"C:\\F\\open", 0755},
+                                                             {"C:\\F\\private", 0700},
+                                                             {"C:\\F\\group", 0750},
+                                                             {"C:\\F\\group\\deep", 0710},
+                                                             {"C:\\F\\empty", 0750}};
+};
+
+TEST_F(RestoredModes, DirectoryModesAndEmptyDirectoriesSurviveARoundTrip) {
+    auto folder = MakeFolder("Fold", "secret123", {"C:\\F"});
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    // The emptied subdirectories went; the one that was empty before stayed.
+    EXPECT_FALSE(drives.Platform().Exists("C:\\F\\private"));
+    EXPECT_TRUE(drives.Platform().Exists("C:\\F\\empty"));
+
+    ASSERT_TRUE(folder->Decrypt("secret123"));
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    for (const auto& [dir, mode] : kModes)
+        EXPECT_EQ(drives.Platform().GetMode(dir), mode) << dir;
+}
+
+TEST_F(RestoredModes, AFileIsPrivateUntilItIsComplete) {
+    auto folder = MakeFolder("Fold", "secret123", {"C:\\F"});
+    SetTrashFiles(false);
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    // One of them is replaced: an existing file is made private before its data is written.
+    ASSERT_TRUE(drives.WriteFile("C:\\F\\open\\a.txt", "old"));
+    drives.Platform().SetMode("C:\\F\\open\\a.txt", 0644);
+    std::vector<int> seen;
+    ui.onProcessMessages = [&](int) {
+        const std::string path = ui.progress.directory + "\\" + ui.progress.fileName;
+        if (ui.progress.caption == "Decrypting..." || drives.Platform().Exists(path))
+            seen.push_back(drives.Platform().GetMode(path));
+    };
+    ASSERT_TRUE(folder->Decrypt("secret123"));
+    ui.onProcessMessages = nullptr;
+    ASSERT_FALSE(seen.empty());
+    for (int mode : seen)
+        EXPECT_EQ(mode, 0600);
+    EXPECT_EQ(drives.Platform().GetMode("C:\\F\\open\\a.txt"), 0644);
+}
+
+// An archive written elsewhere records no directory modes: a directory it makes is never more
+// open than the one holding it.
+TEST_F(RestoredModes, AnUnrecordedDirectoryIsNoMoreOpenThanItsParent) {
+    ASSERT_TRUE(drives.MakeDirectory("C:\\G"));
+    drives.Platform().SetMode("C:\\G", 0700);
+    ASSERT_TRUE(drives.WriteFile(
+        "C:\\Brackenshade.DIR\\123456.FLD",
+        BuildArchive("Other", {"C:\\G"}, "secret123", {{"C:\\G\\sub\\x.txt", "x"}})));
+    auto set = LoadSet();
+    ASSERT_EQ(set->Folders.size(), 1u) << MessagesOf(ui);
+    ASSERT_TRUE(set->Folders[0].Folder->Decrypt("secret123"));
+    EXPECT_EQ(drives.ReadFile("C:\\G\\sub\\x.txt"), "x");
+    EXPECT_EQ(drives.Platform().GetMode("C:\\G\\sub") & ~0700, 0);
+}
+
+} // namespace
+} // namespace bs::test
