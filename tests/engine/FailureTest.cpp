@@ -146,14 +146,23 @@ TEST_F(Failures, AFileThatShrinksDuringTheRunIsAReadFailure) {
 // an "encrypted" folder: the run stops naming it, and nothing is wiped.
 TEST_F(Failures, ADirectoryThatCannotBeListedStopsTheRun) {
     SetUpFolder();
-    faulty.FailOnlyPaths([](const std::string& p) { return p == "C:\\docs\\sub\\*.*"; });
-    faulty.FailAt(FaultKind::Listing, 1);
-    run->Encrypt();
-    ASSERT_EQ(faulty.Failures(), 1);
-    EXPECT_NE(run->State, fsEncrypted);
+    // Every listing of it fails, as one without read permission does.
+    struct Unlistable : FaultyPlatform {
+        using FaultyPlatform::FaultyPlatform;
+        bool FindFiles(const std::string& pattern, int attr, std::vector<SearchRec>& out) override {
+            out.clear();
+            return pattern != "C:\\docs\\sub\\*.*" && FaultyPlatform::FindFiles(pattern, attr, out);
+        }
+    } unlistable(drives.Platform());
+    EngineContext c = context;
+    c.platform = &unlistable;
+    TFolder folder(c, run->Name, run->FileId);
+    folder.SetDirectories(dirs);
+    folder.SetPassword("secret123");
+    folder.Encrypt();
+    EXPECT_NE(folder.State, fsEncrypted);
     ExpectOneMessage("Error when reading from the file\r\rC:\\docs\\sub",
                      "Brackenshade - Read error");
-    faulty.Reset();
     ExpectUntouched();
 }
 
