@@ -110,7 +110,8 @@ int CreateCommand::Run(Session& session) {
     if (!folder.WriteDefinition())
         return kExitFailed;
     std::printf("%s\n", folder.FileId.c_str());
-    return kExitDone;
+    // A drive left out (its message is on standard error) is a directory not taken.
+    return session.ui().Complained() ? kExitFailed : kExitDone;
 }
 
 } // namespace bs::cli

@@ -3,9 +3,12 @@
 
 #include "cli/Command.h"
 #include "cli/Session.h"
+#include "platform/ProcessHardening.h"
 
 int main(int argc, char** argv) {
     using namespace bs::cli;
+    // Passwords and plain file data pass through this process: no core dump may keep them.
+    bs::DisableCoreDumps();
     Options options;
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {

@@ -19,6 +19,7 @@
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
+#include "platform/ProcessHardening.h"
 
 namespace bs {
 
@@ -78,6 +79,7 @@ private:
 
     std::unique_ptr<TBlowfish> cipher_;
     alignas(8) std::uint8_t buffer_[kPieceSize];
+    LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     std::unique_ptr<File> archive_;
     std::int64_t archiveSize_ = 0;
     std::vector<std::string> restored_;

@@ -82,6 +82,7 @@ bool DefinitionWriter::Write(const std::string* restoredDrives) {
     const TBlowfish cipher(kFixedKey);
     std::vector<char> staged;
     std::vector<char> toWipe;
+    std::string skipped;
     // Only a decryption's result may take the place of an archive (or a file that cannot be
     // read, which may hold one).
     auto mayReplace = [&](char letter) {
@@ -101,8 +102,10 @@ bool DefinitionWriter::Write(const std::string* restoredDrives) {
                 toWipe.push_back(letter);
             continue;
         }
-        if (!EnsureFolderDirectory(context_, letter))
-            continue; // a drive whose folder directory cannot be made is skipped silently
+        if (!EnsureFolderDirectory(context_, letter)) {
+            skipped.push_back(letter); // the drive is left out; the user is told below
+            continue;
+        }
         if (folder_.FileId.empty())
             folder_.FileId = folder_.NewFileId();
         if (!mayReplace(letter)) {
@@ -144,6 +147,13 @@ bool DefinitionWriter::Write(const std::string* restoredDrives) {
         if (folder_.WipeFile(folder_.DefinitionFile(letter)))
             kept.erase(std::remove(kept.begin(), kept.end(), letter), kept.end());
     RememberDrives(context_, folder_.FileId, kept);
+    if (!skipped.empty()) {
+        const GlobalTexts& texts = Texts();
+        ShowWarning(
+            context_,
+            WithSubject(texts.Msg_DriveSkipped.Text(), folder_.Name + ": " + DriveList(skipped)),
+            texts.Title_DriveSkipped.Text());
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/Folders.h"
 #include "engine/NameCheck.h"
 #include "lang/GlobalTexts.h"
+#include "platform/ProcessHardening.h"
 
 namespace bs {
 
@@ -78,10 +79,11 @@ private:
 
     std::unique_ptr<TBlowfish> cipher_;
     alignas(8) std::uint8_t buffer_[kPieceSize];
-    std::vector<std::string> files_; // the encrypted files, all drives together
-    std::vector<int> modes_;         // their permission bits before the run
-    std::unique_ptr<File> archive_;  // the staged definition file being written
-    std::vector<char> staged_;       // drives whose archive has been staged
+    LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
+    std::vector<std::string> files_;                   // the encrypted files, all drives together
+    std::vector<int> modes_;                           // their permission bits before the run
+    std::unique_ptr<File> archive_;                    // the staged definition file being written
+    std::vector<char> staged_;                         // drives whose archive has been staged
     std::int32_t checksum_ = 0;
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run

@@ -166,6 +166,25 @@ TEST_F(Failures, ADirectoryThatCannotBeListedStopsTheRun) {
     ExpectUntouched();
 }
 
+// A drive whose root cannot hold the folder directory is left out of the folder: the user is
+// told which one.
+TEST_F(Failures, ADriveLeftOutOfAFolderIsNamed) {
+    ASSERT_TRUE(drives.WriteFile("C:\\F\\a.txt", "alpha"));
+    ASSERT_TRUE(drives.WriteFile("D:\\G\\b.txt", "beta"));
+    faulty.FailOnlyPaths([](const std::string& p) { return p == "D:\\Brackenshade.DIR"; });
+    faulty.FailAt(FaultKind::CreateDirectory, 1);
+    failing = context;
+    failing.platform = &faulty;
+    TFolder made(failing, "Fold", "");
+    made.IsEncrypted();
+    made.SetPassword("secret123");
+    made.SetDirectories({"C:\\F", "D:\\G"});
+    EXPECT_TRUE(made.WriteDefinition());
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Drive left out");
+    EXPECT_NE(ui.messages[0].text.find("Left out:\r\rFold: D:"), std::string::npos);
+}
+
 // A decryption stopped by a full disk keeps the archive and leaves no truncated file behind,
 // so a later decryption that keeps existing files still restores this one whole.
 TEST_F(Failures, AFileCutShortByAFailedWriteIsRemoved) {
