@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "desktop/HelpViewer.h"
 #include "platform/LinuxPlatform.h"
 
 namespace bs {
@@ -88,17 +88,39 @@ std::string ProgramHelpDirectory() {
 // ---------------------------------------------------------------------------------------------
 // Linux HTML Help
 
+namespace {
+
+std::string g_helpLanguage;
+
+} // namespace
+
+void SetHelpLanguage(std::string subdirectory) {
+    g_helpLanguage = std::move(subdirectory);
+}
+
+const std::string& HelpLanguage() {
+    return g_helpLanguage;
+}
+
 DesktopHtmlHelp::DesktopHtmlHelp(std::string helpDirectory, UrlOpener opener)
     : helpDirectory_(std::move(helpDirectory)), opener_(std::move(opener)) {
     if (!opener_)
-        opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        opener_ = [](const QUrl& url) { return THelpViewer::Instance().ShowPage(url); };
 }
 
+// The page in the user-interface language where it has been translated, else the English one.
 bool DesktopHtmlHelp::OpenPage(const std::string& page) {
     if (page.empty())
         return false;
     const std::size_t hash = page.find('#');
-    const QString path = QString::fromStdString(helpDirectory_ + "/" + page.substr(0, hash));
+    const std::string name = page.substr(0, hash);
+    QString path = QString::fromStdString(helpDirectory_ + "/" + name);
+    if (!g_helpLanguage.empty()) {
+        const QString translated =
+            QString::fromStdString(helpDirectory_ + "/" + g_helpLanguage + "/" + name);
+        if (QFileInfo(translated).isFile())
+            path = translated;
+    }
     if (!QFileInfo(path).isFile())
         return false;
     QUrl url = QUrl::fromLocalFile(path);
@@ -108,10 +130,10 @@ bool DesktopHtmlHelp::OpenPage(const std::string& page) {
 }
 
 std::intptr_t DesktopHtmlHelp::HtmlHelp(const HtmlHelpCall& call) {
-    // The pages live in the browser, which the program cannot close: nothing stays open that
-    // belongs to the help.
-    if (call.command == HH_CLOSE_ALL)
+    if (call.command == HH_CLOSE_ALL) {
+        THelpViewer::CloseInstance();
         return 1;
+    }
     // The compiled help file stands for the help directory.
     if (!call.file || !HasExtension(*call.file, ".chm"))
         return 0;
@@ -445,7 +467,11 @@ bool THTMLhelpRouter::eventFilter(QObject* watched, QEvent* event) {
 DesktopHelpEnvironment::DesktopHelpEnvironment(std::string helpDirectory)
     : helpDirectory_(std::move(helpDirectory)) {}
 
+// The built-in viewer shows the pages wherever they are installed; only without them does the
+// desktop's own URL handler count.
 std::string DesktopHelpEnvironment::BrowserVersion() {
+    if (HtmlHelpControlKeyExists())
+        return "built-in help viewer";
     return QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toStdString();
 }
 

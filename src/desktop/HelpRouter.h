@@ -113,14 +113,21 @@ std::string HelpPageForContext(std::uint32_t context);
 // Every page that the context table names, without anchors, each once.
 std::vector<std::string> HelpPages();
 
-// Linux HTML Help: the pages of helpDirectory opened with the desktop's URL handler. The
-// library counts as loaded and its entry as found; a call succeeds when the file named has the
-// extension ".chm", its page exists and the URL handler opened it.
+// The subdirectory of the help directory that holds the pages in the user-interface language
+// ("de", "es", "nl"; empty: English, the help directory itself). A page that has not been
+// translated is shown in English.
+void SetHelpLanguage(std::string subdirectory);
+const std::string& HelpLanguage();
+
+// Linux HTML Help: the pages of helpDirectory (in the help language) shown by the opener, by
+// default the program's own help viewer. The library counts as loaded and its entry as found;
+// a call succeeds when the file named has the extension ".chm", its page exists and the opener
+// showed it. HH_CLOSE_ALL closes the viewer.
 class DesktopHtmlHelp : public HtmlHelpBackend {
 public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
-    // An empty opener uses QDesktopServices::openUrl.
+    // An empty opener shows the page in the program's help viewer.
     explicit DesktopHtmlHelp(std::string helpDirectory, UrlOpener opener = {});
 
     bool LoadLibrary() override { return true; }
@@ -252,9 +259,10 @@ public:
     virtual bool HtmlHelpControlKeyExists() = 0;
 };
 
-// Linux: a browser exists when the desktop can open a URL (xdg-open in PATH; its path stands
-// for the version), it has no build number, and the help viewer is installed when the help
-// pages are (index.html in the help directory).
+// Linux: the help viewer is installed when the help pages are (index.html in the help
+// directory); the program's own viewer then stands for the browser. Without the pages a browser
+// exists when the desktop can open a URL (xdg-open in PATH; its path stands for the version).
+// There is no build number.
 class DesktopHelpEnvironment : public HelpEnvironment {
 public:
     explicit DesktopHelpEnvironment(std::string helpDirectory = ProgramHelpDirectory());

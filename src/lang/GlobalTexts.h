@@ -85,6 +85,12 @@ struct GlobalTexts {
                                    // Title_Warning
     T255 Msg_PasswordCharacters;   // a typed password holds a character 1252 lacks; title
                                    // Title_BadPassword
+    // The built-in help viewer: its title and its buttons.
+    T100 Title_Help;
+    T100 Caption_HelpContents;
+    T100 Caption_HelpBack;
+    T100 Caption_HelpForward;
+    T100 Caption_HelpInBrowser;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -152,6 +158,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Title_FolderDirUnsafe", t.Title_FolderDirUnsafe);
     visit("Msg_FilesChanged", t.Msg_FilesChanged);
     visit("Msg_PasswordCharacters", t.Msg_PasswordCharacters);
+    visit("Title_Help", t.Title_Help);
+    visit("Caption_HelpContents", t.Caption_HelpContents);
+    visit("Caption_HelpBack", t.Caption_HelpBack);
+    visit("Caption_HelpForward", t.Caption_HelpForward);
+    visit("Caption_HelpInBrowser", t.Caption_HelpInBrowser);
 }
 
 // The program's one set of global slots (one language per process).

@@ -2,7 +2,9 @@
 # CMakeLists.txt.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 bs_add_test(help_tests
-  ${CMAKE_CURRENT_LIST_DIR}/HelpRouterTest.cpp ${PROJECT_SOURCE_DIR}/tests/ui/QtTestApp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HelpRouterTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HelpViewerTest.cpp
+  ${PROJECT_SOURCE_DIR}/tests/ui/QtTestApp.cpp
   LIBS bs_desktop Qt6::Widgets Qt6::Test)
+set_target_properties(help_tests PROPERTIES AUTOMOC ON)
 target_compile_definitions(help_tests PRIVATE
   BRACKENSHADE_HELP_SOURCE="${PROJECT_SOURCE_DIR}/resources/help")

@@ -530,27 +530,31 @@ TEST_F(HelpRouterTest, HelpCommandChecksBrowserThenViewer) {
     }
 }
 
+// Without the pages only the desktop's URL handler could show help; with them the program's own
+// viewer shows them, browser or not.
 TEST(DesktopHelpEnvironmentTest, AnswersFromTheDesktopAndTheInstalledPages) {
     QTemporaryDir pages;
     QTemporaryDir bin;
     DesktopHelpEnvironment environment(pages.path().toStdString());
-    EXPECT_FALSE(environment.HtmlHelpControlKeyExists());
-    QFile index(pages.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.close();
-    EXPECT_TRUE(environment.HtmlHelpControlKeyExists());
-    EXPECT_EQ(environment.BrowserBuild(), "");
-
     const char* oldPath = std::getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
     ::setenv("PATH", bin.path().toLocal8Bit().constData(), 1);
+    EXPECT_FALSE(environment.HtmlHelpControlKeyExists());
     EXPECT_EQ(environment.BrowserVersion(), "");
+    EXPECT_EQ(environment.BrowserBuild(), "");
     QFile opener(bin.filePath(QStringLiteral("xdg-open")));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
     opener.write("#!/bin/sh\n");
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_NE(environment.BrowserVersion(), "");
+    ASSERT_TRUE(opener.remove());
+
+    QFile index(pages.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    EXPECT_TRUE(environment.HtmlHelpControlKeyExists());
+    EXPECT_NE(environment.BrowserVersion(), "") << "no browser, but the built-in viewer";
     ::setenv("PATH", savedPath.c_str(), 1);
 }
 
@@ -587,18 +591,36 @@ TEST(HelpPagesTest, EveryContextOpensAPageAndAnchorThatExist) {
     }
 }
 
-TEST(HelpPagesTest, PagesAreCompleteAndTheirLinksLeadSomewhere) {
-    const QStringList pages = QDir(QStringLiteral(BRACKENSHADE_HELP_SOURCE))
-                                  .entryList({QStringLiteral("*.html")}, QDir::Files);
-    for (const std::string& page : HelpPages())
-        EXPECT_TRUE(pages.contains(QString::fromStdString(page))) << page;
+struct PageSet {
+    const char* directory; // under the help directory; "" for English
+    const char* lang;
+};
+
+class HelpPageSetTest : public ::testing::TestWithParam<PageSet> {};
+
+// The English pages are complete; each translation has at least its contents page; every link
+// leads to a page and anchor that exist.
+TEST_P(HelpPageSetTest, PagesAreCompleteAndTheirLinksLeadSomewhere) {
+    const PageSet set = GetParam();
+    const QString directory = QLatin1String(set.directory);
+    const auto path = [&](const QString& name) {
+        return QDir::cleanPath(directory.isEmpty() ? name : directory + QLatin1Char('/') + name);
+    };
+    const QStringList pages =
+        QDir(QStringLiteral(BRACKENSHADE_HELP_SOURCE) + QLatin1Char('/') + directory)
+            .entryList({QStringLiteral("*.html")}, QDir::Files);
+    if (directory.isEmpty()) {
+        for (const std::string& page : HelpPages())
+            EXPECT_TRUE(pages.contains(QString::fromStdString(page))) << page;
+    }
+    EXPECT_TRUE(pages.contains(QStringLiteral("index.html")));
     static const QRegularExpression link(QStringLiteral(R"re(href="([^"]+)")re"));
     for (const QString& page : pages) {
         SCOPED_TRACE(page.toStdString());
-        const QString html = ReadPage(page);
-        EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"en\">")));
+        const QString html = ReadPage(path(page));
+        EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"%1\">").arg(set.lang)));
         EXPECT_TRUE(html.contains(QStringLiteral("<title>")));
-        EXPECT_TRUE(html.contains(QStringLiteral("href=\"help.css\"")));
+        EXPECT_TRUE(html.contains(QStringLiteral("help.css\"")));
         for (auto it = link.globalMatch(html); it.hasNext();) {
             const QString target = it.next().captured(1);
             if (target.startsWith(QStringLiteral("http")) ||
@@ -606,7 +628,7 @@ TEST(HelpPagesTest, PagesAreCompleteAndTheirLinksLeadSomewhere) {
                 continue;
             const QString file = target.section(QLatin1Char('#'), 0, 0);
             const QString anchor = target.section(QLatin1Char('#'), 1);
-            const QString linked = file.isEmpty() ? html : ReadPage(file);
+            const QString linked = file.isEmpty() ? html : ReadPage(path(file));
             EXPECT_FALSE(linked.isEmpty()) << "broken link " << target.toStdString();
             if (!anchor.isEmpty() && !file.endsWith(QStringLiteral(".css"))) {
                 EXPECT_TRUE(IdsOf(linked).count(anchor)) << "no anchor " << target.toStdString();
@@ -614,6 +636,13 @@ TEST(HelpPagesTest, PagesAreCompleteAndTheirLinksLeadSomewhere) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpPageSetTest,
+                         ::testing::Values(PageSet{"", "en"}, PageSet{"de", "de"},
+                                           PageSet{"es", "es"}, PageSet{"nl", "nl"}),
+                         [](const ::testing::TestParamInfo<PageSet>& info) {
+                             return std::string(info.param.lang);
+                         });
 
 } // namespace
 } // namespace bs

@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -17,6 +20,8 @@
 
 #include "common/Cp1252.h"
 #include "config/Settings.h"
+#include "desktop/HelpRouter.h"
+#include "desktop/HelpViewer.h"
 #include "lang/Captions.h"
 #include "lang/Catalogue.h"
 #include "ui/ProgramFixture.h"
@@ -37,6 +42,20 @@ namespace {
 // Differs from the address the build configures, so a web-site item that shows it got it from
 // the start-up.
 const std::string kWebSite = "https://www.brackenshade.example.net/start";
+
+std::string ToCode(Language language) {
+    switch (language) {
+    case Language::Dutch:
+        return "nl";
+    case Language::German:
+        return "de";
+    case Language::Spanish:
+        return "es";
+    case Language::English:
+        break;
+    }
+    return "";
+}
 
 QString ToQ(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -363,6 +382,44 @@ TEST_P(LanguageStartTest, TheProgramsOwnDialogAndNoticesFollowTheLanguage) {
     EXPECT_EQ(Cp1252ToUtf8(boxes.messages[1].text), text("Global.Msg_NoSystemTray"));
     EXPECT_EQ(Cp1252ToUtf8(boxes.messages[1].caption), text("Global.Title_NoSystemTray"));
     EXPECT_FALSE(boxes.messages[1].modal);
+}
+
+// With no browser on the desktop at all, the help command and F1 open the program's own viewer
+// on the right page, in the language of the user interface.
+TEST_P(LanguageStartTest, HelpOpensInTheViewerWithoutABrowser) {
+    const LanguageSample& sample = GetParam();
+    QTemporaryDir emptyPath;
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", emptyPath.path().toLocal8Bit().constData(), 1);
+    languageName = sample.name;
+    Start();
+    WaitForFirstSplashEnd();
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    const std::string directory =
+        sample.language == Language::English ? "help" : "help/" + ToCode(sample.language);
+
+    main.Button_Help->click();
+    THelpViewer& viewer = THelpViewer::Instance();
+    EXPECT_TRUE(viewer.isVisible());
+    const QUrl contents = viewer.CurrentPage();
+    EXPECT_TRUE(contents.path().endsWith(QString::fromStdString("/" + directory + "/index.html")))
+        << contents.toString().toStdString();
+    THelpViewer::CloseInstance();
+
+    // The offscreen platform activates no window: the router is told which form is active.
+    THTMLhelpRouter* router = THTMLhelpRouter::Instance();
+    ASSERT_NE(router, nullptr);
+    router->ActiveForm = [&main] { return static_cast<QWidget*>(&main); };
+    router->ActiveFormChange();
+    QTest::keyClick(main.ListBox_Folders, Qt::Key_F1);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.CurrentPage().fragment(), QStringLiteral("tray"));
+    EXPECT_EQ(viewer.CurrentPage().path(), contents.path());
+    THelpViewer::CloseInstance();
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(FourLanguages, LanguageStartTest, ::testing::ValuesIn(kSamples),

@@ -10,6 +10,7 @@
 #include "config/MasterPassword.h"
 #include "config/Settings.h"
 #include "desktop/HelpRouter.h"
+#include "desktop/HelpViewer.h"
 #include "engine/Foldset.h"
 #include "ui/ProgramFixture.h"
 #include "ui/common/Forms.h"
@@ -116,17 +117,17 @@ private:
     std::string savedPath_;
 };
 
-TEST_F(HelpCommandTest, WithoutABrowserTheHelpCommandSaysSo) {
+// The "upgrade your browser" message belongs to a desktop without the help pages; with them the
+// program's own viewer shows the help, browser or not.
+TEST_F(HelpCommandTest, WithoutABrowserTheViewerShowsTheHelp) {
     ASSERT_TRUE(QFile::exists(QString::fromStdString(ProgramHelpDirectory() + "/index.html")));
     Start();
     WaitForFirstSplashEnd();
     TForm_Main& main = Main();
     main.Upgrade->trigger(); // the tray menu's Help item
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].text, main.Slots.Text_BrowserNoHtmlHelp.Text());
-    EXPECT_EQ(boxes.messages[0].text.rfind("The Microsoft Internet Explorer installed", 0), 0u);
-    EXPECT_EQ(boxes.messages[0].caption, "Brackenshade");
-    EXPECT_EQ(boxes.messages[0].icon, BoxIcon::None);
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+    EXPECT_TRUE(THelpViewer::Instance().isVisible());
+    THelpViewer::CloseInstance();
 }
 
 TEST_F(HelpCommandTest, WithABrowserTheHelpGoesToTheRouter) {

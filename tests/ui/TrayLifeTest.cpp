@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/HelpViewer.h"
 #include "engine/Foldset.h"
 #include "ui/ProgramFixture.h"
 #include "ui/common/Forms.h"
@@ -234,10 +235,13 @@ TEST_F(ProgramTest, TheWebSiteAndHelpItemsAreNotGuarded) {
     EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://brackenshade.example.org/")));
     EXPECT_EQ(recorder.opened[1], recorder.opened[0]);
 
-    // Help with the window on screen: the help opens, or its check says why it cannot (which
-    // of the two depends on the machine's browser).
+    // Help with the window on screen: the program's own viewer shows the contents.
     main.Upgrade->trigger();
-    EXPECT_TRUE(recorder.opened.size() == 3u || boxes.messages.size() == 1u);
+    EXPECT_EQ(recorder.opened.size(), 2u);
+    EXPECT_TRUE(boxes.messages.empty());
+    EXPECT_TRUE(THelpViewer::Instance().isVisible());
+    EXPECT_EQ(THelpViewer::Instance().CurrentPage().fileName(), QStringLiteral("index.html"));
+    THelpViewer::CloseInstance();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_TRUE(IsIn(main, Presence::OnScreen));

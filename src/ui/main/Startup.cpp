@@ -8,8 +8,10 @@
 
 #include "config/Settings.h"
 #include "desktop/HelpRouter.h"
+#include "desktop/HelpViewer.h"
 #include "lang/ApplyLanguage.h"
 #include "lang/Catalogue.h"
+#include "lang/GlobalTexts.h"
 #include "platform/LinuxPlatform.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Resources.h"
@@ -143,6 +145,27 @@ void Program::ApplyLanguage() {
     main_->WebSiteCaption = options_.webSiteCaption;
     bs::ApplyLanguage(options_.languageName, options_.webSiteCaption);
     language_ = LanguageFromName(options_.languageName);
+    ApplyHelpLanguage(language_);
+}
+
+// The help pages and the help viewer's own texts in the user-interface language.
+void ApplyHelpLanguage(std::optional<Language> language) {
+    std::string subdirectory;
+    if (language == Language::Dutch)
+        subdirectory = "nl";
+    else if (language == Language::German)
+        subdirectory = "de";
+    else if (language == Language::Spanish)
+        subdirectory = "es";
+    SetHelpLanguage(subdirectory);
+    if (!language) {
+        THelpViewer::SetTexts({});
+        return;
+    }
+    const GlobalTexts& texts = Texts();
+    THelpViewer::SetTexts({Qs(texts.Title_Help.Text()), Qs(texts.Caption_HelpContents.Text()),
+                           Qs(texts.Caption_HelpBack.Text()), Qs(texts.Caption_HelpForward.Text()),
+                           Qs(texts.Caption_HelpInBrowser.Text())});
 }
 
 namespace {

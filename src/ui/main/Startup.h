@@ -61,6 +61,10 @@ private:
     std::optional<Language> language_;
 };
 
+// Points the help at the pages of the language (English without one) and gives the help viewer
+// the language's texts.
+void ApplyHelpLanguage(std::optional<Language> language);
+
 // main(): the application object, the start-up and the event loop. With
 // BRACKENSHADE_SCREENSHOT_DIR set, the program saves pictures of the splash and of the main
 // window there and ends.
