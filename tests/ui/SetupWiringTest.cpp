@@ -1,5 +1,6 @@
 // The configuration dialog, the first-run step and the help command as the whole program uses
 // them: started as the user starts it, over a temporary drive and configuration directory.
+#include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -94,6 +95,37 @@ TEST_F(ProgramTest, FirstStartWithoutAMasterPasswordAsksForOne) {
 
 // The help command's checks as the desktop answers them: the help pages beside the test
 // program (copied there by the build), and a PATH with or without xdg-open.
+// The settings page's autostart box shows whether the entry exists; OK writes or removes it.
+TEST_F(ProgramTest, TheAutostartBoxFollowsAndSetsTheEntry) {
+    QTemporaryDir configHome;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+    const QString entry = configHome.filePath(QStringLiteral("autostart/brackenshade.desktop"));
+    Start();
+    WaitForFirstSplashEnd();
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    for (const bool wanted : {true, false}) {
+        SCOPED_TRACE(wanted);
+        bool shownBefore = wanted;
+        WhenModal([&](QWidget* dialog) {
+            auto* box = Find<QCheckBox>(dialog, "CheckBox_Autostart");
+            shownBefore = box->isChecked();
+            box->setChecked(wanted);
+            ClickButton(dialog, "Button_Ok");
+        });
+        main.Button_Setup->click();
+        EXPECT_EQ(shownBefore, !wanted);
+        EXPECT_EQ(QFile::exists(entry), wanted);
+    }
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+}
+
 class HelpCommandTest : public ProgramTest {
 protected:
     HelpCommandTest() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include "config/PasswordRules.h"
 #include "config/RuleTexts.h"
 #include "config/Settings.h"
+#include "desktop/Autostart.h"
 #include "desktop/HelpRouter.h"
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
@@ -212,12 +214,14 @@ void TForm_Setup::BuildSettingsPage(QWidget* page) {
     Image_Options->setPixmap(ProgramIcon().pixmap(32, 32));
     Image_Options->setAlignment(Qt::AlignCenter);
     GroupBox_Settings =
-        Make<QGroupBox>(Panel_Options, "GroupBox_Settings", QRect(64, 12, 372, 132));
+        Make<QGroupBox>(Panel_Options, "GroupBox_Settings", QRect(64, 12, 372, 160));
     CheckBox_AutoEncrypt =
         Make<QCheckBox>(GroupBox_Settings, "CheckBox_AutoEncrypt", QRect(12, 24, 352, 22));
     Checkbox_TrashFiles =
         Make<QCheckBox>(GroupBox_Settings, "Checkbox_TrashFiles", QRect(12, 52, 352, 22));
     Button_Password = MakeButton(GroupBox_Settings, "Button_Password", QRect(12, 90, 180, 25));
+    CheckBox_Autostart =
+        Make<QCheckBox>(GroupBox_Settings, "CheckBox_Autostart", QRect(12, 126, 352, 22));
     SetHelpContext(Button_Password, kHelpMasterPasswordChange);
 }
 
@@ -285,6 +289,7 @@ void TForm_Setup::FormShow() {
     CheckBox_AutoEncrypt->setChecked(settings.AutoEncrypt);
     Checkbox_TrashFiles->setChecked(settings.TrashFiles);
     MasterPasswordCode = settings.MasterPasswordCode;
+    CheckBox_Autostart->setChecked(AutostartEnabled());
 }
 
 void TForm_Setup::FormActivate() {
@@ -775,10 +780,18 @@ bool TForm_Setup::SaveCurrentSettings() {
     settings.AutoEncrypt = CheckBox_AutoEncrypt->isChecked();
     settings.TrashFiles = Checkbox_TrashFiles->isChecked();
     settings.MasterPasswordCode = MasterPasswordCode;
-    if (SaveSettings(*context_.platform, context_.settingsFile, settings))
-        return true;
-    ReportUnableToWrite(this, context_.settingsFile);
-    return false;
+    if (!SaveSettings(*context_.platform, context_.settingsFile, settings)) {
+        ReportUnableToWrite(this, context_.settingsFile);
+        return false;
+    }
+    // The entry is touched only when the box was changed.
+    const bool autostart = CheckBox_Autostart->isChecked();
+    if (autostart != AutostartEnabled() &&
+        !SetAutostart(autostart, QCoreApplication::applicationFilePath().toStdString())) {
+        ReportUnableToWrite(this, AutostartEntryPath());
+        return false;
+    }
+    return true;
 }
 
 void TForm_Setup::Button_OkClick() {

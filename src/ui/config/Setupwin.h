@@ -91,6 +91,9 @@ public:
     QGroupBox* GroupBox_Settings;
     QCheckBox* CheckBox_AutoEncrypt;
     QCheckBox* Checkbox_TrashFiles;
+    // Start the program at every login (the desktop's autostart entry); shows whether the entry
+    // exists, and OK writes or removes it.
+    QCheckBox* CheckBox_Autostart;
     QPushButton* Button_Password;
 
     // The dialog's message texts, written by the catalogue.
