@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "cipher/Blowfish.h"
@@ -61,6 +62,7 @@ private:
     void PathTooLong(const std::string& path);
     void NameNotStorable(const std::string& hostPath);
     void RollBack();
+    void KeepChanged(std::size_t k);
     void RestoreAttributes();
     void CleanUp();
     void RemoveSubdirectories(const std::string& directory);
@@ -82,8 +84,11 @@ private:
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     std::vector<std::string> files_;                   // the encrypted files, all drives together
     std::vector<int> modes_;                           // their permission bits before the run
-    std::unique_ptr<File> archive_;                    // the staged definition file being written
-    std::vector<char> staged_;                         // drives whose archive has been staged
+    // What each file was when it was read; nullopt when it changed while being read.
+    std::vector<std::optional<FileIdentity>> identities_;
+    std::vector<std::string> changed_; // files not wiped because they are no longer what was read
+    std::unique_ptr<File> archive_;    // the staged definition file being written
+    std::vector<char> staged_;         // drives whose archive has been staged
     std::int32_t checksum_ = 0;
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
@@ -259,6 +264,13 @@ void EncryptRun::Run() {
     if (failedWipe_)
         ShowWarning(context_, texts_.Msg_CannotRemoveEncrypted.Text(),
                     texts_.Title_EncryptError.Text());
+    if (!changed_.empty()) {
+        std::string list;
+        for (const std::string& path : changed_)
+            list += (list.empty() ? "" : "\r") + path;
+        ShowWarning(context_, WithSubject(texts_.Msg_FilesChanged.Text(), list),
+                    texts_.Title_Warning.Text());
+    }
     dialog_.Close();
 }
 
@@ -393,11 +405,13 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
     folder_.SavedAttributes[files_.size()] = rec.Attr;
     files_.push_back(path);
     modes_.push_back(mode);
+    identities_.emplace_back();
     lastFile_ = path;
     const bool readOnly = platform_.SetAttributes(path, rec.Attr | faReadOnly);
 
     auto file = platform_.OpenRead(path);
-    if (!file)
+    FileIdentity before;
+    if (!file || !file->Identify(before))
         return kReadFailure;
     // Exactly the size the header records is stored; a file that turns out shorter cannot
     // be stored faithfully and fails like a read error.
@@ -421,7 +435,20 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
     file.reset();
     if (!readOnly) // reading changes no attribute: only a failed first attempt is repeated
         platform_.SetAttributes(path, rec.Attr | faReadOnly);
+    // Remembered only when nothing changed while it was read (our own retry above may have
+    // changed its change time): the wipe then checks it is still this very file.
+    FileIdentity after;
+    if (platform_.Identify(path, after) && before.size == rec.Size && SameContents(before, after) &&
+        (!readOnly || before.changedNs == after.changedNs))
+        identities_.back() = after;
     return 1;
+}
+
+void EncryptRun::KeepChanged(std::size_t k) {
+    changed_.push_back(files_[k]);
+    if (modes_[k] >= 0)
+        platform_.SetMode(files_[k], modes_[k]);
+    platform_.SetAttributes(files_[k], folder_.SavedAttributes[k]);
 }
 
 void EncryptRun::RollBack() {
@@ -452,12 +479,23 @@ void EncryptRun::CleanUp() {
     std::vector<bool> remove(files_.size(), false);
     for (std::size_t k = 0; k < files_.size(); ++k) {
         StepGauge();
+        ui_.ProcessMessages();
+        // Only the file that was archived, unchanged, is wiped: one written to, replaced or
+        // reached through a link since then stays as it is, beside its archived contents.
+        FileIdentity now;
+        if (!identities_[k] || !platform_.Identify(files_[k], now) || !(now == *identities_[k])) {
+            KeepChanged(k);
+            continue;
+        }
         const bool cleared = platform_.SetAttributes(files_[k], 0);
-        const WipeStep step = folder_.Overwrite(files_[k], false, cleared);
+        const WipeStep step = folder_.Overwrite(files_[k], false, cleared, &now);
+        if (step == WipeStep::Changed) {
+            KeepChanged(k);
+            continue;
+        }
         remove[k] = step == WipeStep::Overwritten || step == WipeStep::OnlyUnlink;
         if (!remove[k])
             failedWipe_ = true;
-        ui_.ProcessMessages();
     }
     for (char letter : staged_) {
         std::vector<std::string> onDrive;

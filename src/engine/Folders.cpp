@@ -209,7 +209,8 @@ void TFolder::DeleteDefinitionFiles() {
     RememberDrives(context_, FileId, "");
 }
 
-WipeStep TFolder::Overwrite(const std::string& path, bool sync, bool attributesCleared) {
+WipeStep TFolder::Overwrite(const std::string& path, bool sync, bool attributesCleared,
+                            const FileIdentity* expected) {
     Platform& platform = *context_.platform;
     if (!attributesCleared) {
         const int attr = platform.GetAttributes(path);
@@ -226,6 +227,9 @@ WipeStep TFolder::Overwrite(const std::string& path, bool sync, bool attributesC
                     texts.Title_RemoveFileError.Text());
         return WipeStep::CannotOpen;
     }
+    FileIdentity opened;
+    if (expected && (!file->Identify(opened) || !SameContents(opened, *expected)))
+        return WipeStep::Changed;
     const std::int64_t size = file->Size();
     if (size < 0)
         return WipeStep::WriteFailed;

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "engine/Context.h"
+#include "platform/Platform.h"
 
 namespace bs {
 
 enum FolderState : std::uint8_t { fsUnknown = 0, fsEncrypted = 1, fsDecrypted = 2 };
 
 // The first half of wiping a file: what overwriting it with the wipe pattern came to.
-enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed };
+// Changed: the open file is not the one expected (nothing was written).
+enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed, Changed };
 
 inline constexpr int kSavedAttributesSize = 32769; // indices 0..32768
 inline constexpr const char* kFolderDirName = "Brackenshade.DIR";
@@ -53,7 +55,9 @@ public:
     bool WipeFile(const std::string& path);
     // Overwrites a file with the wipe pattern without removing it (read-only and hidden cleared,
     // a file with other hard links left alone); reports an unopenable file as WipeFile does.
-    WipeStep Overwrite(const std::string& path, bool sync, bool attributesCleared = false);
+    // With expected, the file opened must still have that device, inode, size and last write.
+    WipeStep Overwrite(const std::string& path, bool sync, bool attributesCleared = false,
+                       const FileIdentity* expected = nullptr);
 
     void Encrypt();
     bool Decrypt(const std::string& password);

@@ -1,5 +1,7 @@
 #include "platform/Attributes.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <sys/xattr.h>
 #include <vector>
@@ -91,6 +93,15 @@ int DosAttributes(const std::string& hostPath, const struct stat& st, bool follo
     return attr;
 }
 
+namespace {
+
+// chmod on the entry itself: a link in its place is refused, not followed.
+int ChangeMode(const std::string& hostPath, mode_t mode, bool followLinks) {
+    return ::fchmodat(AT_FDCWD, hostPath.c_str(), mode, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
 bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
     struct stat st {};
     if ((followLinks ? ::stat(hostPath.c_str(), &st) : ::lstat(hostPath.c_str(), &st)) != 0)
@@ -115,7 +126,7 @@ bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
             const std::string value = FormatDosAttrib(wanted | keep);
             // user.* attributes need write permission: lend the owner's write bit meanwhile.
             const bool lend = (mode & S_IWUSR) == 0;
-            if (lend && ::chmod(hostPath.c_str(), mode | S_IWUSR) != 0)
+            if (lend && ChangeMode(hostPath, mode | S_IWUSR, followLinks) != 0)
                 return false;
             const int rc =
                 followLinks
@@ -124,17 +135,17 @@ bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
             if (rc != 0) {
                 const int savedErrno = errno;
                 if (lend)
-                    ::chmod(hostPath.c_str(), mode);
+                    ChangeMode(hostPath, mode, followLinks);
                 errno = savedErrno;
                 if (savedErrno != ENOTSUP || (wanted & (faHidden | faSysFile)))
                     return false;
             }
             if (lend && finalMode == mode)
-                return ::chmod(hostPath.c_str(), mode) == 0;
+                return ChangeMode(hostPath, mode, followLinks) == 0;
         }
     }
     if (finalMode != mode)
-        return ::chmod(hostPath.c_str(), finalMode) == 0;
+        return ChangeMode(hostPath, finalMode, followLinks) == 0;
     return true;
 }
 

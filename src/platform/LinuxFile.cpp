@@ -87,11 +87,12 @@ FileIdentity IdentityOf(const struct stat& st) {
     return id;
 }
 
-std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode) {
+std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode,
+                                   bool followLinks) {
     int flags = O_CLOEXEC | O_NONBLOCK; // non-blocking only until it is known to be a file
     switch (how) {
     case OpenMode::Read:
-        flags |= O_RDONLY;
+        flags |= O_RDONLY | (followLinks ? 0 : O_NOFOLLOW);
         break;
     case OpenMode::Write:
         flags |= O_RDWR | O_NOFOLLOW;

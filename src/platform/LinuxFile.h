@@ -17,7 +17,9 @@ enum class OpenMode {
 // Only regular files open. Writing never follows a symbolic link in the last component, so a
 // link planted where a file is expected cannot redirect a write or a wipe. A file created with
 // a mode that grants nothing to group and others is narrowed to that even when it existed.
-std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode = 0666);
+// Reading follows a link in the last component only when followLinks is set.
+std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode = 0666,
+                                   bool followLinks = true);
 
 FileIdentity IdentityOf(const struct stat& st);
 

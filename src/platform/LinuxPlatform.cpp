@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/Anchor.h"
 #include "platform/Attributes.h"
 #include "platform/DriveDetect.h"
 #include "platform/LinuxFile.h"
@@ -17,8 +18,21 @@
 namespace bs {
 namespace {
 
-bool StatPath(const ResolvedPath& p, struct stat& st) {
-    return (p.followLinks ? ::stat(p.host.c_str(), &st) : ::lstat(p.host.c_str(), &st)) == 0;
+// A path reached without following a link below its drive's root; nullopt when it cannot be.
+std::optional<Anchor> Reach(const DriveMap& map, const std::string& current,
+                            const std::string& path) {
+    const auto resolved = ResolvePath(map, current, path);
+    if (!resolved)
+        return std::nullopt;
+    return Anchor::Open(*resolved);
+}
+
+int NoFollow(const Anchor& a) {
+    return a.followLinks() ? 0 : AT_SYMLINK_NOFOLLOW;
+}
+
+bool StatAt(const Anchor& a, struct stat& st) {
+    return ::fstatat(a.directory(), a.name().c_str(), &st, NoFollow(a)) == 0;
 }
 
 // A plain file or a directory: what the layer treats as existing content.
@@ -61,16 +75,16 @@ bool LinuxPlatform::FindFiles(const std::string& pattern, int attr, std::vector<
     out.clear();
     std::string dir, mask;
     SplitPattern(pattern, dir, mask);
-    const auto resolved = ResolvePath(map_, current_, dir.empty() ? current_ : dir);
-    return resolved && ListDirectory(*resolved, mask, attr, out);
+    const auto a = Reach(map_, current_, dir.empty() ? current_ : dir);
+    return a && ListDirectory(a->Resolved(), mask, attr, out);
 }
 
 int LinuxPlatform::GetAttributes(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || !StatPath(*resolved, st))
+    if (!a || !StatAt(*a, st))
         return -1;
-    return DosAttributes(resolved->host, st, resolved->followLinks);
+    return DosAttributes(a->path(), st, a->followLinks());
 }
 
 int LinuxPlatform::NewEntryMode(bool directory) {
@@ -81,73 +95,77 @@ int LinuxPlatform::NewEntryMode(bool directory) {
 }
 
 bool LinuxPlatform::SetAttributes(const std::string& path, int attr) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved && SetDosAttributes(resolved->host, attr, resolved->followLinks);
+    const auto a = Reach(map_, current_, path);
+    return a && SetDosAttributes(a->path(), attr, a->followLinks());
 }
 
 bool LinuxPlatform::Exists(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    return resolved && StatPath(*resolved, st);
+    return a && StatAt(*a, st);
 }
 
 int LinuxPlatform::LinkCount(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || !StatPath(*resolved, st))
+    if (!a || !StatAt(*a, st))
         return -1;
     return static_cast<int>(st.st_nlink);
 }
 
 int LinuxPlatform::GetMode(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || !StatPath(*resolved, st))
+    if (!a || !StatAt(*a, st))
         return -1;
     return static_cast<int>(st.st_mode & 07777);
 }
 
 bool LinuxPlatform::SetMode(const std::string& path, int mode) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || !StatPath(*resolved, st) || !IsFileOrDirectory(st))
+    if (!a || !StatAt(*a, st) || !IsFileOrDirectory(st))
         return false; // chmod would act on a link's target
-    return ::chmod(resolved->host.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+    return ::fchmodat(a->directory(), a->name().c_str(), static_cast<mode_t>(mode & 07777),
+                      NoFollow(*a)) == 0;
 }
 
 Ownership LinuxPlatform::GetOwnership(const std::string& path) {
     const auto resolved = ResolvePath(map_, current_, path);
+    if (!resolved)
+        return Ownership::Missing;
+    const auto a = Anchor::Open(*resolved);
     struct stat st {};
-    if (!resolved || ::lstat(resolved->host.c_str(), &st) != 0)
-        return resolved && errno == ENOENT ? Ownership::Missing : Ownership::Foreign;
+    if (!a || ::fstatat(a->directory(), a->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Ownership::Missing : Ownership::Foreign;
     const bool own = (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && st.st_uid == ::geteuid() &&
                      (st.st_mode & 022) == 0;
     return own ? Ownership::Own : Ownership::Foreign;
 }
 
 bool LinuxPlatform::Identify(const std::string& path, FileIdentity& out) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || ::lstat(resolved->host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!a || !StatAt(*a, st) || !S_ISREG(st.st_mode))
         return false;
     out = IdentityOf(st);
     return true;
 }
 
 bool LinuxPlatform::CreateDirectory(const std::string& path, bool privateDir) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved && ::mkdir(resolved->host.c_str(), privateDir ? 0700 : 0777) == 0;
+    const auto a = Reach(map_, current_, path);
+    return a && ::mkdirat(a->directory(), a->name().c_str(), privateDir ? 0700 : 0777) == 0;
 }
 
 bool LinuxPlatform::RemoveDirectory(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved && ::rmdir(resolved->host.c_str()) == 0;
+    const auto a = Reach(map_, current_, path);
+    return a && ::unlinkat(a->directory(), a->name().c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool LinuxPlatform::ChangeDirectory(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || !StatPath(*resolved, st) || !S_ISDIR(st.st_mode))
+    if (!a || !StatAt(*a, st) || !S_ISDIR(st.st_mode))
         return false;
     std::string dir = path;
     while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/'))
@@ -170,8 +188,10 @@ std::string LinuxPlatform::CurrentDirectory() {
 namespace {
 
 // Flushes a directory (its entries) or, with wholeFileSystem, everything on its file system.
-bool FlushDirectory(const std::string& host, bool wholeFileSystem) {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool FlushDirectory(const Anchor& a, bool wholeFileSystem) {
+    const int fd =
+        ::openat(a.directory(), a.name().c_str(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (a.followLinks() ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return false;
     const bool ok = (wholeFileSystem ? ::syncfs(fd) : ::fsync(fd)) == 0;
@@ -182,60 +202,62 @@ bool FlushDirectory(const std::string& host, bool wholeFileSystem) {
 } // namespace
 
 bool LinuxPlatform::SyncDirectory(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved && FlushDirectory(resolved->host, false);
+    const auto a = Reach(map_, current_, path);
+    return a && FlushDirectory(*a, false);
 }
 
 bool LinuxPlatform::SyncFileSystem(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved && FlushDirectory(resolved->host, true);
+    const auto a = Reach(map_, current_, path);
+    return a && FlushDirectory(*a, true);
 }
 
 std::unique_ptr<File> LinuxPlatform::OpenRead(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved ? OpenHostFile(resolved->host, OpenMode::Read) : nullptr;
+    const auto a = Reach(map_, current_, path);
+    return a ? OpenHostFile(a->path(), OpenMode::Read, 0, a->followLinks()) : nullptr;
 }
 
 std::unique_ptr<File> LinuxPlatform::OpenWrite(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved ? OpenHostFile(resolved->host, OpenMode::Write) : nullptr;
+    const auto a = Reach(map_, current_, path);
+    return a ? OpenHostFile(a->path(), OpenMode::Write) : nullptr;
 }
 
 std::unique_ptr<File> LinuxPlatform::Create(const std::string& path, int mode) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved ? OpenHostFile(resolved->host, OpenMode::Create, mode) : nullptr;
+    const auto a = Reach(map_, current_, path);
+    return a ? OpenHostFile(a->path(), OpenMode::Create, mode) : nullptr;
 }
 
 bool LinuxPlatform::DeleteFile(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
+    const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!resolved || !StatPath(*resolved, st) || S_ISDIR(st.st_mode))
+    if (!a || !StatAt(*a, st) || S_ISDIR(st.st_mode))
         return false;
-    return ::unlink(resolved->host.c_str()) == 0;
+    return ::unlinkat(a->directory(), a->name().c_str(), 0) == 0;
 }
 
 bool LinuxPlatform::Rename(const std::string& from, const std::string& to) {
-    const auto source = ResolvePath(map_, current_, from);
-    const auto target = ResolvePath(map_, current_, to);
-    return source && target && ::rename(source->host.c_str(), target->host.c_str()) == 0;
+    const auto source = Reach(map_, current_, from);
+    const auto target = Reach(map_, current_, to);
+    return source && target &&
+           ::renameat(source->directory(), source->name().c_str(), target->directory(),
+                      target->name().c_str()) == 0;
 }
 
 std::unique_ptr<Lock> LinuxPlatform::TryLock(const std::string& path) {
-    const auto resolved = ResolvePath(map_, current_, path);
-    return resolved ? LockHostFile(resolved->host) : nullptr;
+    const auto a = Reach(map_, current_, path);
+    return a ? LockHostFile(a->path()) : nullptr;
 }
 
 std::string LinuxPlatform::ReadProfileString(const std::string& file, const std::string& section,
                                              const std::string& key,
                                              const std::string& defaultValue) {
-    const auto resolved = ResolvePath(map_, current_, file);
-    return resolved ? ReadProfile(resolved->host, section, key, defaultValue) : defaultValue;
+    const auto a = Reach(map_, current_, file);
+    return a ? ReadProfile(a->path(), section, key, defaultValue) : defaultValue;
 }
 
 bool LinuxPlatform::WriteProfileString(const std::string& file, const std::string& section,
                                        const std::string& key, const std::string& value) {
-    const auto resolved = ResolvePath(map_, current_, file);
-    return resolved && WriteProfile(resolved->host, section, key, value);
+    const auto a = Reach(map_, current_, file);
+    return a && WriteProfile(a->path(), section, key, value);
 }
 
 bool LinuxPlatform::GetWindowsDirectory(std::string& out) {

@@ -49,6 +49,8 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
         return false;
     }
 
+    // Entries are looked at through the open directory, never through its path again.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     bool complete = true;
     for (;;) {
         errno = 0;
@@ -71,7 +73,7 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
             continue; // gone meanwhile
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;
-        const int entryAttr = DosAttributes(Join(dir.host, entry->d_name), st, false);
+        const int entryAttr = DosAttributes(Join(self, entry->d_name), st, false);
         if (entryAttr & ~attr & kFilteredBits)
             continue;
         out.push_back(MakeRecord(std::move(name), raw, exact, st, entryAttr));
@@ -84,7 +86,7 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
             if (!MatchesMask(mask, dots) || ::fstatat(fd, dots, &st, 0) != 0)
                 continue;
             out.push_back(
-                MakeRecord(dots, dots, true, st, DosAttributes(Join(dir.host, dots), st, true)));
+                MakeRecord(dots, dots, true, st, DosAttributes(Join(self, dots), st, true)));
         }
     }
     ::closedir(stream);

@@ -52,7 +52,7 @@ std::optional<ResolvedPath> ResolvePath(const DriveMap& map, const std::string& 
     if (path.empty() || path.find('\0') != std::string::npos)
         return std::nullopt;
     if (path[0] == '/')
-        return ResolvedPath{path, true};
+        return ResolvedPath{path, true, {}, {}};
 
     std::string full = path;
     if (!HasDrivePrefix(full)) {
@@ -74,10 +74,12 @@ std::optional<ResolvedPath> ResolvePath(const DriveMap& map, const std::string& 
     ResolvedPath resolved;
     resolved.host = mapping->directory;
     const auto parts = Components(rest);
+    resolved.driveDirectory = mapping->directory;
     for (const auto& part : parts) {
         if (resolved.host.empty() || resolved.host.back() != '/')
             resolved.host += '/';
-        resolved.host += Cp1252ToUtf8(part);
+        resolved.below.push_back(Cp1252ToUtf8(part));
+        resolved.host += resolved.below.back();
     }
     resolved.followLinks = parts.empty();
     return resolved;

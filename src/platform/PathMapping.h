@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/LinuxPlatform.h"
 
@@ -11,6 +12,10 @@ namespace bs {
 struct ResolvedPath {
     std::string host;         // UTF-8 host path
     bool followLinks = false; // a drive root or a host path given as such: links are followed
+    // For a path on a drive: the drive's host directory and the host names below it, each of
+    // which is looked up without following a link (see Anchor.h). Empty for a host path.
+    std::string driveDirectory;
+    std::vector<std::string> below;
 };
 
 // 0 for A, 25 for Z; lower-case letters count too. nullopt for anything else.

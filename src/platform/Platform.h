@@ -54,6 +54,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The same file with the same contents as far as the file system tells: device, inode, size
+// and last write (the change time moves with every attribute change, too).
+inline bool SameContents(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modifiedNs == b.modifiedNs;
+}
+
 // Whose an existing entry is, for the program's own directories and files.
 enum class Ownership {
     Missing,

@@ -88,6 +88,13 @@ bool FaultyPlatform::Count(FaultKind kind, const std::string& path, const std::s
     const std::size_t k = Index(kind);
     ++calls_[k];
     ++totalCalls_;
+    for (Race& race : races_) {
+        if (race.action && race.kind == kind && race.path == path) {
+            auto action = std::move(race.action);
+            race.action = nullptr;
+            action();
+        }
+    }
     if (filter_ && !filter_(path) && (otherPath.empty() || !filter_(otherPath)))
         return false;
     ++eligible_[k];

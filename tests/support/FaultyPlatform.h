@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -58,6 +59,13 @@ public:
     // "Write #3 (C:\Brackenshade.DIR\123456.FLD)" for the last failed call; empty when none.
     std::string LastFailure() const;
     int Failures() const { return failures_; }
+    // Runs action once, when the first call of this kind on exactly this path is counted and
+    // before it is made: for races, such as a directory swapped for a link or a file written
+    // to while another file is archived.
+    void BeforeCall(FaultKind kind, std::string path, std::function<void()> action) {
+        races_.push_back(Race{kind, std::move(path), std::move(action)});
+    }
+
     // Forgets counts, plans, the filter and the last failure.
     void Reset();
 
@@ -110,6 +118,12 @@ private:
     long failCallNumber_ = 0;
     int failures_ = 0;
     std::function<bool(const std::string&)> filter_;
+    struct Race {
+        FaultKind kind;
+        std::string path;
+        std::function<void()> action;
+    };
+    std::vector<Race> races_;
     std::string lastFailure_;
 };
 

@@ -1,0 +1,62 @@
+#include "platform/Anchor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bs {
+namespace {
+
+int OpenDirectory(int at, const char* name, bool followLinks) {
+    return ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+}
+
+} // namespace
+
+std::optional<Anchor> Anchor::Open(const ResolvedPath& path) {
+    if (path.driveDirectory.empty()) {
+        // A host path: its parent as the system finds it.
+        const std::size_t slash = path.host.rfind('/');
+        if (slash == std::string::npos) {
+            errno = EINVAL;
+            return std::nullopt;
+        }
+        const std::string parent = slash == 0 ? "/" : path.host.substr(0, slash);
+        std::string name = path.host.substr(slash + 1);
+        const int dir = OpenDirectory(AT_FDCWD, parent.c_str(), true);
+        if (dir < 0)
+            return std::nullopt;
+        return Anchor(dir, name.empty() ? "." : std::move(name), path.followLinks);
+    }
+    // The drive's own directory may be a link (a mapping to /home/u); nothing below it may be.
+    int dir = OpenDirectory(AT_FDCWD, path.driveDirectory.c_str(), true);
+    for (std::size_t i = 0; dir >= 0 && i + 1 < path.below.size(); ++i) {
+        const int next = OpenDirectory(dir, path.below[i].c_str(), false);
+        const int savedErrno = errno;
+        ::close(dir);
+        errno = savedErrno;
+        dir = next;
+    }
+    if (dir < 0)
+        return std::nullopt;
+    if (path.below.empty())
+        return Anchor(dir, ".", true);
+    return Anchor(dir, path.below.back(), false);
+}
+
+Anchor::Anchor(int dir, std::string name, bool followLinks)
+    : dir_(dir), name_(std::move(name)), followLinks_(followLinks),
+      path_("/proc/self/fd/" + std::to_string(dir) + "/" + name_) {}
+
+Anchor::Anchor(Anchor&& other) noexcept
+    : dir_(other.dir_), name_(std::move(other.name_)), followLinks_(other.followLinks_),
+      path_(std::move(other.path_)) {
+    other.dir_ = -1;
+}
+
+Anchor::~Anchor() {
+    if (dir_ >= 0)
+        ::close(dir_);
+}
+
+} // namespace bs
