@@ -17,8 +17,16 @@ int DeleteCommand::Run(Session& session) {
     }
     if (folder->State == fsUnknown)
         return kExitFailed; // its definition could not be read (reported)
-    folder->DeleteDefinitionFiles();
-    return session.ui().Complained() ? kExitFailed : kExitDone;
+    // Under the folder's lock: a run of another program may have encrypted it meanwhile.
+    switch (folder->DeleteFromDisk()) {
+    case DiskOutcome::Done:
+        return session.ui().Complained() ? kExitFailed : kExitDone;
+    case DiskOutcome::Changed:
+        session.Say(session.options().args[0] + " is encrypted; decrypt it before deleting it");
+        return kExitFailed;
+    default:
+        return kExitFailed; // reported
+    }
 }
 
 } // namespace bs::cli

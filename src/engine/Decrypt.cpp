@@ -153,19 +153,10 @@ void DecryptRun::WriteFailure(const std::string& path) {
               texts_.Title_WriteError.Text());
 }
 
+// Runs under the folder's lock (TFolder::Decrypt holds it).
 bool DecryptRun::Run() {
     if (RefuseForeignFolderDirectory(context_, folder_))
         return true;
-    std::vector<char> drives;
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (!folder_.DirectoriesOnDrive(letter).empty())
-            drives.push_back(letter);
-    auto lock = FolderLock::Acquire(context_, folder_.FileId, drives);
-    if (!lock) {
-        ShowError(context_, WithSubject(texts_.Msg_FolderBusy.Text(), folder_.Name),
-                  texts_.Title_FolderBusy.Text());
-        return true;
-    }
     // Only drives whose definition file holds an archive are restored; the others are left
     // as they are. A missing drive keeps its archive until it is back.
     const FolderDiskState disk = ReadFolderDiskState(context_, folder_.FileId, folder_.Directories);
@@ -530,8 +521,15 @@ bool DecryptRun::SyncRestored() {
 } // namespace
 
 bool TFolder::Decrypt(const std::string& password) {
-    if (!IsEncrypted())
+    if (FileId.empty())
+        return true; // a new folder has nothing to decrypt
+    // Locked for the whole run; a folder decrypted by another program meanwhile needs nothing.
+    const auto lock = LockFolder(false);
+    if (!lock)
         return true;
+    ReadBack();
+    if (State == fsUnknown)
+        return true; // unreadable: reported
     DecryptRun run(*this, Short(password));
     return run.Run();
 }

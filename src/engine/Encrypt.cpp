@@ -131,20 +131,10 @@ void EncryptRun::NameNotStorable(const std::string& hostPath) {
     dialog_.Cancelled = true;
 }
 
+// Runs under the folder's lock (TFolder::Encrypt holds it).
 void EncryptRun::Run() {
     if (RefuseForeignFolderDirectory(context_, folder_))
         return;
-    // The folder is locked for the whole run; its folder directories must exist for that.
-    std::vector<char> drives;
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (!folder_.DirectoriesOnDrive(letter).empty() && EnsureFolderDirectory(context_, letter))
-            drives.push_back(letter);
-    auto lock = FolderLock::Acquire(context_, folder_.FileId, drives);
-    if (!lock) {
-        ShowError(context_, WithSubject(texts_.Msg_FolderBusy.Text(), folder_.Name),
-                  texts_.Title_FolderBusy.Text());
-        return;
-    }
     // What the disks hold now decides, not what was read earlier: an archive is never
     // written over, and a folder with a missing drive is not encrypted.
     const FolderDiskState disk = ReadFolderDiskState(context_, folder_.FileId, folder_.Directories);
@@ -558,7 +548,15 @@ void TFolder::Encrypt() {
         ReportIncomplete(*this);
         return;
     }
-    if (IsEncrypted())
+    if (FileId.empty())
+        IsEncrypted(); // a new folder: chooses its FileId
+    // The folder is locked for the whole run, and the disk says what it is now: a folder
+    // encrypted by another program since it was read is never encrypted again.
+    const auto lock = LockFolder(true);
+    if (!lock)
+        return;
+    ReadBack();
+    if (State == fsUnknown || IsEncrypted())
         return;
     // A cipher cannot be keyed with nothing: a folder whose password is not known stays as
     // it is, and says so.

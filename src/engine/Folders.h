@@ -13,6 +13,18 @@ namespace bs {
 
 enum FolderState : std::uint8_t { fsUnknown = 0, fsEncrypted = 1, fsDecrypted = 2 };
 
+// What a command found on the disk, under the folder's lock, before it wrote or deleted.
+enum class DiskOutcome {
+    Done,      // written (or deleted) as asked
+    Unchanged, // encrypted as shown: nothing to write
+    Changed,   // another program changed the folder since it was read: left as the disk has it
+    Busy,      // another run holds the folder (after the folder-busy message)
+    Failed,    // not readable or not writable (after its message)
+};
+
+class FolderLock;
+struct DiskFolder;
+
 // The first half of wiping a file: what overwriting it with the wipe pattern came to.
 // Changed: the open file is not the one expected (nothing was written).
 enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed, Changed };
@@ -59,8 +71,27 @@ public:
     WipeStep Overwrite(const std::string& path, bool sync, bool attributesCleared = false,
                        const FileIdentity* expected = nullptr);
 
+    // Both runs take the folder's lock and read its definition and state afresh from the disk
+    // first: a folder that is encrypted there is never encrypted again, one that is decrypted
+    // there needs no decryption.
     void Encrypt();
     bool Decrypt(const std::string& password);
+
+    // The configuration dialog's OK and delete (and the command-line tool's delete), each under
+    // the folder's lock against what the disk holds now: a folder is written only while the
+    // disk and this object both say decrypted, and deleted only while the disk says decrypted.
+    // On Changed the object takes what the disk holds.
+    DiskOutcome SaveDefinition();
+    DiskOutcome DeleteFromDisk();
+
+    // The folder's lock over every drive that holds its directories or a definition file of it
+    // (with makeDirectories, the folder directories of the drives with directories are made
+    // first); nullptr after the folder-busy message when another run holds it.
+    std::unique_ptr<FolderLock> LockFolder(bool makeDirectories);
+    // Takes the folder's name, directories, state (and, while decrypted, the stored password)
+    // from its definition files as they are now; false, changing nothing, when there is none.
+    bool ReadBack();
+    bool TakeFromDisk(const DiskFolder& disk);
 
     const EngineContext& Context() const { return context_; }
 
@@ -75,6 +106,22 @@ public:
 private:
     EngineContext context_;
 };
+
+// A folder as its definition files describe it now, each file read once.
+struct DiskFolder {
+    DiskFolder() = default;
+    DiskFolder(const DiskFolder&) = delete;
+    DiskFolder& operator=(const DiskFolder&) = delete;
+    ~DiskFolder();
+
+    bool found = false;   // some fixed drive holds a definition file of it
+    bool readable = true; // false: one of them could not be read (reported)
+    std::string name;
+    std::vector<std::string> directories;
+    std::string password;          // the stored password, known only while decrypted
+    FolderState state = fsUnknown; // encrypted while any of its files holds an archive
+};
+void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId, DiskFolder& out);
 
 // The engine's shared wipe pattern: zeros until the first encryption refills it.
 std::uint8_t* WipePattern();

@@ -238,6 +238,7 @@ TEST_F(Failures, AFullDriveWithoutFilesOfTheFolderDoesNotStopIt) {
 TEST_F(Failures, AMissingDirectoryStopsTheRunWithItsWarning) {
     SetUpFolder();
     run->AddDirectory("C:\\gone");
+    ASSERT_TRUE(run->WriteDefinition());
     run->Encrypt();
     ExpectOneMessage("The directory \"C:\\gone\" which belongs to the folder \"Docs\" does not "
                      "exist. Because of this the encryption can not be done until this is "
@@ -342,14 +343,15 @@ TEST_F(Failures, DecryptFailureRows) {
     auto onFile = [](const std::string& p) { return p == "C:\\docs\\a.txt"; };
     auto onSub = [](const std::string& p) { return p == "C:\\docs\\sub"; };
     const Case cases[] = {
-        {FaultKind::Open, 1, onArchive, "Could not open the folder", "Brackenshade - Read error"},
+        // The run reads the folder back from both files first (one open and two reads each),
+        // then reads 5 and 6 classify both drives' files before anything is restored.
         {FaultKind::Open, 3, onArchive, "Could not open the folder", "Brackenshade - Read error"},
-        // Reads 1 and 2 classify both drives' files before anything is restored.
-        {FaultKind::Read, 2, onArchive, "Error when reading from the folder\r\rDocs",
+        {FaultKind::Open, 5, onArchive, "Could not open the folder", "Brackenshade - Read error"},
+        {FaultKind::Read, 6, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
-        {FaultKind::Read, 3, onArchive, "Could not read the name of the folder.",
+        {FaultKind::Read, 7, onArchive, "Could not read the name of the folder.",
          "Brackenshade - Read error"},
-        {FaultKind::Read, 11, onArchive, "Error when reading from the folder\r\rDocs",
+        {FaultKind::Read, 15, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
         {FaultKind::Create, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
          "Brackenshade - Write error"},

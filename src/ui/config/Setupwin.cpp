@@ -27,6 +27,7 @@
 #include "config/Settings.h"
 #include "desktop/Autostart.h"
 #include "desktop/HelpRouter.h"
+#include "engine/EngineSupport.h"
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
@@ -809,23 +810,35 @@ void TForm_Setup::Button_OkClick() {
     // 3. The settings; a failed write stops here and the dialog stays open.
     if (!SaveCurrentSettings() || !stillOpen())
         return;
-    // 4, 5. The main window takes a copy of the working copy, and the selection.
     EnsureDistinctFileIds();
-    host_.TakeFolders(workingSet->Clone(), ListBox_Folders->currentRow());
-    // 6. The deleted folders' definition files are wiped.
+    // 4. The deleted folders' definition files are wiped, and 5. every folder's definition is
+    // written, each under the folder's lock and against what its files hold now: what another
+    // program changed since the dialog was opened stays as it is on the disk, and the user is
+    // told.
+    const GlobalTexts& texts = bs::Texts();
     for (std::size_t i = 0; i < deletedFolders.size(); ++i) {
-        deletedFolders[i].Folder->DeleteDefinitionFiles();
+        TFolder& folder = *deletedFolders[i].Folder;
+        if (folder.DeleteFromDisk() == DiskOutcome::Changed)
+            ShowMessage(this, WithSubject(texts.Msg_DeleteEncrypted.Text(), folder.Name),
+                        texts.Title_FolderChanged.Text(), BoxIcon::Warning);
         if (!stillOpen())
             return;
     }
     deletedFolders.clear();
-    // 7. Every folder's definition (encrypted folders are left untouched).
     for (std::size_t i = 0; i < workingSet->Folders.size(); ++i) {
-        workingSet->Folders[i].Folder->WriteDefinition();
+        TFolder& folder = *workingSet->Folders[i].Folder;
+        if (folder.SaveDefinition() == DiskOutcome::Changed) {
+            workingSet->Folders[i].Name = folder.Name;
+            ShowMessage(this, WithSubject(texts.Msg_FolderChanged.Text(), folder.Name),
+                        texts.Title_FolderChanged.Text(), BoxIcon::Warning);
+        }
         if (!stillOpen())
             return;
     }
-    // 8.
+    // 6. The main window takes a copy of the working copy as the disk now holds it, and the
+    // selection.
+    host_.TakeFolders(workingSet->Clone(), ListBox_Folders->currentRow());
+    // 7.
     done(mrOk);
 }
 
