@@ -2,14 +2,15 @@
 # as a process for SIGTERM. Included from this directory's CMakeLists.txt.
 bs_add_test(tray_tests
   ${CMAKE_CURRENT_LIST_DIR}/TrayLifeTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionEndTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WindowOrderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowOrderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SideBySideTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp
   LIBS bs_ui bs_qttestsupport bs_testsupport)
 set_target_properties(tray_tests PROPERTIES AUTOMOC ON)
 target_compile_definitions(tray_tests PRIVATE
   BRACKENSHADE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
-  BRACKENSHADE_PROGRAM="$<TARGET_FILE:brackenshade>")
-add_dependencies(tray_tests brackenshade)
+  BRACKENSHADE_PROGRAM="$<TARGET_FILE:brackenshade>"
+  BRACKENSHADE_CLI="$<TARGET_FILE:brackenshade-cli>")
+add_dependencies(tray_tests brackenshade brackenshade-cli)
 
 # The same on a real X server: Xvfb, with a small notification area that a test starts and
 # kills. Needs xvfb-run and the XCB headers; without them the test is not built.

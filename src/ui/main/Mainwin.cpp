@@ -208,6 +208,7 @@ bool TForm_Main::FormCreate() {
     // 5. The folders.
     FolderSet = TFolderSet::Create(context_);
     FillFolderList();
+    WatchFolderDirectories();
 
     // 6. The state pictures.
     Bitmap_Locked = LoadBitmap("LOCKED");

@@ -14,6 +14,7 @@
 #include "lang/DialogTexts.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -97,6 +98,9 @@ public:
     void FillFolderList();
     // Reads the folders from the disk again and refills the list, keeping the selected folder.
     void ReloadFolders();
+    // Watches every drive's folder directory and reads the folders again when it changes.
+    void WatchFolderDirectories();
+    void FolderDirectoryChanged();
 
     void ShowSplashImage();
     void HideSplashImage();
@@ -183,6 +187,9 @@ private:
     // The tray's "Encrypt all folders" or the session-end encryption is running.
     bool trayEncrypting_ = false;
     bool sessionEncrypting_ = false;
+    QFileSystemWatcher* folderWatch_ = nullptr;
+    QTimer* reloadTimer_ = nullptr;
+    bool reloadPending_ = false;
     void StartTrayWatch();
     void TrayLost();
     QTimer* trayWatch_ = nullptr;
