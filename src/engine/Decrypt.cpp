@@ -524,6 +524,8 @@ bool TFolder::Decrypt(const std::string& password) {
     if (FileId.empty())
         return true; // a new folder has nothing to decrypt
     // Locked for the whole run; a folder decrypted by another program meanwhile needs nothing.
+    if (RefuseForeignFolderDirectory(context_, *this))
+        return true;
     const auto lock = LockFolder(false);
     if (!lock)
         return true;

@@ -552,6 +552,9 @@ void TFolder::Encrypt() {
         IsEncrypted(); // a new folder: chooses its FileId
     // The folder is locked for the whole run, and the disk says what it is now: a folder
     // encrypted by another program since it was read is never encrypted again.
+    // Nothing, not even a lock file, goes into a folder directory that is not the user's own.
+    if (RefuseForeignFolderDirectory(context_, *this))
+        return;
     const auto lock = LockFolder(true);
     if (!lock)
         return;
