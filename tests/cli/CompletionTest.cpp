@@ -1,6 +1,7 @@
 // The bash completion of the command-line tool, run by bash itself as it would complete a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/RunProcess.h"
@@ -15,13 +16,14 @@ class Completion : public ::testing::Test {
 protected:
     // What the completion offers for the line up to the cursor, one a line, sorted.
     std::string Complete(const std::string& line) {
-        const std::string script = "source \"$1\"\n"
-                                   "COMP_LINE=$2; COMP_POINT=${#COMP_LINE}\n"
-                                   "read -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
-                                   "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
-                                   "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                                   "_brackenshade_cli brackenshade-cli\n"
-                                   "[[ ${#COMPREPLY[@]} -eq 0 ]] || printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+        const std::string script =
+            "source \"$1\"\n"
+            "COMP_LINE=$2; COMP_POINT=${#COMP_LINE}\n"
+            "read -ra COMP_WORDS <<< \"$COMP_LINE\"\n"
+            "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+            "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+            "_brackenshade_cli brackenshade-cli\n"
+            "[[ ${#COMPREPLY[@]} -eq 0 ]] || printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
         const std::string path = fs::path(BRACKENSHADE_CLI).parent_path().string() + ":" +
                                  (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
         const ProcessResult r =
@@ -56,11 +58,18 @@ TEST_F(Completion, FolderNamesAndFileIdsFromTheListOfTheChosenConfiguration) {
     ASSERT_EQ(run({"master-password"}, "master-pw\nmaster-pw\n").status, 0);
     const std::string letters =
         run({"create", "My Letters", "C:\\letters"}, "master-pw\nsecret123\nsecret123\n").out;
-    ASSERT_EQ(run({"create", "Lists", "C:\\lists"}, "master-pw\nsecret123\nsecret123\n").status, 0);
+    const std::string lists =
+        run({"create", "Lists", "C:\\lists"}, "master-pw\nsecret123\nsecret123\n").out;
+    ASSERT_FALSE(lists.empty());
+    // FileIds made a moment apart may share their first digits: both are then offered.
+    const std::string prefix = letters.substr(0, 3);
+    const std::string expectedIds =
+        lists.rfind(prefix, 0) == 0 ? std::min(letters, lists) + std::max(letters, lists) : letters;
     const std::string typed = "brackenshade-cli --config-dir " + drives.ConfigDir() +
                               " --drive C=" + drives.DriveDir('C');
     EXPECT_EQ(Complete(typed + " decrypt My"), "My\\ Letters\n");
-    EXPECT_EQ(Complete(typed + " encrypt " + letters.substr(0, 3)), letters);
+    EXPECT_EQ(Complete(typed + " encrypt " + prefix), expectedIds);
+    EXPECT_EQ(Complete(typed + " encrypt " + letters.substr(0, letters.size() - 1)), letters);
     EXPECT_EQ(Complete(typed + " --quiet delete L"), "Lists\n");
     EXPECT_EQ(Complete(typed + " encrypt Lists "), ""); // one FOLDER only
 }
