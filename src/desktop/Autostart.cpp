@@ -14,7 +14,7 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// An Exec value: the program's path quoted, with the characters the specification reserves
+// An Exec value: the program's path quoted, with the characters desktop entries reserve
 // escaped inside the quotes.
 QString ExecValue(const std::string& program) {
     QString quoted = Q(program);

@@ -1,5 +1,5 @@
 #pragma once
-// The program's entry in the desktop's autostart directory (the XDG autostart specification):
+// The program's entry in the desktop's autostart directory (XDG autostart):
 // a program that encrypts folders when the session ends must be running then, so it can ask to
 // be started at every login.
 #include <string>
