@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -53,10 +54,13 @@ struct World {
         outside = Outside();
     }
 
-    // Everything on the drive but the folder's directory and the folder directory.
+    // Everything on the drive but the folder's directory and the folder directory, and the
+    // configuration but the drives each folder spans, which a run records as it writes.
     fuzz::HostTree Outside() const {
-        return fuzz::Without(fuzz::SnapshotTree(drives.Root()),
-                             {"drive-c/docs", "drive-c/Brackenshade.DIR"});
+        fuzz::HostTree tree = fuzz::Without(fuzz::SnapshotTree(drives.Root()),
+                                            {"drive-c/docs", "drive-c/Brackenshade.DIR"});
+        tree.erase("config/FolderDrives.INI");
+        return tree;
     }
 
     TempDrives drives{'C'};
@@ -91,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string archive(reinterpret_cast<const char*>(data), size);
     fuzz::ClearDirectory(world.hostDocs);
     fuzz::ClearDirectory(world.hostFolderDir);
+    // The drives a run remembers must not carry over to the next input, or a kept input
+    // would not reproduce its failure on its own.
+    std::remove((world.drives.ConfigDir() + "/FolderDrives.INI").c_str());
     // An existing file makes the replace prompt part of the run.
     FUZZ_CHECK(world.drives.WriteFile("C:\\docs\\a.txt", "old a"), "cannot write a.txt");
     FUZZ_CHECK(world.drives.WriteFile(world.definition, archive), "cannot write the input");
