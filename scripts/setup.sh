@@ -8,9 +8,11 @@ set -euo pipefail
 wanted=(
   "cmake g++ make pkg-config|building"
   "qt6-base-dev libgl-dev|the desktop program"
+  "libsodium-dev libunistring-dev|the strong folder format"
   "libgtest-dev libgmock-dev|the tests"
   "dbus-daemon|a private message bus for the shutdown-lock test"
   "xvfb xauth x11-apps|a virtual display for machines without one"
+  "libxcb1-dev|the notification-area host of the window-order test"
   "clang libclang-rt-14-dev|the fuzz targets"
   "libbenchmark-dev libssl-dev openssl|the benchmarks"
   "python3 attr time|the scripts and tests"
