@@ -1,6 +1,7 @@
 // Another program (the command-line tool beside the desktop program) may change a folder at any
 // time: every command on a folder takes its lock and looks at the disk again before it acts, and
 // what the disk holds wins over what was read before.
+#include <utility>
 #include <vector>
 
 #include "cipher/Blowfish.h"
@@ -10,6 +11,7 @@
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
+#include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
@@ -41,8 +43,16 @@ bool ReadDefinitionFile(Platform& platform, const std::string& path, DiskFolder&
         return false;
     if (out.name.empty())
         out.name = name;
-    for (std::int64_t i = 0; i < count; ++i)
-        out.directories.push_back(GetShortString(bytes.data() + i * kBlockSize, kBlockSize));
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::string dir = GetShortString(bytes.data() + i * kBlockSize, kBlockSize);
+        // Read again, a definition file is the same input as at loading: one directory no
+        // folder could hold makes it damaged, and none of it is taken.
+        if (!IsValidDirectoryBlock(path[0], dir)) {
+            SecureZero(bytes.data(), bytes.size());
+            return false;
+        }
+        out.directories.push_back(std::move(dir));
+    }
     if (file->Position() != size) {
         out.state = fsEncrypted;
     } else if (out.password.empty()) {

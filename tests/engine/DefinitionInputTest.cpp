@@ -64,6 +64,15 @@ TEST_P(DirectoryBlocks, StopADecryptionWhoseFileWasReplacedAfterLoading) {
     EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), archive);
 }
 
+TEST_P(DirectoryBlocks, AreNotTakenWhenAFolderIsReadAgainBeforeACommand) {
+    auto folder = Replaced();
+    folder->ReadBack();
+    EXPECT_EQ(folder->Directories, std::vector<std::string>{"C:\\F"});
+    EXPECT_NE(folder->State, fsDecrypted);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, WithSubject(Texts().Msg_ReadFolderError.Text(), "Docs"));
+}
+
 const BlockCase kBlockCases[] = {
     {"DriveOnly", "C:", "C:\\Brackenshade.DIR\\x.FLD"},
     {"DriveRoot", "C:\\", "C:\\x.txt"},
