@@ -293,6 +293,22 @@ TEST_F(Decrypting, ATrailerThatDisagreesWithItselfIsDamage) {
     EXPECT_BYTES_EQ(drives.ReadFile(path), bytes);
 }
 
+// The trailer ends the archive: bytes after it (here a second copy of it, so that the last
+// eight bytes still agree with the entries) mean the file is not what was written.
+TEST_F(Decrypting, BytesAfterTheTrailerAreDamage) {
+    auto folder = HandMade({{"D:\\docs\\a.txt", "abc"}});
+    const std::string path = folder->DefinitionFile('D');
+    std::string bytes = drives.ReadFile(path);
+    bytes += bytes.substr(bytes.size() - 8);
+    drives.Platform().SetAttributes(path, faArchive);
+    ASSERT_TRUE(drives.WriteFile(path, bytes));
+    EXPECT_TRUE(folder->Decrypt("secret123"));
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, "Error when reading from the folder\r\rDocs");
+    EXPECT_BYTES_EQ(drives.ReadFile(path), bytes);
+    EXPECT_NE(folder->State, fsDecrypted);
+}
+
 TEST_F(Decrypting, AWrongOrEmptyPasswordRestoresNothing) {
     auto folder = HandMade({{"D:\\docs\\a.txt", "abc"}});
     const std::string archive = DefinitionBytes(*folder, 'D');

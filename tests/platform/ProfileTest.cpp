@@ -41,6 +41,8 @@ TEST(ProfileTest, LookupRules) {
         {".shellclassinfo", "clsid", "{85BBD920-42A0-1069-A2E4-08002B30309D}"}, // first wins
         {"other", "AutoEncrypt", "9"},
         {"absent", "AutoEncrypt", std::nullopt},
+        // A key missing from its section is not taken from the section after it.
+        {".ShellClassInfo", "AutoEncrypt", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindProfileValue(text, c.section, c.key), c.value) << c.section << "/" << c.key;
@@ -55,6 +57,10 @@ TEST(ProfileTest, WritingChangesOnlyItsLine) {
               "; keep\r\n[Settings]\r\nAutoEncrypt=1\r\nTrashFiles = 0\r\nPassword=abc\r\n\r\n"
               "[Other]\r\nX=y");
     EXPECT_EQ(SetProfileValue(text, "Other", "Z", "1"), text + "\r\nZ=1");
+    // The same key in the next section is not the one written.
+    EXPECT_EQ(SetProfileValue(text, "Settings", "X", "z"),
+              "; keep\r\n[Settings]\r\nAutoEncrypt=1\r\nTrashFiles = 0\r\nX=z\r\n\r\n"
+              "[Other]\r\nX=y");
     EXPECT_EQ(SetProfileValue(text, "New", "K", "v"), text + "\r\n[New]\r\nK=v");
     EXPECT_EQ(SetProfileValue("", "Settings", "K", "v"), "[Settings]\nK=v\n");
     EXPECT_EQ(SetProfileValue("[S]\n", "S", "K", "v"), "[S]\nK=v\n");
