@@ -20,6 +20,7 @@
 #include "FuzzSupport.h"
 #include "cipher/Blowfish.h"
 #include "common/LittleEndian.h"
+#include "engine/FolderDiskState.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
 #include "support/ScriptedUi.h"
@@ -95,9 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string archive(reinterpret_cast<const char*>(data), size);
     fuzz::ClearDirectory(world.hostDocs);
     fuzz::ClearDirectory(world.hostFolderDir);
-    // The drives a run remembers must not carry over to the next input, or a kept input
-    // would not reproduce its failure on its own.
-    std::remove((world.drives.ConfigDir() + "/FolderDrives.INI").c_str());
     // An existing file makes the replace prompt part of the run.
     FUZZ_CHECK(world.drives.WriteFile("C:\\docs\\a.txt", "old a"), "cannot write a.txt");
     FUZZ_CHECK(world.drives.WriteFile(world.definition, archive), "cannot write the input");
@@ -108,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.platform = &world.drives.Platform();
     context.ui = &ui;
     context.settingsFile = world.drives.ConfigDir() + "/Brackenshade.INI";
+    // The drives a run remembers must not carry over to the next input, or a kept input
+    // would not reproduce its failure on its own: each input starts with the folder's drive
+    // remembered, so a definition file that lists no directory on it is still read.
+    FUZZ_CHECK(RememberDrives(context, kFileId, "C"), "cannot write the remembered drives");
 
     TFolder folder(context, "Docs", kFileId);
     folder.Directories = {kDocs};
@@ -122,7 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string after = fuzz::ReadHostFile(world.drives.HostPath(world.definition));
     if (folder.State == fsDecrypted) {
-        FUZZ_CHECK(IsDefinitionSectionOnly(after), "a decrypted folder still has an archive");
+        // A drive without directories keeps no definition file once the folder is decrypted.
+        const bool listsNoDirectory = size >= 260 && GetInt32LE(data + 256) == 0;
+        FUZZ_CHECK(IsDefinitionSectionOnly(after) || (after.empty() && listsNoDirectory),
+                   "a decrypted folder still has an archive\n" + Messages(ui));
     } else {
         FUZZ_CHECK(after == archive,
                    "the archive changed though the folder was not decrypted\n" + Messages(ui));

@@ -65,6 +65,7 @@ private:
     void WipeRestored();
     bool SyncRestored();
     void ReportStillEncrypted();
+    void TakeStateFromDisk();
     void GiveDirectoriesTheirModes();
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     void AddRunBytes(std::int64_t bytes);
@@ -209,15 +210,25 @@ bool DecryptRun::Run() {
         folder_.State = fsDecrypted;
         folder_.SetPassword(password_);
         DefinitionWriter writer(context_, folder_);
-        if (!writer.WriteRestored(disk.archiveDrives))
-            folder_.State = fsUnknown; // the archives are still there: look again next time
-        else if (disk.Incomplete())
-            folder_.State = fsEncrypted;
+        writer.WriteRestored(disk.archiveDrives);
+        TakeStateFromDisk();
     }
     dialog_.Close();
     if (progress_ && !dialog_.Cancelled && disk.Incomplete())
         ReportStillEncrypted();
     return result_;
+}
+
+// The state shown is what the definition files hold now: encrypted while any of them still
+// holds an archive or a drive is missing, whatever part of the rewrite succeeded.
+void DecryptRun::TakeStateFromDisk() {
+    const FolderDiskState after =
+        ReadFolderDiskState(context_, folder_.FileId, folder_.Directories);
+    folder_.MissingDrives = after.missingDrives;
+    if (!after.unopenableDrives.empty() || !after.damagedDrives.empty())
+        folder_.State = fsUnknown; // look again next time
+    else
+        folder_.State = after.Encrypted() || after.Incomplete() ? fsEncrypted : fsDecrypted;
 }
 
 void DecryptRun::ReportStillEncrypted() {

@@ -103,6 +103,12 @@ bool DefinitionWriter::Write(const std::string* restoredDrives) {
             continue;
         }
         if (!EnsureFolderDirectory(context_, letter)) {
+            // A restored drive keeps its archive until its definition file is rewritten: that
+            // is a failed write, not a drive left out of the folder.
+            if (restoredDrives) {
+                ok = false;
+                break;
+            }
             skipped.push_back(letter); // the drive is left out; the user is told below
             continue;
         }

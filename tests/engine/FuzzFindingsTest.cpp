@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/EngineFixture.h"
+#include "engine/FolderDiskState.h"
 
 namespace bs::test {
 namespace {
@@ -73,6 +74,44 @@ TEST_F(FuzzFindings, ASlashInAnEntryPathIsDamageAndWritesNothing) {
         EXPECT_FALSE(drives.Platform().Exists("C:\\e.txt"));
     }
 }
+
+// With the folder's drive remembered, a definition file that lists no directory is still read
+// and decrypted: an empty archive (here with a wrong checksum) leaves nothing to keep and the
+// file goes, as it does for any drive without directories; one with entries restores nothing.
+// Either way the state shown is the state on the disk.
+struct NoDirectoryCase {
+    const char* name;
+    std::vector<PlannedEntry> entries;
+    bool decrypted;
+};
+
+class NoDirectories : public FuzzFindings, public ::testing::WithParamInterface<NoDirectoryCase> {};
+
+TEST_P(NoDirectories, TheStateShownIsTheStateOnTheDisk) {
+    const std::string definition = FolderDirectory('C') + "\\123456.FLD";
+    const std::string bytes = BuildArchive("Docs", {}, "secret123", GetParam().entries, 3);
+    ASSERT_TRUE(drives.MakeDirectory(FolderDirectory('C')));
+    ASSERT_TRUE(drives.WriteFile(definition, bytes));
+    ASSERT_TRUE(RememberDrives(context, "123456", "C"));
+    TFolder folder(context, "Docs", "123456");
+    folder.Directories = {"C:\\docs"};
+    folder.Decrypt("secret123");
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(folder.State, GetParam().decrypted ? fsDecrypted : fsEncrypted);
+    EXPECT_EQ(ReadFolderDiskState(context, "123456", {"C:\\docs"}).Encrypted(),
+              !GetParam().decrypted);
+    if (GetParam().decrypted)
+        EXPECT_FALSE(drives.Platform().Exists(definition));
+    else
+        EXPECT_BYTES_EQ(drives.ReadFile(definition), bytes);
+    EXPECT_FALSE(drives.Platform().Exists("C:\\docs\\a.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RememberedDrive, NoDirectories,
+    ::testing::Values(NoDirectoryCase{"EmptyArchive", {}, true},
+                      NoDirectoryCase{"ArchiveWithAFile", {{"C:\\docs\\a.txt", "abc"}}, false}),
+    [](const ::testing::TestParamInfo<NoDirectoryCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace bs::test

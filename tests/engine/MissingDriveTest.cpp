@@ -6,6 +6,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/FolderDiskState.h"
+#include "support/FaultyPlatform.h"
 
 namespace bs::test {
 namespace {
@@ -101,6 +102,34 @@ TEST_F(MissingDrive, AnArchiveOnTheReturnedDriveIsNeitherOverwrittenNorLost) {
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
     // The drive without an archive was left alone.
     EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'C'), definitionC);
+    EXPECT_FALSE(Loaded().IsEncrypted());
+}
+
+// D goes away after its files were restored, just as the definition files are rewritten: its
+// archive is still there (on the drive that is away), so the folder must not be shown
+// decrypted. Everything comes back with the next decryption once D is back.
+TEST_F(MissingDrive, ADriveGoneWhileTheDefinitionsAreWrittenLeavesTheFolderEncrypted) {
+    FaultyPlatform faulty(drives.Platform());
+    faulty.BeforeCall(FaultKind::Create, FolderDirectory('C') + "\\" + fileId_ + ".NEW",
+                      [&] { SetDriveAway(true); });
+    EngineContext watched = context;
+    watched.platform = &faulty;
+    TFolder folder(watched, "Fold", fileId_);
+    folder.Decrypt("secret123");
+    EXPECT_EQ(folder.State, fsEncrypted) << MessagesOf(ui);
+    // A failed write of the folder, not a drive "left out" of it.
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Write error");
+    SetDriveAway(false);
+
+    ui.messages.clear();
+    ui.replace.defaultAnswer = rrYesToAll;
+    TFolder& again = Loaded();
+    EXPECT_TRUE(again.IsEncrypted());
+    EXPECT_TRUE(again.Decrypt("secret123"));
+    EXPECT_EQ(again.State, fsDecrypted) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    EXPECT_EQ(drives.ReadFile("D:\\G\\precious.txt"), "precious");
     EXPECT_FALSE(Loaded().IsEncrypted());
 }
 
