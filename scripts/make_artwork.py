@@ -6,6 +6,10 @@ palette when a picture has at most 16 colours, else 24-bit) and the icons as PNG
 
     python3 scripts/make_artwork.py [--out resources]
 
+Every picture the windows show is drawn twice: at its normal size and, as NAME@2x, at twice
+the size from the same drawing, for screens with a scale factor of 2. The 2x pictures are drawn
+anew at the finer grid, not enlarged, so they stay sharp.
+
 Pictures with a mask follow the masked-drawing convention of the program: the mask is black
 where the picture is and white elsewhere, the picture is black where the mask is white, so
 "AND mask, then OR picture" puts the picture over any background.
@@ -105,6 +109,20 @@ class Canvas:
                         b += p[2]
                 out.px[y][x] = (r // n, g // n, b // n)
         return out
+
+    def downsample_rgba(self, alpha, f):
+        """Downsamples a picture drawn on black together with its coverage (alpha's red
+        channel): the colours are divided by the coverage, so edges carry no background."""
+        colour = self.downsample(f)
+        cover = alpha.downsample(f)
+        for y in range(colour.h):
+            for x in range(colour.w):
+                a = cover.px[y][x][0]
+                if a == 0:
+                    colour.px[y][x] = BLACK
+                elif a < 255:
+                    colour.px[y][x] = tuple(min(255, v * 255 // a) for v in colour.px[y][x])
+        return colour, cover
 
     def colours(self):
         return {c for row in self.px for c in row}
@@ -227,19 +245,39 @@ def text_width(text, scale, bold=True, gap=1):
     return len(text) * cell * scale - gap * scale
 
 
-def draw_text(canvas, text, x0, y0, scale, colour_for_row, bold=True, gap=1, yscale=None):
+def draw_text(canvas, text, x0, y0, scale, colour_for_row, bold=True, gap=1, yscale=None,
+              rounding=0):
     """colour_for_row(row, rows) gives the colour of a font row (for a vertical shading);
-    yscale (default: scale) stretches the letters vertically."""
+    yscale (default: scale) stretches the letters vertically. rounding cuts that many pixels
+    off every outer corner of a stroke (a finer picture gets softer letters)."""
     ys = yscale or scale
     x = x0
     for ch in text:
         bits = glyph_bits(ch, bold)
+
+        def on(r, c):
+            return 0 <= r < len(bits) and 0 <= c < len(bits[0]) and bits[r][c]
+
         for r, row in enumerate(bits):
-            for c, on in enumerate(row):
-                if on:
-                    colour = colour_for_row(r, len(bits))
-                    canvas.rect(x + c * scale, y0 + r * ys, x + (c + 1) * scale,
-                                y0 + (r + 1) * ys, colour)
+            for c, cell in enumerate(row):
+                if not cell:
+                    continue
+                colour = colour_for_row(r, len(bits))
+                left, top = x + c * scale, y0 + r * ys
+                cut = set()
+                for dr, dc in ((-1, -1), (-1, 1), (1, -1), (1, 1)):
+                    if rounding and not on(r + dr, c) and not on(r, c + dc):
+                        cx = left if dc < 0 else left + scale - rounding
+                        cy = top if dr < 0 else top + ys - rounding
+                        cut.update((xx, yy) for yy in range(cy, cy + rounding)
+                                   for xx in range(cx, cx + rounding))
+                if not cut:
+                    canvas.rect(left, top, left + scale, top + ys, colour)
+                    continue
+                for yy in range(top, top + ys):
+                    for xx in range(left, left + scale):
+                        if (xx, yy) not in cut:
+                            canvas.set(xx, yy, colour)
         x += (len(bits[0]) + gap) * scale
 
 
@@ -338,53 +376,59 @@ def masked_pair(picture, is_picture):
     return out, mask
 
 
-def make_logo():
-    """LOGO and LOGO_MASK, 368 x 35: the product name in bold pixel letters with a shadow.
-    The main window shows the strip from x = 48 and is 379 pixels wide, so only the first 331
-    columns are seen: the name is centred over the window, the rest stays empty."""
-    w, h = 368, 35
+def make_logo(k=1):
+    """LOGO and LOGO_MASK, 368 x 35 (times k): the product name in bold pixel letters with a
+    shadow. The main window shows the strip from x = 48 and is 379 pixels wide, so only the
+    first 331 columns are seen: the name is centred over the window, the rest stays empty."""
+    w, h = 368 * k, 35 * k
     text = "Brackenshade"
     scale, yscale = 3, 4
     tw = text_width(text, scale)
     centre = 379 / 2 - 48
-    x0 = int(round(centre - tw / 2))
-    y0 = 2
+    x0 = int(round(centre - tw / 2)) * k
+    y0 = 2 * k
     top, bottom = (96, 168, 64), (24, 88, 32)
     shades = [lerp(top, bottom, i / 6) for i in range(7)]
     shadow = (72, 72, 72)
     pic = Canvas(w, h, BLACK)
     on = Canvas(w, h, BLACK)
+    rounding = k // 2
     for dx, dy, colour in ((2, 2, lambda r, n: shadow), (0, 0, lambda r, n: shades[r])):
-        draw_text(pic, text, x0 + dx, y0 + dy, scale, colour, yscale=yscale)
-        draw_text(on, text, x0 + dx, y0 + dy, scale, lambda r, n: WHITE, yscale=yscale)
+        for canvas, paint in ((pic, colour), (on, lambda r, n: WHITE)):
+            draw_text(canvas, text, x0 + dx * k, y0 + dy * k, scale * k, paint,
+                      yscale=yscale * k, rounding=rounding)
     return masked_pair(pic, lambda x, y: on.px[y][x] == WHITE)
 
 
-def octagon_inside(x, y):
-    dx = abs(x + 0.5 - 8)
-    dy = abs(y + 0.5 - 8)
+def octagon_inside(x, y, k=1):
+    """Whether the centre of pixel (x, y) of a 16 k grid lies in the state pictures' octagon."""
+    dx = abs((x + 0.5) / k - 8)
+    dy = abs((y + 0.5) / k - 8)
     return dx <= 7.6 and dy <= 7.6 and dx + dy <= 11.0
 
 
-def make_state(fill, rim):
-    """LOCKED / UNLOCKED, 16 x 16: an octagon with a white exclamation mark, black outside."""
-    pic = Canvas(16, 16, BLACK)
-    for y in range(16):
-        for x in range(16):
-            if octagon_inside(x, y):
-                inner = all(octagon_inside(x + dx, y + dy)
-                            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+def make_state(fill, rim, k=1):
+    """LOCKED / UNLOCKED / INCOMPLETE, 16 x 16 (times k): an octagon with a white exclamation
+    mark and a rim of one pixel of the normal size, black outside."""
+    n = 16 * k
+    pic = Canvas(n, n, BLACK)
+    for y in range(n):
+        for x in range(n):
+            if octagon_inside(x, y, k):
+                inner = all(octagon_inside(x + dx, y + dy, k)
+                            for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)))
                 pic.px[y][x] = fill if inner else rim
-    pic.rect(7, 3, 9, 10, WHITE)
-    pic.rect(7, 11, 9, 13, WHITE)
+    pic.rect(7 * k, 3 * k, 9 * k, 10 * k, WHITE)
+    pic.rect(7 * k, 11 * k, 9 * k, 13 * k, WHITE)
     return pic
 
 
-def make_state_mask():
-    mask = Canvas(16, 16, WHITE)
-    for y in range(16):
-        for x in range(16):
-            if octagon_inside(x, y):
+def make_state_mask(k=1):
+    n = 16 * k
+    mask = Canvas(n, n, WHITE)
+    for y in range(n):
+        for x in range(n):
+            if octagon_inside(x, y, k):
                 mask.px[y][x] = BLACK
     return mask
 
@@ -392,58 +436,68 @@ def make_state_mask():
 DRIVE_TRACK = 9
 
 
-def make_harddisk(frame):
-    """HARDDISK_n and its mask, 32 x 32: a grey drive with a yellow chain of dots circling
-    above it; frame n moves the chain one step on."""
-    pic = Canvas(32, 32, BLACK)
-    is_on = [[False] * 32 for _ in range(32)]
+def make_harddisk(frame, k=1):
+    """HARDDISK_n and its mask, 32 x 32 (times k): a grey drive with a yellow chain of dots
+    circling above it; frame n moves the chain one step on."""
+    n = 32 * k
+    pic = Canvas(n, n, BLACK)
+    is_on = [[False] * n for _ in range(n)]
 
     def put(x, y, c):
-        if 0 <= x < 32 and 0 <= y < 32:
+        if 0 <= x < n and 0 <= y < n:
             pic.px[y][x] = c
             is_on[y][x] = True
+
+    def put_cell(x, y, c):
+        """One pixel of the normal size."""
+        for yy in range(y * k, y * k + k):
+            for xx in range(x * k, x * k + k):
+                put(xx, yy, c)
+
+    def scaled(points):
+        return [(x * k, y * k) for x, y in points]
 
     # drive: a box seen from the front and slightly from above
     top_face = [(4, 17), (9, 13), (30, 13), (25, 17)]
     front = (4, 17, 26, 28)
     side = [(25, 17), (30, 13), (30, 24), (25, 28)]
     light, mid, dark, edge = (208, 208, 208), (168, 168, 168), (112, 112, 112), (56, 56, 56)
-    tmp = Canvas(32, 32, BLACK)
-    tmp.polygon(top_face, light)
-    tmp.polygon(side, dark)
-    tmp.rect(front[0], front[1], front[2], front[3], mid)
-    for y in range(32):
-        for x in range(32):
+    tmp = Canvas(n, n, BLACK)
+    tmp.polygon(scaled(top_face), light)
+    tmp.polygon(scaled(side), dark)
+    tmp.rect(front[0] * k, front[1] * k, front[2] * k, front[3] * k, mid)
+    for y in range(n):
+        for x in range(n):
             if tmp.px[y][x] != BLACK:
                 put(x, y, tmp.px[y][x])
     for x in range(4, 26):  # front edges
-        put(x, 17, edge)
-        put(x, 27, edge)
+        put_cell(x, 17, edge)
+        put_cell(x, 27, edge)
     for y in range(17, 28):
-        put(4, y, edge)
-        put(25, y, edge)
+        put_cell(4, y, edge)
+        put_cell(25, y, edge)
     for x in range(7, 20):  # slot
-        put(x, 22, dark)
-    put(22, 22, (0, 200, 0))  # the activity light
-    put(23, 22, (0, 200, 0))
+        put_cell(x, 22, dark)
+    put_cell(22, 22, (0, 200, 0))  # the activity light
+    put_cell(23, 22, (0, 200, 0))
     # the chain: three dots of falling size on a circle above the drive
     yellow, gold = (255, 232, 0), (200, 150, 0)
-    for k, radius in enumerate((2.3, 1.8, 1.3)):
-        pos = (frame - k) % DRIVE_TRACK
+    for i, radius in enumerate((2.3, 1.8, 1.3)):
+        pos = (frame - i) % DRIVE_TRACK
         a = -math.pi / 2 + 2 * math.pi * pos / DRIVE_TRACK
         cx = 17 + math.cos(a) * 11
         cy = 7 + math.sin(a) * 4.5
-        for y in range(32):
-            for x in range(32):
-                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+        for y in range(n):
+            for x in range(n):
+                d = math.hypot((x + 0.5) / k - cx, (y + 0.5) / k - cy)
                 if d <= radius:
                     put(x, y, yellow if d <= radius - 0.8 else gold)
     return masked_pair(pic, lambda x, y: is_on[y][x])
 
 
-def make_rapanui():
-    """The decorative picture beside the folder list, 98 x 156: a bracken frond."""
-    f = 4
+def make_rapanui(k=1):
+    """The decorative picture beside the folder list, 98 x 156 (times k): a bracken frond."""
+    f = 4 * k
     c = Canvas(98 * f, 156 * f, (244, 241, 230))
     sky_top, sky_bottom = (226, 238, 224), (248, 244, 228)
     for y in range(c.h):
@@ -456,28 +510,33 @@ def make_rapanui():
                ((70, 96, 40), (60, 140, 56), (140, 196, 96)), pinnae=8)
     draw_fiddlehead(c, 22 * f, 124 * f, 8 * f, 1.6, 1.6 * f, (80, 130, 50))
     c.thick_line(22 * f + 8 * f, 124 * f, 27 * f, 150 * f, 1.6 * f, 2.0 * f, (80, 130, 50))
-    small = c.downsample(f)
+    small = c.downsample(4)
     border = (150, 140, 112)
-    for x in range(98):
-        small.px[0][x] = border
-        small.px[155][x] = border
-    for y in range(156):
-        small.px[y][0] = border
-        small.px[y][97] = border
+    w, h = 98 * k, 156 * k
+    small.rect(0, 0, w, k, border)
+    small.rect(0, h - k, w, h, border)
+    small.rect(0, 0, k, h, border)
+    small.rect(w - k, 0, w, h, border)
     return small
 
 
-def make_replace():
-    """The replace prompt's picture, 49 x 49: an old page, a new page and an arrow."""
-    f = 4
-    bg = (236, 233, 216)
-    c = Canvas(49 * f, 49 * f, bg)
+def make_replace(k=1):
+    """The replace prompt's picture, 49 x 49 (times k): an old page, a new page and an arrow,
+    on a transparent background so it sits on the dialog's own colour. Returns colour and
+    alpha."""
+    f = 4 * k
+    c = Canvas(49 * f, 49 * f, BLACK)
+    a = Canvas(49 * f, 49 * f, BLACK)
+
+    def shape(points, colour):
+        c.polygon(points, colour)
+        a.polygon(points, WHITE)
 
     def page(x, y, w, h, fill, lines):
         fold = 9 * f
         outline = (96, 96, 96)
-        c.polygon([(x - f, y - f), (x + w - fold + f, y - f), (x + w + f, y + fold - f),
-                   (x + w + f, y + h + f), (x - f, y + h + f)], outline)
+        shape([(x - f, y - f), (x + w - fold + f, y - f), (x + w + f, y + fold - f),
+               (x + w + f, y + h + f), (x - f, y + h + f)], outline)
         c.polygon([(x, y), (x + w - fold, y), (x + w, y + fold), (x + w, y + h), (x, y + h)],
                   fill)
         c.polygon([(x + w - fold, y), (x + w - fold, y + fold), (x + w, y + fold)],
@@ -490,13 +549,15 @@ def make_replace():
     page(20 * f, 13 * f, 25 * f, 32 * f, (255, 255, 236), 4)
     arrow = (232, 160, 0)
     cx, cy, r = 18 * f, 30 * f, 11 * f
-    for i in range(120):
-        a = math.pi * (0.55 + 0.9 * i / 120)
-        c.disc(cx + math.cos(a) * r, cy + math.sin(a) * r, 2.2 * f, arrow)
+    for i in range(120 * k):
+        t = math.pi * (0.55 + 0.9 * i / (120 * k))
+        x, y = cx + math.cos(t) * r, cy + math.sin(t) * r
+        c.disc(x, y, 2.2 * f, arrow)
+        a.disc(x, y, 2.2 * f, WHITE)
     tip = (cx + math.cos(math.pi * 1.45) * r, cy + math.sin(math.pi * 1.45) * r)
-    c.polygon([(tip[0] - 5 * f, tip[1] - 2 * f), (tip[0] + 6 * f, tip[1] - 1 * f),
-               (tip[0] - 1 * f, tip[1] + 8 * f)], arrow)
-    return c.downsample(f)
+    shape([(tip[0] - 5 * f, tip[1] - 2 * f), (tip[0] + 6 * f, tip[1] - 1 * f),
+           (tip[0] - 1 * f, tip[1] + 8 * f)], arrow)
+    return c.downsample_rgba(a, 4)
 
 
 def make_icon(size):
@@ -556,6 +617,10 @@ def make_splash():
     return small
 
 
+# The program icon's sizes: the window and tray pick theirs, the desktop's icon theme gets all.
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -570,21 +635,28 @@ def main():
     def bmp(name, canvas):
         write_bmp(os.path.join(bitmaps, name + ".bmp"), canvas)
 
-    logo, logo_mask = make_logo()
-    bmp("LOGO", logo)
-    bmp("LOGO_MASK", logo_mask)
-    bmp("LOCKED", make_state((214, 24, 24), (128, 0, 0)))
-    bmp("UNLOCKED", make_state((24, 168, 40), (0, 88, 16)))
-    # A drive of the folder is missing: part of it may still be encrypted there.
-    bmp("INCOMPLETE", make_state((236, 150, 0), (128, 72, 0)))
-    bmp("LOCKED_MASK", make_state_mask())
-    for n in range(9):
-        pic, mask = make_harddisk(n)
-        bmp("HARDDISK_%d" % n, pic)
-        bmp("HARDDISK_%d_MASK" % n, mask)
-    bmp("RAPANUI", make_rapanui())
-    bmp("REPLACE", make_replace())
-    for size in (16, 32, 48, 256):
+    for k in (1, 2):
+        suffix = "" if k == 1 else "@%dx" % k
+
+        def pic(name, canvas):
+            bmp(name + suffix, canvas)
+
+        logo, logo_mask = make_logo(k)
+        pic("LOGO", logo)
+        pic("LOGO_MASK", logo_mask)
+        pic("LOCKED", make_state((214, 24, 24), (128, 0, 0), k))
+        pic("UNLOCKED", make_state((24, 168, 40), (0, 88, 16), k))
+        # A drive of the folder is missing: part of it may still be encrypted there.
+        pic("INCOMPLETE", make_state((236, 150, 0), (128, 72, 0), k))
+        pic("LOCKED_MASK", make_state_mask(k))
+        for n in range(9):
+            disk, mask = make_harddisk(n, k)
+            pic("HARDDISK_%d" % n, disk)
+            pic("HARDDISK_%d_MASK" % n, mask)
+        pic("RAPANUI", make_rapanui(k))
+        colour, alpha = make_replace(k)
+        write_png(os.path.join(bitmaps, "REPLACE%s.png" % suffix), colour, alpha)
+    for size in ICON_SIZES:
         colour, alpha = make_icon(size)
         write_png(os.path.join(icons, "brackenshade-%d.png" % size), colour, alpha)
     write_bmp(os.path.join(out, "brackenshade.bmp"), make_splash())

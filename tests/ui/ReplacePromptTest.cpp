@@ -1,9 +1,11 @@
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "ui/QtTestSupport.h"
+#include "ui/common/Image.h"
 #include "ui/main/Replace.h"
 
 namespace bs::test {
@@ -48,6 +50,22 @@ TEST(ReplacePromptTest, LayoutAndCaptions) {
               QStringLiteral("The directory already contains a file with the name"));
     EXPECT_TRUE(prompt.Button_Yes->isDefault());
     EXPECT_EQ(prompt.Button_Yes->nextInFocusChain(), prompt.Button_YesToAll);
+}
+
+TEST(ReplacePromptTest, ThePictureSitsOnTheDialogsOwnColour) {
+    TForm_ReplaceFile prompt;
+    const QImage shot = prompt.grab().toImage();
+    const QRect picture = prompt.Image_Replace->geometry();
+    const QColor face = prompt.palette().color(QPalette::Window);
+    const qreal ratio = shot.devicePixelRatio();
+    for (QPoint corner : {picture.topLeft(), picture.topRight(), picture.bottomLeft()}) {
+        const QColor seen = shot.pixelColor((QPointF(corner) * ratio).toPoint());
+        EXPECT_EQ(seen, face) << corner.x() << "," << corner.y();
+        EXPECT_NE(seen, QColor(236, 233, 216)); // no square of its own around the pages
+    }
+    // The pages are drawn.
+    EXPECT_NE(shot.pixelColor((QPointF(picture.topLeft() + QPoint(10, 20)) * ratio).toPoint()),
+              face);
 }
 
 } // namespace

@@ -13,7 +13,10 @@ void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewI
                     std::string_view name) {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& colours = option.palette;
-    QImage line(rect.size(), QImage::Format_RGB32);
+    // The line has the pictures' pixel ratio: sharp pictures and text on a finer screen.
+    const qreal ratio = mask.isNull() ? 1.0 : mask.devicePixelRatio();
+    QImage line(rect.size() * ratio, QImage::Format_RGB32);
+    line.setDevicePixelRatio(ratio);
     line.fill(colours.color(selected ? QPalette::Highlight : QPalette::Base));
     if (state) {
         const QPoint at(4, 1);

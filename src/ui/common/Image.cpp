@@ -18,6 +18,9 @@ void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isNull())
         return;
     QPainter painter(this);
+    // A 2x picture on a screen of scale 1 is made smaller: smoothly, not by dropping pixels.
+    if (!qFuzzyCompare(picture_.devicePixelRatio(), devicePixelRatioF()))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (Stretch)
         painter.drawImage(rect(), picture_);
     else

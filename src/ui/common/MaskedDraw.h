@@ -2,6 +2,8 @@
 // Masked drawing with raster operations: a picture is put over any background by combining its
 // mask with AND (black where the picture goes, white around it) and then the picture with OR
 // (black outside). Works on 32-bit raster images, where Qt offers the raster operations.
+// Positions are in the windows' coordinates; a picture with a device pixel ratio of 2 is
+// combined with all its pixels into a canvas of the same ratio.
 #include <QImage>
 #include <QPoint>
 

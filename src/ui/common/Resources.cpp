@@ -1,5 +1,6 @@
 #include "ui/common/Resources.h"
 
+#include <QGuiApplication>
 #include <mutex>
 
 // The resources are compiled into a static library: registering them here, where every
@@ -16,20 +17,50 @@ void EnsureResources() {
     std::call_once(once, RegisterProgramResources);
 }
 
+// The picture at the artwork scale, or at the normal size when there is no larger one.
+QImage LoadScaled(const char* name, int scale) {
+    EnsureResources();
+    const QString path = QStringLiteral(":/") + QLatin1String(name);
+    if (scale > 1) {
+        QImage image(path + QStringLiteral("@%1x").arg(scale));
+        if (!image.isNull()) {
+            image.setDevicePixelRatio(scale);
+            return image;
+        }
+    }
+    return QImage(path);
+}
+
 } // namespace
 
-QImage LoadBitmap(const char* name) {
-    EnsureResources();
-    QImage image(QStringLiteral(":/") + QLatin1String(name));
+int ArtworkScale() {
+    // The highest ratio of all screens: a window may move to the finer one.
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && app->devicePixelRatio() > 1.0 ? 2 : 1;
+}
+
+QImage LoadBitmap(const char* name, int scale) {
+    const QImage image = LoadScaled(name, scale);
     if (image.isNull())
         return image;
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage LoadPicture(const char* name, int scale) {
+    const QImage image = LoadScaled(name, scale);
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QSize LogicalSize(const QImage& image) {
+    return image.deviceIndependentSize().toSize();
+}
+
 QIcon ProgramIcon() {
     EnsureResources();
     QIcon icon;
-    for (int size : {16, 32, 48, 256})
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
         icon.addFile(QStringLiteral(":/ICON_%1").arg(size), QSize(size, size));
     return icon;
 }

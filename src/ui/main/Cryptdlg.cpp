@@ -67,20 +67,23 @@ TForm_Crypting::TForm_Crypting(QWidget* parent)
 TForm_Crypting::~TForm_Crypting() = default;
 
 void TForm_Crypting::FormCreate() {
-    Bitmap_Frame = QImage(32, 32, QImage::Format_RGB32);
     FrameIndex = 0;
     for (int n = 0; n < kFrameCount; ++n) {
         const std::string frame = "HARDDISK_" + std::to_string(n);
         Frames[n] = LoadBitmap(frame.c_str());
         Masks[n] = LoadBitmap((frame + "_MASK").c_str());
     }
+    // 32 x 32 in the dialog's coordinates, with as many pixels as the frames have.
+    const qreal ratio = Frames[0].isNull() ? 1.0 : Frames[0].devicePixelRatio();
+    Bitmap_Frame = QImage(QSize(32, 32) * ratio, QImage::Format_RGB32);
+    Bitmap_Frame.setDevicePixelRatio(ratio);
 }
 
 void TForm_Crypting::FormShow() {
     Timer_DiskArrowTimer();
     Timer_DiskArrow->start();
     Cancelled = false;
-    Image_HardDisk->resize(Bitmap_Frame.size());
+    Image_HardDisk->resize(LogicalSize(Bitmap_Frame));
     Gauge_EncipherDecipher->SetProgress(0);
     Gauge_EncipherDecipher->SetMaxValue(100);
     Label_FileName->clear();

@@ -368,6 +368,7 @@ void TForm_Main::DrawLogo() {
     QImage title = Image_Title->Picture();
     if (title.isNull()) {
         title = QImage(a.size(), QImage::Format_RGB32);
+        title.setDevicePixelRatio(a.devicePixelRatio());
         title.fill(Qt::white);
     }
     CombineAnd(title, QPoint(0, 0), a);

@@ -34,7 +34,8 @@ TForm_ReplaceFile::TForm_ReplaceFile(QWidget* parent)
     Image_Replace = new TImage(this);
     Image_Replace->setObjectName(QStringLiteral("Image_Replace"));
     Image_Replace->setGeometry(16, 16, 49, 49);
-    Image_Replace->SetPicture(LoadBitmap("REPLACE"));
+    // Transparent around the pages: the dialog's own colour shows through.
+    Image_Replace->SetPicture(LoadPicture("REPLACE"));
 
     Label_Replace = MakeLabel(this, "Label_Replace", QRect(80, 16, 321, 17));
     Label_FileName = MakeLabel(this, "Label_FileName", QRect(80, 40, 321, 13));
