@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -882,6 +885,19 @@ protected:
     MessageRecorder boxes;
     std::string file;
 };
+
+TEST_F(FirstMasterPasswordTest, TheButtonsKeepTheLayoutMarginFromTheBottomEdge) {
+    TForm_FirstMasterPassword dialog(faulty, file);
+    const int margin = dialog.style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &dialog);
+    for (QPushButton* button : {dialog.Button_OK, dialog.Button_Cancel}) {
+        const QRect box = button->geometry();
+        EXPECT_GE(dialog.height() - (box.bottom() + 1), std::max(margin, 8))
+            << button->objectName().toStdString();
+        EXPECT_GE(box.height(), 25) << button->objectName().toStdString(); // as every dialog's
+        EXPECT_GE(box.top() - dialog.Edit_ConfirmPassword->geometry().bottom(), 6);
+        EXPECT_LE(box.right(), dialog.Label_Please->geometry().right()); // the right margin too
+    }
+}
 
 TEST_F(FirstMasterPasswordTest, StoredPasswordMeansNoDialog) {
     ASSERT_TRUE(WriteMasterPasswordCode(faulty, file, EncodeMasterPassword("existing-1")));

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "common/SecureZero.h"
 #include "config/MasterPassword.h"
@@ -36,9 +38,14 @@ TForm_FirstMasterPassword::TForm_FirstMasterPassword(Platform& platform, std::st
     Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 77, 140, 16), Edit_NewPassword);
     Label_ConfirmPassword =
         MakeLabel("Label_ConfirmPassword", QRect(8, 105, 140, 16), Edit_ConfirmPassword);
-    Button_OK = MakeButton("Button_OK", QRect(204, 128, 75, 20));
+    Button_OK = MakeButton("Button_OK", QRect(204, 131, 75, 25));
     Button_OK->setDefault(true);
-    Button_Cancel = MakeButton("Button_Cancel", QRect(285, 128, 75, 20));
+    Button_Cancel = MakeButton("Button_Cancel", QRect(285, 131, 75, 25));
+    // The buttons keep the margin a laid-out dialog of this style has below its content, and
+    // at least the margin the texts keep from the left edge.
+    const int margin = std::max(Label_Please->x(),
+                                style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
+    setFixedHeight(Button_OK->geometry().bottom() + 1 + margin);
     setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
     setTabOrder(Edit_ConfirmPassword, Button_OK);
     setTabOrder(Button_OK, Button_Cancel);
