@@ -598,8 +598,8 @@ struct PageSet {
 
 class HelpPageSetTest : public ::testing::TestWithParam<PageSet> {};
 
-// The English pages are complete; each translation has at least its contents page; every link
-// leads to a page and anchor that exist.
+// Every language has every page, with the same anchors as the English one (context numbers
+// lead to them); every link leads to a page and anchor that exist.
 TEST_P(HelpPageSetTest, PagesAreCompleteAndTheirLinksLeadSomewhere) {
     const PageSet set = GetParam();
     const QString directory = QLatin1String(set.directory);
@@ -609,16 +609,17 @@ TEST_P(HelpPageSetTest, PagesAreCompleteAndTheirLinksLeadSomewhere) {
     const QStringList pages =
         QDir(QStringLiteral(BRACKENSHADE_HELP_SOURCE) + QLatin1Char('/') + directory)
             .entryList({QStringLiteral("*.html")}, QDir::Files);
-    if (directory.isEmpty()) {
-        for (const std::string& page : HelpPages())
-            EXPECT_TRUE(pages.contains(QString::fromStdString(page))) << page;
-    }
+    for (const std::string& page : HelpPages())
+        EXPECT_TRUE(pages.contains(QString::fromStdString(page))) << page;
     EXPECT_TRUE(pages.contains(QStringLiteral("index.html")));
     static const QRegularExpression link(QStringLiteral(R"re(href="([^"]+)")re"));
     for (const QString& page : pages) {
         SCOPED_TRACE(page.toStdString());
         const QString html = ReadPage(path(page));
         EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"%1\">").arg(set.lang)));
+        if (!directory.isEmpty()) {
+            EXPECT_EQ(IdsOf(html), IdsOf(ReadPage(page))) << "not the English page's anchors";
+        }
         EXPECT_TRUE(html.contains(QStringLiteral("<title>")));
         EXPECT_TRUE(html.contains(QStringLiteral("help.css\"")));
         for (auto it = link.globalMatch(html); it.hasNext();) {
