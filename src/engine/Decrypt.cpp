@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cipher/Blowfish.h"
+#include "cipher/strong/KeySchedule.h"
 #include "common/LittleEndian.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
@@ -18,6 +19,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/StrongDriveArchive.h"
 #include "lang/GlobalTexts.h"
 #include "platform/ProcessHardening.h"
 
@@ -55,8 +57,14 @@ public:
 
 private:
     bool CheckSpaceForDecrypt();
+    bool OpenStrongFolder(const std::string& archiveDrives);
+    Step VerifyStrongDrive(char letter);
     Step DecryptDrive(char letter);
+    Step DecryptStrongDrive(char letter);
     Step RestoreEntry(char letter);
+    Step RestoreFile(char letter, const ArchiveEntryInfo& entry);
+    bool ReadPiece(std::size_t count, bool writing);
+    void StrongDamaged();
     bool CreateDirectoryChain(const std::string& path);
     bool InsideFolder(char letter, const std::string& path) const;
     bool ReadCounted(std::size_t count);
@@ -79,6 +87,9 @@ private:
     std::string password_;
 
     std::unique_ptr<TBlowfish> cipher_;
+    bool strong_ = false;
+    strong::SecretKey secret_; // a strong folder's, once the password opened it
+    std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     std::unique_ptr<File> archive_;
@@ -175,7 +186,13 @@ bool DecryptRun::Run() {
     // An empty password cannot key the cipher; it is simply not the folder's password.
     if (password_.empty())
         return false;
-    cipher_ = std::make_unique<TBlowfish>(password_);
+    strong_ = folder_.Format == FolderFormat::Strong;
+    if (strong_) {
+        if (!OpenStrongFolder(disk.archiveDrives))
+            return result_;
+    } else {
+        cipher_ = std::make_unique<TBlowfish>(password_);
+    }
     dialog_.Cancelled = false;
 
     for (const char letter : disk.archiveDrives) {
@@ -190,6 +207,12 @@ bool DecryptRun::Run() {
         case Step::Next:
             break;
         case Step::ReadFailure:
+            if (strong_) {
+                // Verified before, failing now: what was restored from it goes again.
+                WipeRestored();
+                StrongDamaged();
+                return result_;
+            }
             ReadFailure();
             return result_;
         case Step::WriteFailure:
@@ -208,7 +231,8 @@ bool DecryptRun::Run() {
         GiveDirectoriesTheirModes();
         SyncRestored();
         folder_.State = fsDecrypted;
-        folder_.SetPassword(password_);
+        if (!strong_) // a strong folder keeps its keys; no password is stored
+            folder_.SetPassword(password_);
         DefinitionWriter writer(context_, folder_);
         writer.WriteRestored(disk.archiveDrives);
         TakeStateFromDisk();
@@ -238,7 +262,109 @@ void DecryptRun::ReportStillEncrypted() {
                 texts_.Title_FolderIncomplete.Text());
 }
 
+void DecryptRun::StrongDamaged() {
+    strongArchive_.reset();
+    dialog_.Cancelled = true;
+    dialog_.Close();
+    ShowError(context_, WithSubject(texts_.Msg_StrongDamaged.Text(), folder_.Name),
+              texts_.Title_ReadError.Text());
+}
+
+bool DecryptRun::OpenStrongFolder(const std::string& archiveDrives) {
+    switch (strong::UnwrapSecretKey(folder_.StrongKeys, password_, secret_)) {
+    case strong::Status::Ok:
+        break;
+    case strong::Status::WrongPassword:
+    case strong::Status::InvalidPassword:
+        result_ = false;
+        return false;
+    default:
+        StrongDamaged();
+        return false;
+    }
+    // Every drive's archive is read and checked whole before anything is written: a damaged
+    // or changed archive restores nothing and stays as it is.
+    for (const char letter : archiveDrives) {
+        const Step step = VerifyStrongDrive(letter);
+        if (step == Step::ReadFailure)
+            StrongDamaged();
+        if (step != Step::Next)
+            return false;
+    }
+    return true;
+}
+
+Step DecryptRun::VerifyStrongDrive(char letter) {
+    const std::string path = folder_.DefinitionFile(letter);
+    if (!platform_.Exists(path)) {
+        ShowError(context_, texts_.Msg_CannotOpenFolder.Text(), texts_.Title_ReadError.Text());
+        return Step::End;
+    }
+    StrongDriveArchive archive;
+    if (archive.Open(platform_, path, secret_) != strong::Status::Ok)
+        return Step::ReadFailure;
+    for (;;) {
+        ArchiveEntryInfo entry;
+        bool atEnd = false;
+        if (archive.Next(entry, atEnd) != strong::Status::Ok)
+            return Step::ReadFailure;
+        if (atEnd)
+            return Step::Next;
+        entry.path[0] = letter;
+        if (!InsideFolder(letter, entry.path))
+            return Step::ReadFailure;
+        for (std::int64_t left = entry.size; left > 0;) {
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, kPieceSize));
+            if (archive.ReadData(buffer_, count) != strong::Status::Ok)
+                return Step::ReadFailure;
+            left -= static_cast<std::int64_t>(count);
+        }
+        ui_.ProcessMessages();
+    }
+}
+
+Step DecryptRun::DecryptStrongDrive(char letter) {
+    strongArchive_ = std::make_unique<StrongDriveArchive>();
+    if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_) !=
+        strong::Status::Ok)
+        return Step::ReadFailure;
+    archiveSize_ = strongArchive_->FileSize();
+    const std::vector<std::string> own = folder_.DirectoriesOnDrive(letter);
+    for (const std::string& dir : strongArchive_->Definition().directories)
+        if (std::find(own.begin(), own.end(), dir) != own.end())
+            platform_.DeleteFile(MarkerFilePath(dir));
+
+    dialog_.SetCaption(texts_.Text_Decrypting.Text());
+    dialog_.SetCancelEnabled(true);
+    if (!dialog_.IsShown())
+        dialog_.Show();
+    while (!dialog_.Cancelled) {
+        ArchiveEntryInfo entry;
+        bool atEnd = false;
+        if (strongArchive_->Next(entry, atEnd) != strong::Status::Ok)
+            return Step::ReadFailure;
+        if (atEnd)
+            break;
+        entry.path[0] = letter;
+        if (!InsideFolder(letter, entry.path))
+            return Step::ReadFailure;
+        if (entry.directory) {
+            if (!platform_.ChangeDirectory(entry.path) && !CreateDirectoryChain(entry.path + "\\"))
+                return Step::WriteFailure;
+            continue;
+        }
+        const Step step = RestoreFile(letter, entry);
+        if (step != Step::Next)
+            return step;
+    }
+    strongArchive_.reset();
+    progress_ = true;
+    return Step::Next;
+}
+
 Step DecryptRun::DecryptDrive(char letter) {
+    if (strong_)
+        return DecryptStrongDrive(letter);
     archive_ = platform_.OpenRead(folder_.DefinitionFile(letter));
     if (!archive_) {
         ShowError(context_, texts_.Msg_CannotOpenFolder.Text(), texts_.Title_ReadError.Text());
@@ -346,25 +472,48 @@ Step DecryptRun::RestoreEntry(char letter) {
     checksum_ = AddToChecksum(checksum_, buffer_, kHeaderSize);
     AddRunBytes(kHeaderSize);
 
-    std::string path = GetShortString(buffer_, kBlockSize);
-    const std::int64_t size = GetInt32LE(buffer_ + kHeaderSizeOffset);
-    const std::int32_t time = GetInt32LE(buffer_ + kHeaderTimeOffset);
-    const int attributes = buffer_[kHeaderAttrOffset];
-    int mode = -1;
+    ArchiveEntryInfo entry;
+    entry.path = GetShortString(buffer_, kBlockSize);
+    entry.size = GetInt32LE(buffer_ + kHeaderSizeOffset);
+    entry.time = GetInt32LE(buffer_ + kHeaderTimeOffset);
+    entry.attributes = buffer_[kHeaderAttrOffset];
     if (std::memcmp(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag) == 0)
-        mode = GetInt32LE(buffer_ + kHeaderModeOffset) & 07777;
-    const std::int32_t directoryMode = GetInt32LE(buffer_ + kHeaderDirModeOffset);
+        entry.mode = GetInt32LE(buffer_ + kHeaderModeOffset) & 07777;
+    entry.directoryMode = GetInt32LE(buffer_ + kHeaderDirModeOffset);
 
     // A damaged or hostile entry never writes outside the folder's directories on this
     // drive, and never claims more data than the archive holds.
-    if (path.empty() || size < 0)
+    if (entry.path.empty() || entry.size < 0)
         return Step::ReadFailure;
-    path[0] = letter;
-    if (!InsideFolder(letter, path))
+    entry.path[0] = letter;
+    if (!InsideFolder(letter, entry.path))
         return Step::ReadFailure;
     const std::int64_t left = archiveSize_ - archive_->Position() - std::int64_t(kTrailerSize);
-    if (static_cast<std::int64_t>(RoundUp8(static_cast<std::size_t>(size))) > left)
+    if (static_cast<std::int64_t>(RoundUp8(static_cast<std::size_t>(entry.size))) > left)
         return Step::ReadFailure;
+    return RestoreFile(letter, entry);
+}
+
+bool DecryptRun::ReadPiece(std::size_t count, bool writing) {
+    if (strong_) {
+        AddRunBytes(static_cast<std::int64_t>(count));
+        return strongArchive_->ReadData(buffer_, count) == strong::Status::Ok;
+    }
+    const std::size_t piece = RoundUp8(count);
+    std::memset(buffer_, 0, piece);
+    if (!ReadExact(*archive_, buffer_, piece))
+        return false;
+    AddRunBytes(static_cast<std::int64_t>(piece));
+    if (writing) {
+        cipher_->DecryptBuffer(buffer_, HighIndexFor(piece));
+        checksum_ = AddToChecksum(checksum_, buffer_, count);
+    }
+    return true;
+}
+
+Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
+    const std::string& path = entry.path;
+    const std::int64_t size = entry.size;
 
     const std::size_t slash = path.rfind('\\');
     const std::string name = path.substr(slash + 1);
@@ -374,8 +523,8 @@ Step DecryptRun::RestoreEntry(char letter) {
     dialog_.SetGaugeMax(static_cast<int>(size / std::int64_t(kPieceSize)));
 
     const std::string directory = path.substr(0, slash + 1);
-    if (directoryMode & kDirModeRecorded)
-        directoryModes_[path.substr(0, slash)] = directoryMode & 07777;
+    if (entry.directoryMode & kDirModeRecorded)
+        directoryModes_[path.substr(0, slash)] = entry.directoryMode & 07777;
     if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
         archive_.reset();
         ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(), texts_.Title_DecryptError.Text());
@@ -434,39 +583,31 @@ Step DecryptRun::RestoreEntry(char letter) {
     std::int64_t remaining = size;
     while (remaining > 0 && !dialog_.Cancelled) {
         StepGauge();
-        const std::size_t piece =
-            RoundUp8(static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize)));
-        std::memset(buffer_, 0, piece);
-        if (!ReadExact(*archive_, buffer_, piece)) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize));
+        if (!ReadPiece(count, writing)) {
             if (writing)
                 abandon();
             return Step::ReadFailure;
         }
-        AddRunBytes(static_cast<std::int64_t>(piece));
-        const std::size_t count =
-            static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(piece)));
-        if (writing) {
-            cipher_->DecryptBuffer(buffer_, HighIndexFor(piece));
-            if (!WriteExact(*out, buffer_, count)) {
-                abandon();
-                WriteFailure(path);
-                return Step::WriteFailure;
-            }
-            checksum_ = AddToChecksum(checksum_, buffer_, count);
+        if (writing && !WriteExact(*out, buffer_, count)) {
+            abandon();
+            WriteFailure(path);
+            return Step::WriteFailure;
         }
         ui_.ProcessMessages();
         remaining -= static_cast<std::int64_t>(count);
     }
     if (writing) {
-        out->SetDosTime(time);
+        out->SetDosTime(entry.time);
         if (!out->Close()) {
             abandon();
             WriteFailure(path);
             return Step::WriteFailure;
         }
         out.reset();
-        platform_.SetMode(path, mode >= 0 ? mode : platform_.NewEntryMode(false));
-        platform_.SetAttributes(path, attributes);
+        platform_.SetMode(path, entry.mode >= 0 ? entry.mode : platform_.NewEntryMode(false));
+        platform_.SetAttributes(path, entry.attributes);
     }
     return Step::Next;
 }
@@ -543,7 +684,7 @@ bool TFolder::Decrypt(const std::string& password) {
     ReadBack();
     if (State == fsUnknown)
         return true; // unreadable: reported
-    DecryptRun run(*this, Short(password));
+    DecryptRun run(*this, Format == FolderFormat::Strong ? password : Short(password));
     return run.Run();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -79,7 +80,6 @@ bool DefinitionWriter::Write(const std::string* restoredDrives) {
     Platform& platform = *context_.platform;
     if (RefuseForeignFolderDirectory(context_, folder_))
         return false;
-    const TBlowfish cipher(kFixedKey);
     std::vector<char> staged;
     std::vector<char> toWipe;
     std::string skipped;
@@ -121,8 +121,8 @@ bool DefinitionWriter::Write(const std::string* restoredDrives) {
         const std::string path = StagedFile(letter, folder_.FileId);
         staged.push_back(letter);
         auto file = platform.Create(path, kModePrivate);
-        ok = file && WriteDefinitionSection(*file, folder_, list, cipher, nullptr) &&
-             file->Sync() && file->Close();
+        ok =
+            file && WriteDecryptedDefinition(*file, folder_, list) && file->Sync() && file->Close();
         file.reset();
         if (ok) {
             const int attr = platform.GetAttributes(path);

@@ -7,11 +7,10 @@
 #include <optional>
 #include <set>
 
-#include "cipher/Blowfish.h"
-#include "common/LittleEndian.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "config/Settings.h"
+#include "engine/ArchiveEncoder.h"
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
@@ -79,7 +78,7 @@ private:
     ProgressDialog& dialog_;
     const GlobalTexts& texts_;
 
-    std::unique_ptr<TBlowfish> cipher_;
+    std::unique_ptr<ArchiveEncoder> encoder_;
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     std::vector<std::string> files_;                   // the encrypted files, all drives together
@@ -89,7 +88,6 @@ private:
     std::vector<std::string> changed_; // files not wiped because they are no longer what was read
     std::unique_ptr<File> archive_;    // the staged definition file being written
     std::vector<char> staged_;         // drives whose archive has been staged
-    std::int32_t checksum_ = 0;
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
     bool failedWipe_ = false;
@@ -168,7 +166,7 @@ void EncryptRun::Run() {
                 runTotal_ += BytesBelow(dir);
         dialog_.SetRunProgress(0, runTotal_);
     }
-    cipher_ = std::make_unique<TBlowfish>(folder_.Password);
+    encoder_ = MakeArchiveEncoder(folder_);
     folder_.SavedAttributes.assign(kSavedAttributesSize, 0);
 
     int failure = 0;
@@ -183,8 +181,7 @@ void EncryptRun::Run() {
         const std::string path = StagedFile(letter, folder_.FileId);
         staged_.push_back(letter);
         archive_ = platform_.Create(path, kModePrivate);
-        checksum_ = 0;
-        if (!archive_ || !WriteDefinitionSection(*archive_, folder_, list, *cipher_, &checksum_)) {
+        if (!archive_ || !encoder_->Begin(*archive_, list)) {
             failure = kWriteFailure;
             break;
         }
@@ -203,11 +200,7 @@ void EncryptRun::Run() {
         }
         if (failure != 0)
             break;
-        std::uint8_t trailer[kTrailerSize];
-        PutInt32LE(trailer, static_cast<std::int32_t>(entries));
-        PutInt32LE(trailer + 4, checksum_);
-        if (!WriteExact(*archive_, trailer, kTrailerSize) || !archive_->Sync() ||
-            !archive_->Close()) {
+        if (!encoder_->Finish(entries) || !archive_->Sync() || !archive_->Close()) {
             failure = kWriteFailure;
             break;
         }
@@ -361,8 +354,8 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
     dialog_.SetGaugePos(0);
     dialog_.SetGaugeMax(static_cast<int>(rec.Size / std::int64_t(kPieceSize)));
 
-    // The format stores sizes as signed 32-bit integers: a larger file cannot be stored.
-    if (rec.Size > kMaxStoredSize) {
+    // The given format stores sizes as signed 32-bit integers: a larger file cannot be stored.
+    if (rec.Size > encoder_->MaxFileSize()) {
         ShowError(context_, WithSubject(texts_.Msg_FileTooLarge.Text(), path),
                   texts_.Title_EncryptError.Text());
         dialog_.Cancelled = true;
@@ -376,20 +369,7 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
     }
 
     const int mode = platform_.GetMode(path);
-    std::memset(buffer_, 0, kHeaderSize);
-    PutShortString(buffer_, kBlockSize, path);
-    PutInt32LE(buffer_ + kHeaderSizeOffset, static_cast<std::int32_t>(rec.Size));
-    PutInt32LE(buffer_ + kHeaderTimeOffset, rec.Time);
-    PutInt32LE(buffer_ + kHeaderAttrOffset, rec.Attr);
-    if (mode >= 0) {
-        std::memcpy(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag);
-        PutInt32LE(buffer_ + kHeaderModeOffset, mode);
-    }
-    if (directoryMode >= 0)
-        PutInt32LE(buffer_ + kHeaderDirModeOffset, kDirModeRecorded | (directoryMode & 07777));
-    checksum_ = AddToChecksum(checksum_, buffer_, kHeaderSize);
-    cipher_->EncryptBuffer(buffer_, HighIndexFor(kHeaderSize));
-    if (!WriteExact(*archive_, buffer_, kHeaderSize))
+    if (!encoder_->AddFile(path, rec, mode, directoryMode))
         return kWriteFailure;
 
     folder_.SavedAttributes[files_.size()] = rec.Attr;
@@ -413,11 +393,7 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
             return kReadFailure;
         StepGauge();
         AddRunBytes(static_cast<std::int64_t>(want));
-        const std::size_t padded = RoundUp8(want);
-        std::memset(buffer_ + want, 0, padded - want);
-        checksum_ = AddToChecksum(checksum_, buffer_, padded);
-        cipher_->EncryptBuffer(buffer_, HighIndexFor(padded));
-        if (!WriteExact(*archive_, buffer_, padded))
+        if (!encoder_->AddData(buffer_, want))
             return kWriteFailure;
         remaining -= static_cast<std::int64_t>(want);
         ui_.ProcessMessages();
@@ -561,9 +537,9 @@ void TFolder::Encrypt() {
     ReadBack();
     if (State == fsUnknown || IsEncrypted())
         return;
-    // A cipher cannot be keyed with nothing: a folder whose password is not known stays as
-    // it is, and says so.
-    if (Password.empty()) {
+    // A cipher cannot be keyed with nothing: a folder whose password (or, for a strong
+    // folder, public key) is not known stays as it is, and says so.
+    if (Format == FolderFormat::Given ? Password.empty() : !HasStrongKeys()) {
         const GlobalTexts& texts = Texts();
         ShowError(context_, WithSubject(texts.Msg_WriteFolderError.Text(), Name),
                   texts.Title_WriteError.Text());

@@ -6,6 +6,7 @@
 #include "engine/ArchiveFormat.h"
 #include "engine/EngineSupport.h"
 #include "engine/Folders.h"
+#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 #include "platform/Platform.h"
 
@@ -29,7 +30,14 @@ DefinitionKind ReadDefinitionKind(Platform& platform, const std::string& path) {
         return DefinitionKind::Unopenable;
     const std::int64_t size = file->Size();
     std::uint8_t head[kBlockSize + 4];
-    if (size < 0 || !ReadExact(*file, head, sizeof head))
+    const std::int64_t got = size < 0 ? -1 : file->Read(head, sizeof head);
+    if (got >= std::int64_t(strong::kMagic.size()) && LooksStrong(head)) {
+        StrongDefinition definition;
+        if (!file->Seek(0) || ReadStrongDefinition(*file, definition) != strong::Status::Ok)
+            return DefinitionKind::Damaged;
+        return file->Position() == size ? DefinitionKind::Plain : DefinitionKind::Archive;
+    }
+    if (got != std::int64_t(sizeof head))
         return DefinitionKind::Damaged;
     const std::int64_t n = GetInt32LE(head + kBlockSize);
     const std::int64_t sectionEnd =

@@ -14,6 +14,7 @@
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
 #include "engine/Folders.h"
+#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -24,6 +25,27 @@ DiskFolder::~DiskFolder() {
 
 namespace {
 
+// A strong definition file: its plain part, checked as loading checks it.
+bool ReadStrongDefinitionFile(File& file, const std::string& path, DiskFolder& out) {
+    StrongDefinition definition;
+    if (ReadStrongDefinition(file, definition) != strong::Status::Ok)
+        return false;
+    for (const std::string& dir : definition.directories)
+        if (!IsValidDirectoryBlock(path[0], dir))
+            return false;
+    if (out.name.empty())
+        out.name = definition.name;
+    out.directories.insert(out.directories.end(), definition.directories.begin(),
+                           definition.directories.end());
+    out.format = FolderFormat::Strong;
+    out.strongKeys = definition.part;
+    out.strongKeys.name.clear();
+    out.strongKeys.directories.clear();
+    if (file.Position() != file.Size())
+        out.state = fsEncrypted;
+    return true;
+}
+
 // One definition file: its section in two reads; false when it cannot be read whole.
 bool ReadDefinitionFile(Platform& platform, const std::string& path, DiskFolder& out) {
     auto file = platform.OpenRead(path);
@@ -31,7 +53,10 @@ bool ReadDefinitionFile(Platform& platform, const std::string& path, DiskFolder&
         return false;
     const std::int64_t size = file->Size();
     std::vector<std::uint8_t> bytes(kBlockSize + 4);
-    if (!ReadExact(*file, bytes.data(), bytes.size()))
+    const std::int64_t got = file->Read(bytes.data(), bytes.size());
+    if (got >= std::int64_t(strong::kMagic.size()) && LooksStrong(bytes.data()))
+        return file->Seek(0) && ReadStrongDefinitionFile(*file, path, out);
+    if (got != std::int64_t(bytes.size()))
         return false;
     const std::int64_t count = GetInt32LE(bytes.data() + kBlockSize);
     if (count < 0 ||
@@ -129,6 +154,9 @@ bool TFolder::TakeFromDisk(const DiskFolder& disk) {
     Name = disk.name;
     Directories = disk.directories;
     State = disk.state;
+    Format = disk.format;
+    if (Format == FolderFormat::Strong)
+        StrongKeys = disk.strongKeys;
     if (State == fsDecrypted && !disk.password.empty())
         Password = disk.password;
     return true;

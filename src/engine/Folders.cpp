@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cipher/Blowfish.h"
+#include "cipher/strong/KeySchedule.h"
 #include "common/LittleEndian.h"
 #include "common/Random.h"
 #include "common/SecureZero.h"
@@ -16,6 +17,7 @@
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -86,6 +88,9 @@ std::unique_ptr<TFolder> TFolder::Clone() const {
     copy->MissingDrives = MissingDrives;
     copy->Password = Password;
     copy->Directories = Directories;
+    copy->Format = Format;
+    copy->StrongKeys = StrongKeys;
+    copy->StrongKdf = StrongKdf;
     return copy;
 }
 
@@ -96,6 +101,22 @@ void TFolder::SetName(const std::string& name) {
 void TFolder::SetPassword(const std::string& password) {
     if (State == fsUnknown || State == fsDecrypted)
         Password = Short(password);
+}
+
+bool TFolder::SetStrongPassword(const std::string& utf8Password) {
+    if (State == fsEncrypted)
+        return false;
+    strong::PlainPart keys;
+    strong::SecretKey secret;
+    if (strong::CreateFolderKeys(utf8Password, StrongKdf, keys, secret) != strong::Status::Ok)
+        return false;
+    StrongKeys = keys;
+    return true;
+}
+
+bool TFolder::HasStrongKeys() const {
+    return std::any_of(StrongKeys.publicKey.begin(), StrongKeys.publicKey.end(),
+                       [](std::uint8_t b) { return b != 0; });
 }
 
 void TFolder::GetDirectories(std::vector<std::string>& list) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/strong/PlainPart.h"
 #include "engine/Context.h"
 #include "platform/Platform.h"
 
@@ -25,6 +26,10 @@ enum class DiskOutcome {
 class FolderLock;
 struct DiskFolder;
 
+// How a folder's definition files are laid out: the given format (Blowfish, the password kept
+// in the file while decrypted) or the strong one (docs/format.md).
+enum class FolderFormat : std::uint8_t { Given, Strong };
+
 // The first half of wiping a file: what overwriting it with the wipe pattern came to.
 // Changed: the open file is not the one expected (nothing was written).
 enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed, Changed };
@@ -43,6 +48,11 @@ public:
 
     void SetName(const std::string& name);
     void SetPassword(const std::string& password); // only while not encrypted
+    // A strong folder's password (UTF-8): a new key pair wrapped under it, only while not
+    // encrypted (no archive depends on the old pair then). False when the keys could not be
+    // made (libsodium unavailable, no memory for the key derivation).
+    bool SetStrongPassword(const std::string& utf8Password);
+    bool HasStrongKeys() const;
     void GetDirectories(std::vector<std::string>& list) const;
     void SetDirectories(const std::vector<std::string>& list);
     void AddDirectory(const std::string& path);
@@ -75,6 +85,8 @@ public:
     // first: a folder that is encrypted there is never encrypted again, one that is decrypted
     // there needs no decryption.
     void Encrypt();
+    // The password is code page 1252 for a folder in the given format and UTF-8 for a strong
+    // one. False when it is not the folder's password.
     bool Decrypt(const std::string& password);
 
     // The configuration dialog's OK and delete (and the command-line tool's delete), each under
@@ -88,8 +100,9 @@ public:
     // (with makeDirectories, the folder directories of the drives with directories are made
     // first); nullptr after the folder-busy message when another run holds it.
     std::unique_ptr<FolderLock> LockFolder(bool makeDirectories);
-    // Takes the folder's name, directories, state (and, while decrypted, the stored password)
-    // from its definition files as they are now; false, changing nothing, when there is none.
+    // Takes the folder's name, directories, state, format, a strong folder's keys (and, while
+    // decrypted, a given folder's stored password) from its definition files as they are now;
+    // false, changing nothing, when there is none.
     bool ReadBack();
     bool TakeFromDisk(const DiskFolder& disk);
 
@@ -102,6 +115,12 @@ public:
     std::vector<std::int32_t> SavedAttributes; // the encryption walk's attribute table
     FolderState State = fsUnknown;
     std::string MissingDrives; // read with State: drive letters, empty when complete
+    FolderFormat Format = FolderFormat::Given;
+    // A strong folder's key fields (salt, public key, wrapped secret key, parameters); its name
+    // and directories are the folder's own.
+    strong::PlainPart StrongKeys;
+    // The key derivation parameters SetStrongPassword uses.
+    strong::KdfParameters StrongKdf = strong::DefaultKdfParameters();
 
 private:
     EngineContext context_;
@@ -120,6 +139,8 @@ struct DiskFolder {
     std::vector<std::string> directories;
     std::string password;          // the stored password, known only while decrypted
     FolderState state = fsUnknown; // encrypted while any of its files holds an archive
+    FolderFormat format = FolderFormat::Given;
+    strong::PlainPart strongKeys; // a strong folder's key fields (without name and directories)
 };
 void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId, DiskFolder& out);
 

@@ -1,5 +1,6 @@
 #include "engine/Foldset.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cipher/Blowfish.h"
@@ -10,6 +11,7 @@
 #include "engine/Commit.h"
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
+#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -43,6 +45,10 @@ void TFolderSet::Load() {
             const std::string path = dir + "\\" + rec.Name;
             if (platform.GetOwnership(path) != Ownership::Own)
                 continue; // another user's file is not ours to load
+            if (IsStrongDefinitionFile(platform, path)) {
+                LoadStrong(path, rec.Name.substr(0, rec.Name.find('.')));
+                continue;
+            }
             const std::string name = ReadFolderName(path);
             if (name.empty())
                 continue;
@@ -64,6 +70,36 @@ void TFolderSet::Load() {
                 folder->AddDirectory(d);
         }
     }
+}
+
+void TFolderSet::LoadStrong(const std::string& path, const std::string& id) {
+    StrongDefinition definition;
+    auto file = context_.platform->OpenRead(path);
+    // The directories are input like the given format's directory blocks.
+    const auto invalid = [&](const std::string& dir) {
+        return !IsValidDirectoryBlock(path[0], dir);
+    };
+    if (!file || ReadStrongDefinition(*file, definition) != strong::Status::Ok ||
+        std::any_of(definition.directories.begin(), definition.directories.end(), invalid)) {
+        const GlobalTexts& texts = Texts();
+        ShowError(context_, WithSubject(texts.Msg_CannotReadFolder.Text(), path),
+                  texts.Title_FolderReadError.Text());
+        return;
+    }
+    if (definition.name.empty() || definition.directories.empty())
+        return;
+    TFolder* folder = FindByFileId(id);
+    if (folder == nullptr) {
+        auto created = std::make_unique<TFolder>(context_, definition.name, id);
+        created->Format = FolderFormat::Strong;
+        created->StrongKeys = definition.part;
+        created->StrongKeys.name.clear();
+        created->StrongKeys.directories.clear();
+        folder = created.get();
+        Folders.push_back(Item{definition.name, std::move(created)});
+    }
+    for (const std::string& d : definition.directories)
+        folder->AddDirectory(d);
 }
 
 TFolder* TFolderSet::FindByFileId(const std::string& id) const {

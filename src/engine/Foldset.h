@@ -32,6 +32,7 @@ public:
 
 private:
     explicit TFolderSet(const EngineContext& context) : context_(context) {}
+    void LoadStrong(const std::string& path, const std::string& id);
     EngineContext context_;
 };
 

@@ -91,6 +91,8 @@ struct GlobalTexts {
     T100 Caption_HelpBack;
     T100 Caption_HelpForward;
     T100 Caption_HelpInBrowser;
+    T255 Msg_StrongDamaged;        // a strong folder's file failed its check (+ folder name); title
+                                   // Title_ReadError
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -163,6 +165,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Caption_HelpBack", t.Caption_HelpBack);
     visit("Caption_HelpForward", t.Caption_HelpForward);
     visit("Caption_HelpInBrowser", t.Caption_HelpInBrowser);
+    visit("Msg_StrongDamaged", t.Msg_StrongDamaged);
 }
 
 // The program's one set of global slots (one language per process).

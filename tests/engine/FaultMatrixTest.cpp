@@ -22,7 +22,7 @@ struct Outcome {
     std::string failure; // which call failed
 };
 
-class FaultMatrix : public ::testing::Test {
+class FaultMatrix : public ::testing::TestWithParam<FolderFormat> {
 protected:
     // Runs one operation over a platform whose k-th call fails (0: none).
     static Outcome RunWithFault(TwoDriveWorld& world, long k, bool encrypt) {
@@ -52,16 +52,8 @@ protected:
         auto set = world.Load(platform, ui);
         TFolder& folder = *set->Folders[0].Folder;
         const bool encrypted = folder.IsEncrypted();
-        for (char letter : {'C', 'D'}) {
-            const ParsedDefinition def =
-                ParseDefinition(world.drives.ReadFile(folder.DefinitionFile(letter)),
-                                encrypted ? "secret123" : "Pelmetgrab");
-            EXPECT_TRUE(def.wellFormed) << letter;
-            EXPECT_EQ(def.hasArchive, encrypted) << letter;
-            if (def.hasArchive) {
-                EXPECT_EQ(def.storedChecksum, def.computedChecksum) << letter;
-            }
-        }
+        for (char letter : {'C', 'D'})
+            world.ExpectSoundDefinition(folder, letter, encrypted);
         if (encrypted) {
             ASSERT_TRUE(folder.Decrypt("secret123"));
         }
@@ -80,16 +72,16 @@ protected:
     }
 };
 
-TEST_F(FaultMatrix, EveryCallOfEncryption) {
+TEST_P(FaultMatrix, EveryCallOfEncryption) {
     long calls = 0;
     {
-        TwoDriveWorld world;
+        TwoDriveWorld world(GetParam());
         calls = RunWithFault(world, 0, true).calls;
     }
     ASSERT_GT(calls, 20);
     long failed = 0;
     for (long k = 1; k <= calls; ++k) {
-        TwoDriveWorld world;
+        TwoDriveWorld world(GetParam());
         const Outcome outcome = RunWithFault(world, k, true);
         if (!outcome.failure.empty())
             ++failed;
@@ -99,17 +91,17 @@ TEST_F(FaultMatrix, EveryCallOfEncryption) {
     RecordProperty("fault_points_encrypt", static_cast<int>(failed));
 }
 
-TEST_F(FaultMatrix, EveryCallOfDecryption) {
+TEST_P(FaultMatrix, EveryCallOfDecryption) {
     long calls = 0;
     {
-        TwoDriveWorld world;
+        TwoDriveWorld world(GetParam());
         RunWithFault(world, 0, true);
         calls = RunWithFault(world, 0, false).calls;
     }
     ASSERT_GT(calls, 20);
     long failed = 0;
     for (long k = 1; k <= calls; ++k) {
-        TwoDriveWorld world;
+        TwoDriveWorld world(GetParam());
         RunWithFault(world, 0, true);
         const Outcome outcome = RunWithFault(world, k, false);
         if (!outcome.failure.empty())
@@ -119,6 +111,12 @@ TEST_F(FaultMatrix, EveryCallOfDecryption) {
     std::printf("decryption fault points covered: %ld of %ld calls\n", failed, calls);
     RecordProperty("fault_points_decrypt", static_cast<int>(failed));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, FaultMatrix,
+                         ::testing::Values(FolderFormat::Given, FolderFormat::Strong),
+                         [](const auto& info) {
+                             return info.param == FolderFormat::Strong ? "Strong" : "Given";
+                         });
 
 } // namespace
 } // namespace bs::test

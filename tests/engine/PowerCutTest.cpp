@@ -15,7 +15,7 @@
 namespace bs::test {
 namespace {
 
-class PowerCuts : public ::testing::Test {
+class PowerCuts : public ::testing::TestWithParam<FolderFormat> {
 protected:
     using World = TwoDriveWorld;
     static std::map<std::string, std::string> Files() { return World::Files(); }
@@ -60,10 +60,8 @@ protected:
             EXPECT_EQ(folder.State, fsDecrypted);
         } else {
             // Still decrypted: no drive holds an archive that would need the password.
-            for (char letter : {'C', 'D'}) {
-                const std::string bytes = world.drives.ReadFile(folder.DefinitionFile(letter));
-                EXPECT_FALSE(ParseDefinition(bytes, "Pelmetgrab").hasArchive) << letter;
-            }
+            for (char letter : {'C', 'D'})
+                EXPECT_FALSE(world.HasArchive(folder, letter)) << letter;
         }
         EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
         for (const auto& [path, bytes] : Files())
@@ -71,37 +69,43 @@ protected:
     }
 };
 
-TEST_F(PowerCuts, AtEveryPointOfEncryption) {
+TEST_P(PowerCuts, AtEveryPointOfEncryption) {
     long points = 0;
     {
-        World world;
+        World world(GetParam());
         points = RunWithCut(world, 0, true);
     }
     ASSERT_GT(points, 10);
     for (long k = 1; k <= points; ++k) {
-        World world;
+        World world(GetParam());
         RunWithCut(world, k, true);
         ExpectRecoverable(world, "encrypt, cut at point " + std::to_string(k));
     }
     RecordProperty("crash_points_encrypt", static_cast<int>(points));
 }
 
-TEST_F(PowerCuts, AtEveryPointOfDecryption) {
+TEST_P(PowerCuts, AtEveryPointOfDecryption) {
     long points = 0;
     {
-        World world;
+        World world(GetParam());
         RunWithCut(world, 0, true);
         points = RunWithCut(world, 0, false);
     }
     ASSERT_GT(points, 10);
     for (long k = 1; k <= points; ++k) {
-        World world;
+        World world(GetParam());
         RunWithCut(world, 0, true);
         RunWithCut(world, k, false);
         ExpectRecoverable(world, "decrypt, cut at point " + std::to_string(k));
     }
     RecordProperty("crash_points_decrypt", static_cast<int>(points));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, PowerCuts,
+                         ::testing::Values(FolderFormat::Given, FolderFormat::Strong),
+                         [](const auto& info) {
+                             return info.param == FolderFormat::Strong ? "Strong" : "Given";
+                         });
 
 } // namespace
 } // namespace bs::test

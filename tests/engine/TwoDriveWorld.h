@@ -1,18 +1,27 @@
 #pragma once
 // A fresh world for one run of a matrix: two temporary drives and a folder "Docs" (password
-// "secret123") with four files over C:\docs and D:\pics, written and not yet encrypted.
+// "secret123", in the given or the strong format) with four files over C:\docs and D:\pics,
+// written and not yet encrypted.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "cipher/strong/StrongTestSupport.h"
 #include "engine/EngineFixture.h"
 #include "lang/Catalogue.h"
+
+namespace bs {
+inline void PrintTo(FolderFormat format, std::ostream* os) {
+    *os << (format == FolderFormat::Strong ? "strong" : "given");
+}
+} // namespace bs
 
 namespace bs::test {
 
 struct TwoDriveWorld {
-    TwoDriveWorld() : ui(std::make_unique<ScriptedUi>()) {
+    explicit TwoDriveWorld(FolderFormat folderFormat = FolderFormat::Given)
+        : ui(std::make_unique<ScriptedUi>()), format(folderFormat) {
         SelectLanguage("english");
         std::filesystem::create_directories(drives.ConfigDir());
         context.platform = &drives.Platform();
@@ -23,7 +32,13 @@ struct TwoDriveWorld {
         drives.Platform().SetAttributes("C:\\docs\\a.txt", faArchive | faHidden);
         TFolder folder(context, "Docs", "");
         folder.IsEncrypted();
-        folder.SetPassword("secret123");
+        if (format == FolderFormat::Strong) {
+            folder.Format = FolderFormat::Strong;
+            folder.StrongKdf = strong::CheapestKdfParameters();
+            EXPECT_TRUE(folder.SetStrongPassword("secret123"));
+        } else {
+            folder.SetPassword("secret123");
+        }
         folder.SetDirectories({"C:\\docs", "D:\\pics"});
         EXPECT_TRUE(folder.WriteDefinition());
         fileId = folder.FileId;
@@ -46,8 +61,49 @@ struct TwoDriveWorld {
         return set;
     }
 
+    // The drive's definition file is sound: a definition alone, or (encrypted) with a complete
+    // archive that passes every check of its format.
+    void ExpectSoundDefinition(const TFolder& folder, char letter, bool encrypted) const {
+        SCOPED_TRACE(std::string("drive ") + letter);
+        const std::string bytes = drives.ReadFile(folder.DefinitionFile(letter));
+        if (format == FolderFormat::Given) {
+            const ParsedDefinition def =
+                ParseDefinition(bytes, encrypted ? "secret123" : "Pelmetgrab");
+            EXPECT_TRUE(def.wellFormed);
+            EXPECT_EQ(def.hasArchive, encrypted);
+            if (def.hasArchive) {
+                EXPECT_EQ(def.storedChecksum, def.computedChecksum);
+            }
+            return;
+        }
+        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+        strong::PlainPart part;
+        std::vector<std::uint8_t> plain;
+        MemorySource source(file);
+        ASSERT_EQ(strong::ReadPlainPart(source, part, plain), strong::Status::Ok);
+        EXPECT_EQ(plain.size() < file.size(), encrypted);
+        if (encrypted) {
+            std::vector<StoredEntry> entries;
+            EXPECT_EQ(DecryptFile(file, "secret123", entries), strong::Status::Ok);
+        }
+    }
+
+    // Whether the drive's definition file holds an archive.
+    bool HasArchive(const TFolder& folder, char letter) const {
+        const std::string bytes = drives.ReadFile(folder.DefinitionFile(letter));
+        if (format == FolderFormat::Given)
+            return ParseDefinition(bytes, "Pelmetgrab").hasArchive;
+        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+        strong::PlainPart part;
+        std::vector<std::uint8_t> plain;
+        MemorySource source(file);
+        return strong::ReadPlainPart(source, part, plain) != strong::Status::Ok ||
+               plain.size() < file.size();
+    }
+
     TempDrives drives{'C', 'D'};
     std::unique_ptr<ScriptedUi> ui;
+    FolderFormat format;
     EngineContext context;
     std::string fileId;
 };

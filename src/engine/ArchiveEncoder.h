@@ -1,0 +1,38 @@
+#pragma once
+// What an encryption writes into each drive's staged definition file, in the folder's format:
+// the definition (or plain part), one entry per file, then the archive's end.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace bs {
+
+class TFolder;
+
+class ArchiveEncoder {
+public:
+    virtual ~ArchiveEncoder() = default;
+    // The largest file the format can store.
+    virtual std::int64_t MaxFileSize() const = 0;
+    // Starts a drive's file with the definition of the folder's directories on it.
+    virtual bool Begin(File& out, const std::vector<std::string>& directories) = 0;
+    // A file's entry; exactly rec.Size bytes of data must follow in AddData calls. mode and
+    // directoryMode (of the directory that holds it) are -1 when unknown.
+    virtual bool AddFile(const std::string& path, const SearchRec& rec, int mode,
+                         int directoryMode) = 0;
+    // count (at most kPieceSize) bytes of data in buffer, which holds kPieceSize bytes; the
+    // encoder may change them.
+    virtual bool AddData(std::uint8_t* buffer, std::size_t count) = 0;
+    // The end of the archive, after `entries` entries.
+    virtual bool Finish(std::int64_t entries) = 0;
+};
+
+std::unique_ptr<ArchiveEncoder> MakeGivenArchiveEncoder(const TFolder& folder);
+std::unique_ptr<ArchiveEncoder> MakeStrongArchiveEncoder(const TFolder& folder);
+
+std::unique_ptr<ArchiveEncoder> MakeArchiveEncoder(const TFolder& folder);
+
+} // namespace bs

@@ -1,0 +1,60 @@
+// The strong format's archive: the plain part, then the records sealed to the folder's
+// public key (no password needed).
+#include "cipher/strong/ArchiveRecords.h"
+#include "common/Cp1252.h"
+#include "engine/ArchiveEncoder.h"
+#include "engine/Folders.h"
+#include "engine/StrongDefinition.h"
+
+namespace bs {
+
+namespace {
+
+// The bits a new file gets when a file's own could not be read.
+constexpr int kFallbackMode = 0644;
+
+class StrongArchiveEncoder : public ArchiveEncoder {
+public:
+    explicit StrongArchiveEncoder(const TFolder& folder) : folder_(folder) {}
+
+    std::int64_t MaxFileSize() const override { return INT64_MAX; }
+
+    bool Begin(File& out, const std::vector<std::string>& directories) override {
+        sink_ = std::make_unique<FileByteSink>(out);
+        writer_ = std::make_unique<strong::ArchiveWriter>();
+        const auto plain = StrongPlainPart(folder_, directories);
+        return sink_->Write(plain.data(), plain.size()) &&
+               writer_->Begin(*sink_, folder_.StrongKeys.publicKey, plain) == strong::Status::Ok;
+    }
+
+    // The strong format keeps no directory modes yet: restored directories get the default.
+    bool AddFile(const std::string& path, const SearchRec& rec, int mode, int) override {
+        strong::EntryRecord entry;
+        entry.kind = strong::EntryRecord::Kind::File;
+        entry.path = Cp1252ToUtf8(path);
+        entry.size = static_cast<std::uint64_t>(rec.Size);
+        entry.dosTime = rec.Time;
+        entry.attributes = static_cast<std::uint32_t>(rec.Attr) & 0xFFFF;
+        entry.mode = static_cast<std::uint32_t>(mode >= 0 ? mode & 07777 : kFallbackMode);
+        return writer_->AddEntry(entry) == strong::Status::Ok;
+    }
+
+    bool AddData(std::uint8_t* buffer, std::size_t count) override {
+        return writer_->AddData(buffer, count) == strong::Status::Ok;
+    }
+
+    bool Finish(std::int64_t) override { return writer_->Finish() == strong::Status::Ok; }
+
+private:
+    const TFolder& folder_;
+    std::unique_ptr<FileByteSink> sink_;
+    std::unique_ptr<strong::ArchiveWriter> writer_;
+};
+
+} // namespace
+
+std::unique_ptr<ArchiveEncoder> MakeStrongArchiveEncoder(const TFolder& folder) {
+    return std::make_unique<StrongArchiveEncoder>(folder);
+}
+
+} // namespace bs

@@ -1,0 +1,66 @@
+#include "engine/StrongDefinition.h"
+
+#include "cipher/Blowfish.h"
+#include "common/Cp1252.h"
+#include "engine/DefinitionWriter.h"
+#include "engine/EngineSupport.h"
+#include "engine/Folders.h"
+
+namespace bs {
+
+bool LooksStrong(const std::uint8_t* head) {
+    // One damaged byte of the magic still names the file as strong, so that the damage is
+    // reported rather than the file read as the given format (where it means nothing).
+    int differing = 0;
+    for (std::size_t i = 0; i < strong::kMagic.size(); ++i)
+        differing += head[i] != strong::kMagic[i];
+    return differing <= 1;
+}
+
+bool IsStrongDefinitionFile(Platform& platform, const std::string& path) {
+    auto file = platform.OpenRead(path);
+    std::uint8_t head[strong::kMagic.size()];
+    return file && ReadExact(*file, head, sizeof head) && LooksStrong(head);
+}
+
+strong::Status ReadStrongDefinition(File& file, StrongDefinition& definition) {
+    FileByteSource source(file);
+    const strong::Status status = strong::ReadPlainPart(source, definition.part, definition.bytes);
+    if (status != strong::Status::Ok)
+        return status;
+    if (!Utf8ToCp1252(definition.part.name, definition.name))
+        return strong::Status::Damaged;
+    definition.directories.clear();
+    for (const std::string& dir : definition.part.directories) {
+        std::string converted;
+        if (!Utf8ToCp1252(dir, converted))
+            return strong::Status::Damaged;
+        definition.directories.push_back(converted);
+    }
+    return strong::Status::Ok;
+}
+
+std::vector<std::uint8_t> StrongPlainPart(const TFolder& folder,
+                                          const std::vector<std::string>& directories) {
+    strong::PlainPart part = folder.StrongKeys;
+    part.name = Cp1252ToUtf8(folder.Name);
+    part.directories.clear();
+    for (const std::string& dir : directories)
+        part.directories.push_back(Cp1252ToUtf8(dir));
+    return strong::SerialisePlainPart(part);
+}
+
+bool WriteDecryptedDefinition(File& file, const TFolder& folder,
+                              const std::vector<std::string>& directories) {
+    if (folder.Format == FolderFormat::Given) {
+        const TBlowfish cipher(kFixedKey);
+        return WriteDefinitionSection(file, folder, directories, cipher, nullptr);
+    }
+    // Without keys a strong folder could never be encrypted: such a file is not written.
+    if (!folder.HasStrongKeys())
+        return false;
+    const auto bytes = StrongPlainPart(folder, directories);
+    return WriteExact(file, bytes.data(), bytes.size());
+}
+
+} // namespace bs

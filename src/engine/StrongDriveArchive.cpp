@@ -1,0 +1,41 @@
+#include "engine/StrongDriveArchive.h"
+
+#include "common/Cp1252.h"
+
+namespace bs {
+
+strong::Status StrongDriveArchive::Open(Platform& platform, const std::string& path,
+                                        const strong::SecretKey& secret) {
+    file_ = platform.OpenRead(path);
+    if (!file_)
+        return strong::Status::ReadFailed;
+    source_ = std::make_unique<FileByteSource>(*file_);
+    if (const strong::Status s = ReadStrongDefinition(*file_, definition_); s != strong::Status::Ok)
+        return s;
+    return reader_.Begin(*source_, definition_.part, secret, definition_.bytes);
+}
+
+strong::Status StrongDriveArchive::Next(ArchiveEntryInfo& entry, bool& atEnd) {
+    strong::EntryRecord record;
+    if (const strong::Status s = reader_.Next(record, atEnd); s != strong::Status::Ok || atEnd)
+        return s;
+    // The program only writes paths 1252 can hold; anything else is not its archive.
+    if (!Utf8ToCp1252(record.path, entry.path) ||
+        record.size > static_cast<std::uint64_t>(INT64_MAX))
+        return strong::Status::Damaged;
+    entry.directory = record.kind == strong::EntryRecord::Kind::Directory;
+    entry.size = static_cast<std::int64_t>(record.size);
+    entry.time = record.dosTime;
+    entry.attributes = static_cast<int>(record.attributes & 0xFF);
+    entry.mode = static_cast<int>(record.mode);
+    return strong::Status::Ok;
+}
+
+strong::Status StrongDriveArchive::ReadData(std::uint8_t* buffer, std::size_t count) {
+    std::size_t got = 0;
+    if (const strong::Status s = reader_.ReadData(buffer, count, got); s != strong::Status::Ok)
+        return s;
+    return got == count ? strong::Status::Ok : strong::Status::Damaged;
+}
+
+} // namespace bs

@@ -1,0 +1,42 @@
+#pragma once
+// Reading one drive's strong definition file for a decryption: its plain part, then its
+// records, with paths and texts in the engine's code page 1252.
+#include <memory>
+#include <string>
+
+#include "cipher/strong/ArchiveRecords.h"
+#include "engine/StrongDefinition.h"
+
+namespace bs {
+
+struct ArchiveEntryInfo {
+    bool directory = false;
+    std::string path; // 1252, as stored (its drive letter is the writer's)
+    std::int64_t size = 0;
+    std::int32_t time = 0;
+    int attributes = 0;
+    int mode = -1; // -1 when the entry has none
+    // The given format's directory-mode field (kDirModeRecorded and the bits); 0: none.
+    std::int32_t directoryMode = 0;
+};
+
+class StrongDriveArchive {
+public:
+    // Opens the file and starts its stream with the folder's secret key.
+    strong::Status Open(Platform& platform, const std::string& path,
+                        const strong::SecretKey& secret);
+    const StrongDefinition& Definition() const { return definition_; }
+    std::int64_t FileSize() const { return file_ ? file_->Size() : 0; }
+    // The next entry; atEnd once the archive has ended and proved complete.
+    strong::Status Next(ArchiveEntryInfo& entry, bool& atEnd);
+    // Exactly count bytes of the current file's data.
+    strong::Status ReadData(std::uint8_t* buffer, std::size_t count);
+
+private:
+    std::unique_ptr<File> file_;
+    std::unique_ptr<FileByteSource> source_;
+    StrongDefinition definition_;
+    strong::ArchiveReader reader_;
+};
+
+} // namespace bs
