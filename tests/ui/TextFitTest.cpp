@@ -4,9 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -16,8 +18,10 @@
 
 #include "config/Settings.h"
 #include "lang/Catalogue.h"
+#include "lang/GlobalTexts.h"
 #include "ui/ProgramFixture.h"
 #include "ui/common/Forms.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/UiText.h"
 #include "ui/config/ChangeCreatePassword.h"
 #include "ui/config/CheckCreatePassword.h"
@@ -152,6 +156,81 @@ TEST_P(TextFitTest, EveryTextOfEveryFormFits) {
             cuts.push_back("TForm_Main.Button_EncryptDecrypt: " + cut);
     }
     EXPECT_EQ(cuts, std::vector<std::string>{});
+}
+
+// A window manager cuts a title that is wider than the title bar has room for: every window
+// must be at least as wide as its title needs in the title bar's font, with room for the icon
+// and the buttons.
+std::string CutTitle(const QWidget* window) {
+    const int need = TitleWidthNeeded(window);
+    if (need <= window->width())
+        return {};
+    return window->objectName().toStdString() + ": title \"" + window->windowTitle().toStdString() +
+           "\" needs " + std::to_string(need) + " px, has " + std::to_string(window->width());
+}
+
+TEST_P(TextFitTest, EveryWindowTitleFits) {
+    languageName = GetParam();
+    ASSERT_TRUE(drives.MakeDirectory("C:\\reports"));
+    MakeFolder("Quarterly reports", "password1", {"C:\\reports"}, true);
+    Start(60000);
+    const AppForms& forms = Forms();
+    TForm_FirstMasterPassword first(drives.Platform(), SettingsFilePath(drives.ConfigDir()));
+    SetFormCaptions(&first, "TForm_FirstMasterPassword", program->ChosenLanguage());
+    std::vector<std::string> cuts;
+    for (QWidget* form :
+         {static_cast<QWidget*>(forms.Form_Main), static_cast<QWidget*>(forms.Form_About),
+          static_cast<QWidget*>(forms.Form_ChangeCreatePassword),
+          static_cast<QWidget*>(forms.Form_CheckCreatePassword),
+          static_cast<QWidget*>(forms.Form_ChangePassword),
+          static_cast<QWidget*>(forms.Form_NewFolder),
+          static_cast<QWidget*>(forms.Form_ReplaceFile), static_cast<QWidget*>(forms.Form_Setup),
+          static_cast<QWidget*>(&first)}) {
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(form->windowTitle().isEmpty()) << form->objectName().toStdString();
+        if (std::string cut = CutTitle(form); !cut.empty())
+            cuts.push_back(cut);
+    }
+    // The progress dialog's title names the operation.
+    TForm_Crypting* progress = forms.Form_Crypting;
+    ASSERT_NE(progress, nullptr);
+    for (const auto& caption :
+         {bs::Texts().Text_Encrypting.Text(), bs::Texts().Text_Decrypting.Text()}) {
+        progress->SetCaption(caption);
+        if (std::string cut = CutTitle(progress); !cut.empty())
+            cuts.push_back(cut);
+    }
+    // The password prompt's title names the folder.
+    bool asked = false;
+    WhenModal([&](QWidget* dialog) {
+        asked = true;
+        EXPECT_TRUE(dialog->windowTitle().endsWith(QStringLiteral("Quarterly reports")));
+        if (std::string cut = CutTitle(dialog); !cut.empty())
+            cuts.push_back(cut);
+        ClickButton(dialog, "Button_Cancel");
+    });
+    Main().ListBox_Folders->setCurrentRow(0);
+    Main().Button_EncryptDecrypt->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(cuts, std::vector<std::string>{});
+}
+
+TEST(FitTitleTest, AReusedDialogFollowsItsTitleAndKeepsItsRightEdgeButtons) {
+    QDialog dialog;
+    dialog.setFixedSize(200, 100);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setGeometry(117, 70, 75, 25); // 8 px from the right edge
+    dialog.setWindowTitle(QStringLiteral("Enter Password - A protected folder with a long name"));
+    FitTitle(&dialog);
+    EXPECT_GE(dialog.width(), TitleWidthNeeded(&dialog));
+    EXPECT_GT(dialog.width(), 200);
+    EXPECT_EQ(dialog.width() - 1 - cancel->geometry().right(), 8);
+    EXPECT_EQ(dialog.minimumWidth(), dialog.maximumWidth()); // still of a fixed size
+
+    dialog.setWindowTitle(QStringLiteral("Short"));
+    FitTitle(&dialog);
+    EXPECT_EQ(dialog.width(), 200);
+    EXPECT_EQ(cancel->geometry(), QRect(117, 70, 75, 25));
 }
 
 INSTANTIATE_TEST_SUITE_P(FourLanguages, TextFitTest,

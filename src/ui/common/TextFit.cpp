@@ -1,5 +1,6 @@
 #include "ui/common/TextFit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <algorithm>
@@ -41,10 +43,11 @@ bool SameRow(const QRect& a, const QRect& b) {
 
 int WantedWidth(QWidget* control);
 
-// Grows `control` by `delta`; of its children those that kept to its right edge keep to it
-// (moved, or stretched when they also start at the left margin).
+// Grows (or, with a negative `delta`, narrows) `control` by `delta`; of its children those that
+// kept to its right edge keep to it (moved, or stretched when they also start at the left
+// margin).
 void Widen(QWidget* control, int delta) {
-    if (delta <= 0)
+    if (delta == 0)
         return;
     const int oldWidth = control->width();
     if (!qobject_cast<QTabWidget*>(control)) {
@@ -149,11 +152,37 @@ int TextWidthNeeded(const QWidget* control) {
     return 0;
 }
 
+int TitleWidthNeeded(const QWidget* window) {
+    const QString title = window->windowTitle();
+    if (title.isEmpty())
+        return 0;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The icon and the buttons are about as wide as the bar is high.
+    const int bar =
+        std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                 metrics.height() + 8);
+    const int padding = 2 * window->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    return metrics.horizontalAdvance(title) + 4 * bar + padding;
+}
+
 void FitTexts(QWidget* form) {
     const int wanted = FitChildren(form);
     // Only a dialog widens: the main window's size is the layout's own.
     if (qobject_cast<QDialog*>(form))
-        Widen(form, wanted - form->width());
+        Widen(form, std::max(wanted, TitleWidthNeeded(form)) - form->width());
+}
+
+void FitTitle(QWidget* dialog) {
+    // The dialog is reused: a later, shorter title gives it its fitted width back.
+    static constexpr char kFittedWidth[] = "bsFittedWidth";
+    if (!dialog->property(kFittedWidth).isValid())
+        dialog->setProperty(kFittedWidth, dialog->width());
+    int wanted = TitleWidthNeeded(dialog);
+    if (const QScreen* screen = dialog->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    Widen(dialog, std::max(wanted, dialog->property(kFittedWidth).toInt()) - dialog->width());
 }
 
 } // namespace bs

@@ -12,7 +12,16 @@ namespace bs {
 // any other control and for an empty text).
 int TextWidthNeeded(const QWidget* control);
 
-// Fits every text of `form`; a dialog's window widens when its content needs it.
+// The width a window needs so that a window manager shows its whole title: the title in the
+// title bar's font (bold, as most window managers draw it) and room for the window's icon and
+// three buttons.
+int TitleWidthNeeded(const QWidget* window);
+
+// Fits every text of `form`; a dialog's window widens when its content or its title needs it.
 void FitTexts(QWidget* form);
+
+// Sizes a dialog whose title has been set anew so that the title fits, up to the width of its
+// screen, and never narrower than its texts made it.
+void FitTitle(QWidget* dialog);
 
 } // namespace bs

@@ -37,6 +37,7 @@
 #include "ui/common/MaskedDraw.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/Resources.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/UiText.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
@@ -478,6 +479,7 @@ void TForm_Main::Button_EncryptDecryptClick() {
                 verify->Label_FolderName->setText(Qs(folder->Name));
                 verify->setWindowTitle(
                     Qs(Short(bs::Texts().Text_PasswordTitlePrefix.Text() + folder->Name)));
+                FitTitle(verify);
                 if (verify->exec() == mrOk) {
                     const std::string password = Short(Cp(verify->Edit_Password->text()));
                     if (!folder->Decrypt(password))
