@@ -4,7 +4,6 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 bs_add_test(help_tests
   ${CMAKE_CURRENT_LIST_DIR}/HelpRouterTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HelpViewerTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/ui/QtTestApp.cpp
-  LIBS bs_desktop Qt6::Widgets Qt6::Test)
-set_target_properties(help_tests PROPERTIES AUTOMOC ON)
+  LIBS bs_desktop bs_qttestsupport Qt6::Widgets Qt6::Test)
 target_compile_definitions(help_tests PRIVATE
   BRACKENSHADE_HELP_SOURCE="${PROJECT_SOURCE_DIR}/resources/help")

@@ -1,7 +1,6 @@
 // The built-in help viewer as the Linux help backend: context numbers open their pages in it,
 // its contents, back and forward and links between the pages, the browser button, the pages of
 // the user-interface language, and closing it with the help.
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -14,18 +13,9 @@
 
 #include "desktop/HelpRouter.h"
 #include "desktop/HelpViewer.h"
+#include "ui/QtTestSupport.h"
 
 namespace bs {
-
-// Records the addresses handed to the desktop's browser.
-class BrowserRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened.push_back(url); }
-};
-
 namespace {
 
 class HelpViewerTest : public ::testing::Test {
@@ -107,11 +97,9 @@ TEST_F(HelpViewerTest, PagesComeInTheLanguageWhereTheyHaveBeenTranslated) {
 }
 
 TEST_F(HelpViewerTest, TheBrowserButtonHandsThePageToTheDesktop) {
-    BrowserRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+    test::UrlRecorder recorder({QStringLiteral("file")});
     EXPECT_NE(Call(HH_HELP_CONTEXT, 33), 0);
     THelpViewer::Instance().Button_InBrowser->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(recorder.opened.size(), 1u);
     EXPECT_EQ(recorder.opened[0], Page("configuration.html", "settings"));
 }
@@ -130,5 +118,3 @@ TEST_F(HelpViewerTest, TheViewerTakesTheTextsOfTheLanguage) {
 
 } // namespace
 } // namespace bs
-
-#include "HelpViewerTest.moc"

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +16,16 @@ namespace {
 int g_pendingActions = 0;
 
 } // namespace
+
+UrlRecorder::UrlRecorder(QStringList schemes) : schemes_(std::move(schemes)) {
+    for (const QString& scheme : schemes_)
+        QDesktopServices::setUrlHandler(scheme, this, "Open");
+}
+
+UrlRecorder::~UrlRecorder() {
+    for (const QString& scheme : schemes_)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
 
 void SetEditText(QWidget* dialog, const char* edit, const QString& text) {
     if (auto* field = Find<QLineEdit>(dialog, edit)) {

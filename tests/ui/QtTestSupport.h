@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for tests that drive the real forms: finding controls by objectName, answering a
 // modal dialog the moment it appears, waiting for a condition while the event loop runs, and a
-// recording backend for the tray icon.
+// recording backend for the tray icon, and a recorder of the addresses handed to the desktop.
 //
 //   WhenModal([](QWidget* dialog) {
 //       SetEditText(dialog, "Edit_Password", "secret123");
@@ -9,7 +9,10 @@
 //   });
 //   form->Button_EncryptDecrypt->click(); // opens the dialog; the action above answers it
 #include <QIcon>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,6 +42,22 @@ bool ModalActionPending();
 
 // Runs the event loop until `condition` holds or the timeout passes; returns the condition.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// While it exists, records the addresses of these schemes that the program asks the desktop to
+// open (QDesktopServices::openUrl), instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlRecorder(QStringList schemes);
+    ~UrlRecorder() override;
+    std::vector<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.push_back(url); }
+
+private:
+    QStringList schemes_;
+};
 
 // A notification area that records what the tray icon asks of it.
 class FakeTray : public TrayBackend {

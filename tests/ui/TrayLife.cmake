@@ -5,7 +5,6 @@ bs_add_test(tray_tests
   ${CMAKE_CURRENT_LIST_DIR}/WindowOrderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SideBySideTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp
   LIBS bs_ui bs_qttestsupport bs_testsupport)
-set_target_properties(tray_tests PROPERTIES AUTOMOC ON)
 target_compile_definitions(tray_tests PRIVATE
   BRACKENSHADE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
   BRACKENSHADE_PROGRAM="$<TARGET_FILE:brackenshade>"

@@ -2,7 +2,6 @@
 // double-click, the guarded tray commands and the unguarded ones, a close during an operation,
 // and a notification area that goes away.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,16 +19,6 @@
 #include "ui/main/Cryptdlg.h"
 
 namespace bs::test {
-
-// Records the addresses the desktop is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened.push_back(url); }
-};
-
 namespace {
 
 enum class Presence { InTray, OnScreen, Minimised };
@@ -222,9 +211,7 @@ TEST_F(ProgramTest, GuardedTrayCommandsRunOnlyFromTheTray) {
 }
 
 TEST_F(ProgramTest, TheWebSiteAndHelpItemsAreNotGuarded) {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+    UrlRecorder recorder({QStringLiteral("https"), QStringLiteral("file")});
     Start();
     WaitForFirstSplashEnd();
     TForm_Main& main = Main();
@@ -242,8 +229,6 @@ TEST_F(ProgramTest, TheWebSiteAndHelpItemsAreNotGuarded) {
     EXPECT_TRUE(THelpViewer::Instance().isVisible());
     EXPECT_EQ(THelpViewer::Instance().CurrentPage().fileName(), QStringLiteral("index.html"));
     THelpViewer::CloseInstance();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_TRUE(IsIn(main, Presence::OnScreen));
 }
 
@@ -333,5 +318,3 @@ TEST_F(ProgramTest, ANotificationAreaThatGoesAwayBringsTheWindowBack) {
 
 } // namespace
 } // namespace bs::test
-
-#include "TrayLifeTest.moc"
