@@ -15,6 +15,7 @@ wanted=(
   "libxcb1-dev|the notification-area host of the window-order test"
   "clang libclang-rt-14-dev|the fuzz targets"
   "libbenchmark-dev libssl-dev openssl|the benchmarks"
+  "p7zip-full gnupg age|the tools the whole-run benchmark measures the engine against"
   "python3 attr time|the scripts and tests"
   "groff-base|checking the manual pages"
   "appstream desktop-file-utils lintian|checking the Debian package and its desktop metadata"

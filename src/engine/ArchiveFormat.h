@@ -30,6 +30,8 @@ inline constexpr std::int32_t kDirModeRecorded = 0x10000;
 
 // Sizes are stored as signed 32-bit integers: a file of 2^31 bytes or more cannot be stored.
 inline constexpr std::int64_t kMaxStoredSize = 0x7FFFFFFF;
+// The same holds for a drive's entry count; the file format has no other limit on files.
+inline constexpr std::int64_t kMaxStoredEntries = 0x7FFFFFFF;
 
 // The running checksum of a definition file: each byte is added in signed 32-bit arithmetic
 // with wrap-around, and the sum is reduced modulo 2147483647 keeping the sign of the sum.

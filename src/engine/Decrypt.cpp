@@ -98,6 +98,7 @@ private:
     std::vector<std::string> createdDirectories_; // by this run, parents first
     std::map<std::string, int> directoryModes_;   // as the archive records them
     std::vector<char> restoredDrives_;
+    std::string lastDirectory_; // the directory the last entry was restored into
     std::int32_t checksum_ = 0;
     bool ask_ = true;
     bool skipped_ = false;
@@ -525,11 +526,14 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     const std::string directory = path.substr(0, slash + 1);
     if (entry.directoryMode & kDirModeRecorded)
         directoryModes_[path.substr(0, slash)] = entry.directoryMode & 07777;
-    if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
+    // Entries of one directory follow each other: it is looked up once for all of them.
+    if (directory != lastDirectory_ && !platform_.ChangeDirectory(directory) &&
+        !CreateDirectoryChain(directory)) {
         archive_.reset();
         ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(), texts_.Title_DecryptError.Text());
         return Step::End;
     }
+    lastDirectory_ = directory;
 
     bool writing = true;
     ReplacePrompt& prompt = ui_.Replace();
@@ -559,13 +563,16 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
             restoredDrives_.end())
             restoredDrives_.push_back(letter);
         // Private until its data, time and mode are complete: nobody else reads a file while
-        // it is written, and one cut short never stays readable to others.
-        const int existing = platform_.GetAttributes(path);
-        if (existing >= 0) {
-            platform_.SetAttributes(path, existing & ~(faReadOnly | faHidden));
-            platform_.SetMode(path, kModePrivate);
-        }
+        // it is written, and one cut short never stays readable to others (an existing file
+        // is narrowed as it is opened).
         out = platform_.Create(path, kModePrivate);
+        if (!out) {
+            // A read-only file in the way is made writable for its replacement.
+            const int existing = platform_.GetAttributes(path);
+            if (existing >= 0 && (existing & faReadOnly) &&
+                platform_.SetAttributes(path, existing & ~(faReadOnly | faHidden)))
+                out = platform_.Create(path, kModePrivate);
+        }
         if (!out) {
             restored_.pop_back();
             WriteFailure(path);
@@ -599,15 +606,17 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         remaining -= static_cast<std::int64_t>(count);
     }
     if (writing) {
+        // Time, mode and attributes through the open file, the attributes last: read-only
+        // takes the owner's write permission away.
         out->SetDosTime(entry.time);
+        out->SetMode(entry.mode >= 0 ? entry.mode : platform_.NewEntryMode(false));
+        out->SetAttributes(entry.attributes);
         if (!out->Close()) {
             abandon();
             WriteFailure(path);
             return Step::WriteFailure;
         }
         out.reset();
-        platform_.SetMode(path, entry.mode >= 0 ? entry.mode : platform_.NewEntryMode(false));
-        platform_.SetAttributes(path, entry.attributes);
     }
     return Step::Next;
 }

@@ -88,6 +88,7 @@ private:
     std::vector<std::string> changed_; // files not wiped because they are no longer what was read
     std::unique_ptr<File> archive_;    // the staged definition file being written
     std::vector<char> staged_;         // drives whose archive has been staged
+    std::int64_t driveEntries_ = 0;    // entries in the archive being written
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
     bool failedWipe_ = false;
@@ -167,7 +168,7 @@ void EncryptRun::Run() {
         dialog_.SetRunProgress(0, runTotal_);
     }
     encoder_ = MakeArchiveEncoder(folder_);
-    folder_.SavedAttributes.assign(kSavedAttributesSize, 0);
+    folder_.SavedAttributes.clear(); // grows with the walk: there is no cap on the files
 
     int failure = 0;
     for (char letter = 'A'; letter <= 'Z' && !dialog_.Cancelled && failure == 0; ++letter) {
@@ -181,6 +182,7 @@ void EncryptRun::Run() {
         const std::string path = StagedFile(letter, folder_.FileId);
         staged_.push_back(letter);
         archive_ = platform_.Create(path, kModePrivate);
+        driveEntries_ = 0;
         if (!archive_ || !encoder_->Begin(*archive_, list)) {
             failure = kWriteFailure;
             break;
@@ -195,8 +197,6 @@ void EncryptRun::Run() {
                 break;
             }
             entries += r;
-            if (entries > kSavedAttributesSize - 1)
-                dialog_.Cancelled = true;
         }
         if (failure != 0)
             break;
@@ -361,27 +361,33 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
         dialog_.Cancelled = true;
         return kRefused;
     }
-    // The attribute table is full: say so, and roll back as a cancellation would.
-    if (files_.size() >= static_cast<std::size_t>(kSavedAttributesSize)) {
+    // A drive's entry count is stored as a signed 32-bit integer: past that, say so and roll
+    // back as a cancellation would.
+    if (driveEntries_ >= kMaxStoredEntries) {
         ShowError(context_, texts_.Msg_TooManyFiles.Text(), texts_.Title_EncryptError.Text());
         dialog_.Cancelled = true;
         return 0;
     }
 
-    const int mode = platform_.GetMode(path);
+    const int mode = rec.Mode; // as the listing saw it, before the run made it read-only
     if (!encoder_->AddFile(path, rec, mode, directoryMode))
         return kWriteFailure;
 
-    folder_.SavedAttributes[files_.size()] = rec.Attr;
+    folder_.SavedAttributes.push_back(rec.Attr);
+    ++driveEntries_;
     files_.push_back(path);
     modes_.push_back(mode);
     identities_.emplace_back();
     lastFile_ = path;
-    const bool readOnly = platform_.SetAttributes(path, rec.Attr | faReadOnly);
 
+    // Everything about the file goes through its descriptor from here: its name is looked up
+    // once.
     auto file = platform_.OpenRead(path);
+    if (!file)
+        return kReadFailure;
+    const bool readOnly = file->SetAttributes(rec.Attr | faReadOnly);
     FileIdentity before;
-    if (!file || !file->Identify(before))
+    if (!file->Identify(before))
         return kReadFailure;
     // Exactly the size the header records is stored; a file that turns out shorter cannot
     // be stored faithfully and fails like a read error.
@@ -398,13 +404,12 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
         remaining -= static_cast<std::int64_t>(want);
         ui_.ProcessMessages();
     }
-    file.reset();
     if (!readOnly) // reading changes no attribute: only a failed first attempt is repeated
-        platform_.SetAttributes(path, rec.Attr | faReadOnly);
+        file->SetAttributes(rec.Attr | faReadOnly);
     // Remembered only when nothing changed while it was read (our own retry above may have
-    // changed its change time): the wipe then checks it is still this very file.
+    // changed its change time): the wipe then checks its name still leads to this very file.
     FileIdentity after;
-    if (platform_.Identify(path, after) && before.size == rec.Size && SameContents(before, after) &&
+    if (file->Identify(after) && before.size == rec.Size && SameContents(before, after) &&
         (!readOnly || before.changedNs == after.changedNs))
         identities_.back() = after;
     return 1;
@@ -453,8 +458,8 @@ void EncryptRun::CleanUp() {
             KeepChanged(k);
             continue;
         }
-        const bool cleared = platform_.SetAttributes(files_[k], 0);
-        const WipeStep step = folder_.Overwrite(files_[k], false, cleared, &now);
+        // Its attributes are not touched: the file is about to go.
+        const WipeStep step = folder_.Overwrite(files_[k], false, &now);
         if (step == WipeStep::Changed) {
             KeepChanged(k);
             continue;

@@ -24,6 +24,8 @@ namespace bs {
 
 namespace {
 std::array<std::uint8_t, kWipePatternSize> g_wipePattern{};
+// A wipe writes up to this many patterns at once: just over a megabyte.
+constexpr std::int64_t kWipeBlockPatterns = 105;
 } // namespace
 
 std::uint8_t* WipePattern() {
@@ -230,36 +232,38 @@ void TFolder::DeleteDefinitionFiles() {
     RememberDrives(context_, FileId, "");
 }
 
-WipeStep TFolder::Overwrite(const std::string& path, bool sync, bool attributesCleared,
-                            const FileIdentity* expected) {
+WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdentity* expected) {
     Platform& platform = *context_.platform;
-    if (!attributesCleared) {
-        const int attr = platform.GetAttributes(path);
-        if (attr >= 0)
-            platform.SetAttributes(path, attr & ~(faReadOnly | faHidden));
-    }
-    // Another name for the same data would lose its contents too: only remove this name.
-    if (platform.LinkCount(path) > 1)
-        return WipeStep::OnlyUnlink;
-    auto file = platform.OpenWrite(path);
+    auto file = platform.OpenToOverwrite(path);
     if (!file) {
+        // Another name for the same data would lose its contents too: only this name goes.
+        if (platform.LinkCount(path) > 1)
+            return WipeStep::OnlyUnlink;
         const GlobalTexts& texts = Texts();
         ShowWarning(context_, texts.Msg_CannotRemoveFile.Text() + "\r\n" + path,
                     texts.Title_RemoveFileError.Text());
         return WipeStep::CannotOpen;
     }
     FileIdentity opened;
-    if (expected && (!file->Identify(opened) || !SameContents(opened, *expected)))
+    if (!file->Identify(opened))
+        return WipeStep::WriteFailed;
+    if (expected && !SameContents(opened, *expected))
         return WipeStep::Changed;
-    const std::int64_t size = file->Size();
-    if (size < 0)
-        return WipeStep::WriteFailed;
-    const std::uint8_t* pattern = WipePattern();
-    for (std::int64_t i = 0; i < size / kWipePatternSize; ++i)
-        if (!WriteExact(*file, pattern, kWipePatternSize))
+    if (opened.links > 1)
+        return WipeStep::OnlyUnlink;
+    // The pattern repeated from the file's start, written in blocks of about a megabyte.
+    const std::int64_t size = opened.size;
+    const std::int64_t patterns = std::min<std::int64_t>(
+        (size + kWipePatternSize - 1) / kWipePatternSize, kWipeBlockPatterns);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(patterns) * kWipePatternSize);
+    for (std::int64_t i = 0; i < patterns; ++i)
+        std::memcpy(block.data() + i * kWipePatternSize, WipePattern(), kWipePatternSize);
+    for (std::int64_t left = size; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
+        if (!WriteExact(*file, block.data(), n))
             return WipeStep::WriteFailed;
-    if (!WriteExact(*file, pattern, static_cast<std::size_t>(size % kWipePatternSize)))
-        return WipeStep::WriteFailed;
+        left -= static_cast<std::int64_t>(n);
+    }
     // The pattern must reach the disk before the name goes, or the file system may drop it.
     if (sync)
         file->Sync();

@@ -34,7 +34,6 @@ enum class FolderFormat : std::uint8_t { Given, Strong };
 // Changed: the open file is not the one expected (nothing was written).
 enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed, Changed };
 
-inline constexpr int kSavedAttributesSize = 32769; // indices 0..32768
 inline constexpr const char* kFolderDirName = "Brackenshade.DIR";
 inline constexpr const char* kFixedKey = "Pelmetgrab";
 inline constexpr int kWipePatternSize = 10000;
@@ -75,11 +74,11 @@ public:
     bool WriteDefinition(); // false when a drive's file could not be written (after its message)
     void DeleteDefinitionFiles();
     bool WipeFile(const std::string& path);
-    // Overwrites a file with the wipe pattern without removing it (read-only and hidden cleared,
-    // a file with other hard links left alone); reports an unopenable file as WipeFile does.
-    // With expected, the file opened must still have that device, inode, size and last write.
-    WipeStep Overwrite(const std::string& path, bool sync, bool attributesCleared = false,
-                       const FileIdentity* expected = nullptr);
+    // Overwrites a file with the wipe pattern without removing it (a read-only file is made
+    // writable, a file with other hard links left alone); reports an unopenable file as
+    // WipeFile does. With expected, the file opened must still have that device, inode, size
+    // and last write.
+    WipeStep Overwrite(const std::string& path, bool sync, const FileIdentity* expected = nullptr);
 
     // Both runs take the folder's lock and read its definition and state afresh from the disk
     // first: a folder that is encrypted there is never encrypted again, one that is decrypted
@@ -112,7 +111,7 @@ public:
     std::string FileId;
     std::string Password;
     std::vector<std::string> Directories;
-    std::vector<std::int32_t> SavedAttributes; // the encryption walk's attribute table
+    std::vector<std::int32_t> SavedAttributes; // attributes before the run, one per file taken
     FolderState State = fsUnknown;
     std::string MissingDrives; // read with State: drive letters, empty when complete
     FolderFormat Format = FolderFormat::Given;

@@ -1,7 +1,10 @@
 #include "platform/Anchor.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace bs {
@@ -10,6 +13,22 @@ namespace {
 int OpenDirectory(int at, const char* name, bool followLinks) {
     return ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
 }
+
+// The directories below a drive's root in one call: no link is followed on the way and nothing
+// above the root is reached. -1 with ENOSYS where the kernel lacks openat2.
+int OpenBelow(int root, const std::string& relative) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    for (;;) {
+        const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN)
+            return static_cast<int>(fd);
+        // EAGAIN: a rename raced the lookup; it is simply tried again.
+    }
+}
+
+std::atomic<bool> openat2Missing{false}; // set once the kernel has said it has no openat2
 
 } // namespace
 
@@ -30,6 +49,22 @@ std::optional<Anchor> Anchor::Open(const ResolvedPath& path) {
     }
     // The drive's own directory may be a link (a mapping to /home/u); nothing below it may be.
     int dir = OpenDirectory(AT_FDCWD, path.driveDirectory.c_str(), true);
+    if (dir >= 0 && path.below.size() > 1 && !openat2Missing) {
+        std::string relative = path.below.front();
+        for (std::size_t i = 1; i + 1 < path.below.size(); ++i)
+            relative += "/" + path.below[i];
+        const int below = OpenBelow(dir, relative);
+        const int savedErrno = errno;
+        if (below >= 0 || savedErrno != ENOSYS) {
+            ::close(dir);
+            errno = savedErrno;
+            if (below < 0)
+                return std::nullopt;
+            return Anchor(below, path.below.back(), false);
+        }
+        openat2Missing = true;
+    }
+    // One directory at a time (a kernel without openat2).
     for (std::size_t i = 0; dir >= 0 && i + 1 < path.below.size(); ++i) {
         const int next = OpenDirectory(dir, path.below[i].c_str(), false);
         const int savedErrno = errno;

@@ -29,19 +29,60 @@ struct StoredValue {
     std::optional<int> bits; // nullopt: absent or unreadable
 };
 
-StoredValue ReadStored(const std::string& hostPath, bool followLinks) {
-    auto get = [&](void* buffer, std::size_t size) {
+// The calls an attribute change makes, on a path or on an open descriptor.
+struct EntryCalls {
+    virtual ~EntryCalls() = default;
+    virtual bool Stat(struct stat& st) = 0;
+    virtual ssize_t GetXattr(void* buffer, std::size_t size) = 0;
+    virtual int SetXattr(const std::string& value) = 0;
+    virtual int ChangeMode(mode_t mode) = 0;
+};
+
+// A path: chmod and the extended attribute act on the entry itself, a link in its place is
+// refused, not followed (unless followLinks).
+struct PathCalls final : EntryCalls {
+    PathCalls(const std::string& path, bool follow) : hostPath(path), followLinks(follow) {}
+    bool Stat(struct stat& st) override {
+        return (followLinks ? ::stat(hostPath.c_str(), &st) : ::lstat(hostPath.c_str(), &st)) == 0;
+    }
+    ssize_t GetXattr(void* buffer, std::size_t size) override {
         return followLinks ? ::getxattr(hostPath.c_str(), kDosAttribName, buffer, size)
                            : ::lgetxattr(hostPath.c_str(), kDosAttribName, buffer, size);
-    };
+    }
+    int SetXattr(const std::string& value) override {
+        return followLinks
+                   ? ::setxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size(), 0)
+                   : ::lsetxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size(), 0);
+    }
+    int ChangeMode(mode_t mode) override {
+        return ::fchmodat(AT_FDCWD, hostPath.c_str(), mode, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+    }
+    const std::string& hostPath;
+    bool followLinks;
+};
+
+struct DescriptorCalls final : EntryCalls {
+    explicit DescriptorCalls(int descriptor) : fd(descriptor) {}
+    bool Stat(struct stat& st) override { return ::fstat(fd, &st) == 0; }
+    ssize_t GetXattr(void* buffer, std::size_t size) override {
+        return ::fgetxattr(fd, kDosAttribName, buffer, size);
+    }
+    int SetXattr(const std::string& value) override {
+        return ::fsetxattr(fd, kDosAttribName, value.data(), value.size(), 0);
+    }
+    int ChangeMode(mode_t mode) override { return ::fchmod(fd, mode); }
+    int fd;
+};
+
+StoredValue ReadStored(EntryCalls& calls) {
     StoredValue stored;
     std::vector<char> buffer(256);
-    ssize_t n = get(buffer.data(), buffer.size());
+    ssize_t n = calls.GetXattr(buffer.data(), buffer.size());
     if (n < 0 && errno == ERANGE) {
-        const ssize_t size = get(nullptr, 0);
+        const ssize_t size = calls.GetXattr(nullptr, 0);
         if (size > 0) {
             buffer.resize(static_cast<std::size_t>(size));
-            n = get(buffer.data(), buffer.size());
+            n = calls.GetXattr(buffer.data(), buffer.size());
         }
     }
     if (n < 0) {
@@ -85,7 +126,8 @@ int DosAttributes(const std::string& hostPath, const struct stat& st, bool follo
     int attr = isDir ? faDirectory : 0;
     if ((st.st_mode & S_IWUSR) == 0)
         attr |= faReadOnly;
-    const StoredValue stored = ReadStored(hostPath, followLinks);
+    PathCalls calls(hostPath, followLinks);
+    const StoredValue stored = ReadStored(calls);
     if (stored.bits)
         attr |= *stored.bits & kStoredBits;
     else if (!isDir)
@@ -95,16 +137,9 @@ int DosAttributes(const std::string& hostPath, const struct stat& st, bool follo
 
 namespace {
 
-// chmod on the entry itself: a link in its place is refused, not followed.
-int ChangeMode(const std::string& hostPath, mode_t mode, bool followLinks) {
-    return ::fchmodat(AT_FDCWD, hostPath.c_str(), mode, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
-}
-
-} // namespace
-
-bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
+bool SetAttributesWith(EntryCalls& calls, int attr) {
     struct stat st {};
-    if ((followLinks ? ::stat(hostPath.c_str(), &st) : ::lstat(hostPath.c_str(), &st)) != 0)
+    if (!calls.Stat(st))
         return false;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         return false;
@@ -112,7 +147,7 @@ bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
     const mode_t mode = st.st_mode & 07777;
     const mode_t finalMode = (attr & faReadOnly) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
 
-    const StoredValue stored = ReadStored(hostPath, followLinks);
+    const StoredValue stored = ReadStored(calls);
     const int current = stored.bits ? (*stored.bits & kStoredBits) : (isDir ? 0 : faArchive);
     const int wanted = attr & kStoredBits;
     if (wanted != current) {
@@ -126,27 +161,35 @@ bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
             const std::string value = FormatDosAttrib(wanted | keep);
             // user.* attributes need write permission: lend the owner's write bit meanwhile.
             const bool lend = (mode & S_IWUSR) == 0;
-            if (lend && ChangeMode(hostPath, mode | S_IWUSR, followLinks) != 0)
+            if (lend && calls.ChangeMode(mode | S_IWUSR) != 0)
                 return false;
-            const int rc =
-                followLinks
-                    ? ::setxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size(), 0)
-                    : ::lsetxattr(hostPath.c_str(), kDosAttribName, value.data(), value.size(), 0);
-            if (rc != 0) {
+            if (calls.SetXattr(value) != 0) {
                 const int savedErrno = errno;
                 if (lend)
-                    ChangeMode(hostPath, mode, followLinks);
+                    calls.ChangeMode(mode);
                 errno = savedErrno;
                 if (savedErrno != ENOTSUP || (wanted & (faHidden | faSysFile)))
                     return false;
             }
             if (lend && finalMode == mode)
-                return ChangeMode(hostPath, mode, followLinks) == 0;
+                return calls.ChangeMode(mode) == 0;
         }
     }
     if (finalMode != mode)
-        return ChangeMode(hostPath, finalMode, followLinks) == 0;
+        return calls.ChangeMode(finalMode) == 0;
     return true;
+}
+
+} // namespace
+
+bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks) {
+    PathCalls calls(hostPath, followLinks);
+    return SetAttributesWith(calls, attr);
+}
+
+bool SetDosAttributesOf(int fd, int attr) {
+    DescriptorCalls calls(fd);
+    return SetAttributesWith(calls, attr);
 }
 
 } // namespace bs

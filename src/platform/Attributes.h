@@ -25,5 +25,7 @@ int DosAttributes(const std::string& hostPath, const struct stat& st, bool follo
 // no extended attributes. Without extended attributes a plain file always shows archive, so a
 // change of the archive bit alone is accepted there.
 bool SetDosAttributes(const std::string& hostPath, int attr, bool followLinks);
+// The same through an open descriptor of a plain file or directory.
+bool SetDosAttributesOf(int fd, int attr);
 
 } // namespace bs

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/DosDateTime.h"
+#include "platform/Attributes.h"
 #include "platform/HostIo.h"
 
 namespace bs {
@@ -42,6 +43,10 @@ public:
             return false;
         const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}}; // access time stays
         return ::futimens(fd_, times) == 0;
+    }
+    bool SetAttributes(int attr) override { return fd_ >= 0 && SetDosAttributesOf(fd_, attr); }
+    bool SetMode(int mode) override {
+        return fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0;
     }
     bool Sync() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
     bool Identify(FileIdentity& out) override {
@@ -84,12 +89,15 @@ FileIdentity IdentityOf(const struct stat& st) {
     id.size = st.st_size;
     id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
     id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+    id.links = st.st_nlink;
     return id;
 }
 
 std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode,
                                    bool followLinks) {
-    int flags = O_CLOEXEC | O_NONBLOCK; // non-blocking only until it is known to be a file
+    // Non-blocking so that a pipe or device in a file's place cannot hang the open; it changes
+    // nothing for the plain files that are the only ones kept open.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (how) {
     case OpenMode::Read:
         flags |= O_RDONLY | (followLinks ? 0 : O_NOFOLLOW);
@@ -116,7 +124,6 @@ std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, in
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ok = false;
     }
-    ok = ok && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
     // A private file that existed with wider permissions is narrowed: it may hold secrets.
     if (ok && how == OpenMode::Create && (mode & 077) == 0 && (st.st_mode & 077) != 0)
         ok = ::fchmod(fd, st.st_mode & 07700) == 0;

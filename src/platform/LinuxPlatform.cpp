@@ -221,17 +221,30 @@ std::unique_ptr<File> LinuxPlatform::OpenWrite(const std::string& path) {
     return a ? OpenHostFile(a->path(), OpenMode::Write) : nullptr;
 }
 
+std::unique_ptr<File> LinuxPlatform::OpenToOverwrite(const std::string& path) {
+    const auto a = Reach(map_, current_, path);
+    if (!a)
+        return nullptr;
+    if (auto file = OpenHostFile(a->path(), OpenMode::Write))
+        return file;
+    // Only the owner's missing write permission is mended, on the entry itself.
+    struct stat st {};
+    if (errno != EACCES || !StatAt(*a, st) || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) ||
+        ::fchmodat(a->directory(), a->name().c_str(), (st.st_mode & 07777) | S_IWUSR,
+                   NoFollow(*a)) != 0)
+        return nullptr;
+    return OpenHostFile(a->path(), OpenMode::Write);
+}
+
 std::unique_ptr<File> LinuxPlatform::Create(const std::string& path, int mode) {
     const auto a = Reach(map_, current_, path);
     return a ? OpenHostFile(a->path(), OpenMode::Create, mode) : nullptr;
 }
 
 bool LinuxPlatform::DeleteFile(const std::string& path) {
+    // Without AT_REMOVEDIR a directory is refused (EISDIR): no look first.
     const auto a = Reach(map_, current_, path);
-    struct stat st {};
-    if (!a || !StatAt(*a, st) || S_ISDIR(st.st_mode))
-        return false;
-    return ::unlinkat(a->directory(), a->name().c_str(), 0) == 0;
+    return a && ::unlinkat(a->directory(), a->name().c_str(), 0) == 0;
 }
 
 bool LinuxPlatform::Rename(const std::string& from, const std::string& to) {

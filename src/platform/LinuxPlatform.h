@@ -57,6 +57,7 @@ public:
     bool SyncFileSystem(const std::string& path) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
+    std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;
     bool DeleteFile(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;

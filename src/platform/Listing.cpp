@@ -27,6 +27,7 @@ SearchRec MakeRecord(std::string name, std::string_view hostName, bool exact, co
     rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
     rec.Time = UnixTimeToDos(st.st_mtime);
     rec.Attr = attr;
+    rec.Mode = static_cast<int>(st.st_mode & 07777);
     return rec;
 }
 

@@ -41,6 +41,7 @@ struct SearchRec {
     std::int64_t Size = 0; // bytes
     std::int32_t Time = 0; // last-write time, packed DOS date-time (local time)
     int Attr = 0;
+    int Mode = -1; // permission bits (07777); -1 when the platform does not tell
 };
 
 // What tells one version of a file from another: a file replaced, written to or touched
@@ -51,6 +52,7 @@ struct FileIdentity {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0; // last write
     std::int64_t changedNs = 0;  // last change of contents or metadata
+    std::uint64_t links = 0;     // names the file has
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -82,6 +84,9 @@ public:
     virtual std::int64_t Position() = 0;
     virtual std::int64_t Size() = 0; // -1 on failure
     virtual bool SetDosTime(std::int32_t dosTime) = 0;
+    // Attributes and permission bits through the open file, as Platform's path calls set them.
+    virtual bool SetAttributes(int attr) = 0;
+    virtual bool SetMode(int mode) = 0;
     virtual bool Sync() = 0;                      // its data reaches the disk
     virtual bool Identify(FileIdentity& out) = 0; // of the open file, whatever its name now
     virtual bool Close() = 0;
@@ -138,6 +143,16 @@ public:
     // Files -----------------------------------------------------------------------------
     virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
     virtual std::unique_ptr<File> OpenWrite(const std::string& path) = 0; // no truncation
+    // An existing file opened to be overwritten (it is about to be wiped): one its owner may not
+    // write is made writable first. Nothing else about it changes.
+    virtual std::unique_ptr<File> OpenToOverwrite(const std::string& path) {
+        if (auto file = OpenWrite(path))
+            return file;
+        const int attr = GetAttributes(path);
+        if (attr < 0 || !(attr & faReadOnly) || !SetAttributes(path, attr & ~faReadOnly))
+            return nullptr;
+        return OpenWrite(path);
+    }
     virtual std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) = 0;
     virtual bool DeleteFile(const std::string& path) = 0;
     virtual bool Rename(const std::string& from, const std::string& to) = 0; // replaces `to`

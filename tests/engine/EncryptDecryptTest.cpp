@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/DosDateTime.h"
 #include "engine/EngineFixture.h"
@@ -204,6 +206,33 @@ TEST_F(RoundTrip, AFolderWithoutItsPasswordIsNotEncrypted) {
     EXPECT_BYTES_EQ(drives.ReadFile("C:\\docs\\a.txt"), "hello");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Write error");
+}
+
+TEST_F(RoundTrip, MoreFilesThanOnceFittedTheAttributeTableEncryptAndDecrypt) {
+    // 32,768 files once stopped a run; the format has no such limit. Empty files keep it
+    // quick: the count is what matters.
+    constexpr int kFiles = 32770;
+    const std::string dir = drives.HostPath('C', "many");
+    ASSERT_TRUE(drives.MakeDirectory("C:\\many"));
+    for (int i = 0; i < kFiles; ++i) {
+        const int fd = ::open((dir + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    auto many = MakeFolder("Many", "secret123", {"C:\\many"});
+
+    many->Encrypt();
+    ASSERT_EQ(many->State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_FALSE(drives.Platform().Exists("C:\\many\\f32769"));
+    EXPECT_EQ(many->SavedAttributes.size(), std::size_t(kFiles));
+
+    ui.replace.defaultAnswer = rrYesToAll;
+    EXPECT_TRUE(many->Decrypt("secret123"));
+    EXPECT_EQ(many->State, fsDecrypted) << MessagesOf(ui);
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    std::vector<SearchRec> restored;
+    ASSERT_TRUE(drives.Platform().FindFiles("C:\\many\\*.*", faArchive, restored));
+    EXPECT_EQ(restored.size(), std::size_t(kFiles));
 }
 
 class Decrypting : public EngineTest {

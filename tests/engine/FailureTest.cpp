@@ -385,24 +385,6 @@ TEST_F(Failures, DecryptFailureRows) {
     }
 }
 
-TEST_F(Failures, TheAttributeTableNeverOverflows) {
-    // One file more than the table holds, on two drives so that no single drive passes the
-    // per-drive limit first.
-    const int total = kSavedAttributesSize + 1;
-    for (int i = 0; i < total; ++i) {
-        const std::string path =
-            std::string(i % 2 ? "D:\\many\\" : "C:\\many\\") + "f" + std::to_string(i);
-        ASSERT_TRUE(drives.WriteFile(path, ""));
-    }
-    auto many = MakeFolder("Many", "secret123", {"C:\\many", "D:\\many"});
-    many->Encrypt();
-    EXPECT_EQ(many->State, fsDecrypted);
-    ExpectOneMessage("This folder holds too many files to be encrypted. Nothing was changed.",
-                     "Brackenshade - Error");
-    EXPECT_TRUE(drives.Platform().Exists("D:\\many\\f1"));
-    EXPECT_EQ(drives.Platform().GetAttributes("C:\\many\\f0"), faArchive);
-}
-
 TEST_F(Failures, ASecondRunOnALockedFolderIsRefused) {
     SetUpFolder();
     auto lock = drives.Platform().TryLock("C:\\Brackenshade.DIR\\" + folder->FileId + ".LCK");

@@ -1,8 +1,10 @@
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/DosDateTime.h"
@@ -148,6 +150,45 @@ TEST_F(FileTest, DosTimesRoundTripAndClamp) {
         ASSERT_TRUE(p.FindFiles("C:\\t", 0, recs));
         EXPECT_EQ(recs.at(0).Time, dos) << unixTime;
     }
+}
+
+// Runs body in a child process that, when this one is root, first becomes an unprivileged
+// user (permission bits do not stop root); true when body returned true there.
+bool InChildWithoutPrivilege(const std::string& ownedDir, const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = true;
+        if (::geteuid() == 0)
+            ok = ::chown(ownedDir.c_str(), 65534, 65534) == 0 && ::setgid(65534) == 0 &&
+                 ::setuid(65534) == 0;
+        ::_exit(ok && body() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileTest, AttributesAndModeGoThroughTheOpenFileAndAReadOnlyFileIsOverwritable) {
+    if (!drives.XattrsWork())
+        GTEST_SKIP() << "no extended attributes here";
+    // The drive's directory becomes the child's own: it creates, narrows and reopens a file.
+    ASSERT_EQ(::chmod(drives.Root().c_str(), 0755), 0);
+    const bool ok = InChildWithoutPrivilege(drives.DriveDir('C'), [&] {
+        auto f = p.Create("C:\\f.bin", kModeDefault);
+        if (!f || f->Write("abc", 3) != 3 || !f->SetMode(0640) ||
+            !f->SetAttributes(faReadOnly | faHidden | faArchive) || !f->Close())
+            return false;
+        if (p.GetMode("C:\\f.bin") != 0440 ||
+            p.GetAttributes("C:\\f.bin") != (faReadOnly | faHidden | faArchive))
+            return false;
+        if (p.OpenWrite("C:\\f.bin") != nullptr) // read-only stops its owner
+            return false;
+        auto w = p.OpenToOverwrite("C:\\f.bin");
+        return w && w->Write("XYZ", 3) == 3 && w->Close() &&
+               (p.GetAttributes("C:\\f.bin") & ~faReadOnly) == (faHidden | faArchive);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(drives.ReadFile("C:\\f.bin"), "XYZ");
 }
 
 TEST_F(FileTest, FreeSpaceIsA64BitByteCount) {

@@ -34,6 +34,10 @@ public:
     bool SetDosTime(std::int32_t dosTime) override {
         return !owner_.Count(FaultKind::SetTime, path_) && inner_->SetDosTime(dosTime);
     }
+    bool SetAttributes(int attr) override {
+        return !owner_.Count(FaultKind::SetAttributes, path_) && inner_->SetAttributes(attr);
+    }
+    bool SetMode(int mode) override { return inner_->SetMode(mode); } // as the path call
     bool Sync() override { return !owner_.Count(FaultKind::Sync, path_) && inner_->Sync(); }
     bool Identify(FileIdentity& out) override { return inner_->Identify(out); }
     bool Close() override { return inner_->Close(); }
@@ -195,6 +199,12 @@ std::unique_ptr<File> FaultyPlatform::OpenWrite(const std::string& path) {
     if (Count(FaultKind::Open, path))
         return nullptr;
     return Wrap(inner_.OpenWrite(path), path);
+}
+
+std::unique_ptr<File> FaultyPlatform::OpenToOverwrite(const std::string& path) {
+    if (Count(FaultKind::Open, path))
+        return nullptr;
+    return Wrap(inner_.OpenToOverwrite(path), path);
 }
 
 std::unique_ptr<File> FaultyPlatform::Create(const std::string& path, int mode) {

@@ -22,7 +22,7 @@
 namespace bs {
 
 enum class FaultKind {
-    Open,            // OpenRead, OpenWrite
+    Open,            // OpenRead, OpenWrite, OpenToOverwrite
     Create,          // Create
     Read,            // File::Read
     Write,           // File::Write
@@ -94,6 +94,7 @@ public:
     bool SyncFileSystem(const std::string& path) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
+    std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;
     bool DeleteFile(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;

@@ -32,6 +32,8 @@ public:
     std::int64_t Position() override { return inner_->Position(); }
     std::int64_t Size() override { return inner_->Size(); }
     bool SetDosTime(std::int32_t dosTime) override { return inner_->SetDosTime(dosTime); }
+    bool SetAttributes(int attr) override { return inner_->SetAttributes(attr); }
+    bool SetMode(int mode) override { return inner_->SetMode(mode); }
     bool Sync() override {
         owner_.Point("Sync " + path_);
         const bool ok = inner_->Sync();
@@ -162,6 +164,13 @@ std::unique_ptr<File> PowerCutPlatform::OpenRead(const std::string& path) {
 
 std::unique_ptr<File> PowerCutPlatform::OpenWrite(const std::string& path) {
     auto file = inner_.OpenWrite(path);
+    if (!file)
+        return nullptr;
+    return std::make_unique<PowerCutFile>(std::move(file), *this, path);
+}
+
+std::unique_ptr<File> PowerCutPlatform::OpenToOverwrite(const std::string& path) {
+    auto file = inner_.OpenToOverwrite(path);
     if (!file)
         return nullptr;
     return std::make_unique<PowerCutFile>(std::move(file), *this, path);

@@ -69,6 +69,7 @@ public:
     bool SyncFileSystem(const std::string& path) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
+    std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode) override;
     bool DeleteFile(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
