@@ -2,6 +2,7 @@
 // brings the folder to a consistent state, and every file can still be had.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ protected:
         }
         for (const auto& [path, bytes] : files)
             EXPECT_TRUE(drives.WriteFile(path, bytes));
+        EXPECT_TRUE(drives.Platform().SetMode("D:\\pics\\sub", kSubMode));
         EXPECT_EQ(Run({"master-password"}, "master-pw\nmaster-pw\n").status, 0);
         EXPECT_EQ(
             Run({"create", "Docs", "C:\\docs", "D:\\pics"}, "master-pw\nsecret123\nsecret123\n")
@@ -67,6 +69,10 @@ protected:
         if (pid == 0) {
             dup2(in[0], 0);
             close(in[1]);
+            // What a killed run says is not looked at (it may warn of a drive away).
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
             std::vector<char*> argv{const_cast<char*>(BRACKENSHADE_CLI)};
             for (auto& a : all)
                 argv.push_back(a.data());
@@ -99,6 +105,9 @@ protected:
         }
         for (const auto& [path, bytes] : files)
             EXPECT_TRUE(drives.ReadFile(path) == bytes) << path;
+        // Its mode, or still private when a killed run made it; never more open.
+        const int mode = drives.Platform().GetMode("D:\\pics\\sub");
+        EXPECT_TRUE(mode == kSubMode || mode == 0700) << std::oct << mode;
     }
 
     Clock::duration Timed(const std::vector<std::string>& args, const std::string& input = {}) {
@@ -107,6 +116,7 @@ protected:
         return Clock::now() - start;
     }
 
+    static constexpr int kSubMode = 0750;
     TempDrives drives{'C', 'D'};
     std::vector<std::string> base;
     std::map<std::string, std::string> files;
@@ -121,6 +131,8 @@ TEST_F(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
     int killed = 0;
     for (int round = 0; round < 16 && Clock::now() < deadline; ++round) {
         const bool encrypting = round % 2 == 0;
+        // Every other decryption runs with D away (an incomplete folder), D back afterwards.
+        const bool driveAway = round % 4 == 3;
         const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
             (encrypting ? encrypt : decrypt) * 12 / 10);
         std::uniform_int_distribution<long> pick(0, span.count());
@@ -130,11 +142,14 @@ TEST_F(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
             const ProcessResult r = Run({"encrypt", "Docs"});
             ASSERT_EQ(r.status, 0) << r.err;
         }
+        ASSERT_TRUE(!driveAway || drives.SetDriveAway('D', true));
         if (RunAndKill(encrypting ? std::vector<std::string>{"encrypt", "Docs"}
                                   : std::vector<std::string>{"--replace", "all", "decrypt", "Docs"},
                        encrypting ? "" : "secret123\n", delay))
             ++killed;
-        ExpectRecoverable(std::string(encrypting ? "encrypt" : "decrypt") + " killed after " +
+        ASSERT_TRUE(!driveAway || drives.SetDriveAway('D', false));
+        ExpectRecoverable(std::string(encrypting ? "encrypt" : "decrypt") +
+                          (driveAway ? " with D away" : "") + " killed after " +
                           std::to_string(delay.count()) + " us");
     }
     EXPECT_GT(killed, 0) << "no run was still going when its kill came";

@@ -13,13 +13,14 @@ namespace bs::test {
 namespace {
 
 const std::set<std::string> kCaptions = {
-    "Brackenshade - Read error",   "Brackenshade - Write error",   "Brackenshade - Error",
-    "Not enough free diskspace",   "Brackenshade - Checksummafel", "Warning",
-    "Brackenshade - Folder in use"};
+    "Brackenshade - Read error",    "Brackenshade - Write error",      "Brackenshade - Error",
+    "Not enough free diskspace",    "Brackenshade - Checksummafel",    "Warning",
+    "Brackenshade - Folder in use", "Brackenshade - Folder incomplete"};
 
 struct Outcome {
     long calls = 0;
     std::string failure; // which call failed
+    FolderState state = fsUnknown;
 };
 
 class FaultMatrix : public ::testing::TestWithParam<FolderFormat> {
@@ -40,11 +41,13 @@ protected:
             EXPECT_TRUE(folder.Decrypt("secret123"));
         for (const RecordedMessage& m : ui.messages)
             EXPECT_TRUE(kCaptions.count(m.caption)) << m.caption << ": " << m.text;
-        return {faulty.TotalCalls(), faulty.LastFailure()};
+        return {faulty.TotalCalls(), faulty.LastFailure(), folder.State};
     }
 
-    // The definition files and the folder's state agree, and every file can be had.
-    static void ExpectConsistent(TwoDriveWorld& world, const std::string& failure) {
+    // The definition files and the folder's state agree, and every file can be had. After a
+    // run with a drive away, the drives may differ: one restored, the other still encrypted.
+    static void ExpectConsistent(TwoDriveWorld& world, const std::string& failure,
+                                 bool drivesMayDiffer = false) {
         SCOPED_TRACE(failure);
         Platform& platform = world.drives.Platform();
         ScriptedUi ui;
@@ -52,8 +55,11 @@ protected:
         auto set = world.Load(platform, ui);
         TFolder& folder = *set->Folders[0].Folder;
         const bool encrypted = folder.IsEncrypted();
-        for (char letter : {'C', 'D'})
-            world.ExpectSoundDefinition(folder, letter, encrypted);
+        for (char letter : {'C', 'D'}) {
+            const bool archive = world.HasArchive(folder, letter);
+            EXPECT_TRUE(encrypted || !archive) << letter;
+            world.ExpectSoundDefinition(folder, letter, drivesMayDiffer ? archive : encrypted);
+        }
         if (encrypted) {
             ASSERT_TRUE(folder.Decrypt("secret123"));
         }
@@ -69,6 +75,7 @@ protected:
                     << path;
             }
         }
+        world.ExpectDirectoriesKept();
     }
 };
 
@@ -110,6 +117,31 @@ TEST_P(FaultMatrix, EveryCallOfDecryption) {
     }
     std::printf("decryption fault points covered: %ld of %ld calls\n", failed, calls);
     RecordProperty("fault_points_decrypt", static_cast<int>(failed));
+}
+
+// D is away while the folder is decrypted: whatever call fails, the folder stays encrypted
+// (D still holds its archive), and once D is back everything decrypts.
+TEST_P(FaultMatrix, EveryCallOfADecryptionWithADriveAway) {
+    long calls = 0;
+    {
+        TwoDriveWorld world(GetParam());
+        RunWithFault(world, 0, true);
+        ASSERT_TRUE(world.drives.SetDriveAway('D', true));
+        const Outcome outcome = RunWithFault(world, 0, false);
+        EXPECT_EQ(outcome.state, fsEncrypted);
+        calls = outcome.calls;
+        ASSERT_TRUE(world.drives.SetDriveAway('D', false));
+    }
+    ASSERT_GT(calls, 10);
+    for (long k = 1; k <= calls; ++k) {
+        TwoDriveWorld world(GetParam());
+        RunWithFault(world, 0, true);
+        ASSERT_TRUE(world.drives.SetDriveAway('D', true));
+        const Outcome outcome = RunWithFault(world, k, false);
+        EXPECT_NE(outcome.state, fsDecrypted) << outcome.failure;
+        ASSERT_TRUE(world.drives.SetDriveAway('D', false));
+        ExpectConsistent(world, "decrypt with D away: " + outcome.failure, true);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FaultMatrix,

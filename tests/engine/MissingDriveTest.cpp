@@ -2,16 +2,12 @@
 // the user is told which drive still holds encrypted files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/EngineFixture.h"
 #include "engine/FolderDiskState.h"
 #include "support/FaultyPlatform.h"
 
 namespace bs::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 class MissingDrive : public EngineTest {
 protected:
@@ -26,13 +22,7 @@ protected:
     }
 
     // Unmounts D (its directory is elsewhere for a while) or mounts it again.
-    void SetDriveAway(bool away) {
-        const std::string dir = drives.DriveDir('D');
-        if (away)
-            fs::rename(dir, dir + ".away");
-        else
-            fs::rename(dir + ".away", dir);
-    }
+    void SetDriveAway(bool away) { EXPECT_TRUE(drives.SetDriveAway('D', away)); }
 
     TFolder& Loaded() {
         set_ = LoadSet();

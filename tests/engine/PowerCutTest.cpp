@@ -66,6 +66,7 @@ protected:
         EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
         for (const auto& [path, bytes] : Files())
             EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+        world.ExpectDirectoriesKept();
     }
 };
 
@@ -99,6 +100,28 @@ TEST_P(PowerCuts, AtEveryPointOfDecryption) {
         ExpectRecoverable(world, "decrypt, cut at point " + std::to_string(k));
     }
     RecordProperty("crash_points_decrypt", static_cast<int>(points));
+}
+
+// D is away while the folder is decrypted and the power goes: after the restart with D back,
+// the folder decrypts whole.
+TEST_P(PowerCuts, AtEveryPointOfADecryptionWithADriveAway) {
+    long points = 0;
+    {
+        World world(GetParam());
+        RunWithCut(world, 0, true);
+        ASSERT_TRUE(world.drives.SetDriveAway('D', true));
+        points = RunWithCut(world, 0, false);
+        ASSERT_TRUE(world.drives.SetDriveAway('D', false));
+    }
+    ASSERT_GT(points, 5);
+    for (long k = 1; k <= points; ++k) {
+        World world(GetParam());
+        RunWithCut(world, 0, true);
+        ASSERT_TRUE(world.drives.SetDriveAway('D', true));
+        RunWithCut(world, k, false);
+        ASSERT_TRUE(world.drives.SetDriveAway('D', false));
+        ExpectRecoverable(world, "decrypt with D away, cut at point " + std::to_string(k));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PowerCuts,

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh world for one run of a matrix: two temporary drives and a folder "Docs" (password
 // "secret123", in the given or the strong format) with four files over C:\docs and D:\pics,
-// written and not yet encrypted.
+// written and not yet encrypted; its subdirectory C:\docs\sub has the mode 0750 and
+// C:\docs\empty is an empty directory.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +31,8 @@ struct TwoDriveWorld {
         for (const auto& [path, bytes] : Files())
             EXPECT_TRUE(drives.WriteFile(path, bytes));
         drives.Platform().SetAttributes("C:\\docs\\a.txt", faArchive | faHidden);
+        EXPECT_TRUE(drives.Platform().SetMode("C:\\docs\\sub", kSubMode));
+        EXPECT_TRUE(drives.MakeDirectory("C:\\docs\\empty"));
         TFolder folder(context, "Docs", "");
         folder.IsEncrypted();
         if (format == FolderFormat::Strong) {
@@ -49,6 +52,21 @@ struct TwoDriveWorld {
                 {"C:\\docs\\sub\\b.bin", RandomBytes(20000, 5)},
                 {"D:\\pics\\c.bin", RandomBytes(9000, 6)},
                 {"D:\\pics\\d.txt", ""}};
+    }
+
+    static constexpr int kSubMode = 0750;
+
+    // The directories as a round trip keeps them: the empty one stays, and the subdirectory has
+    // its mode, or is still private (0700) when a run that failed made it. The strong format
+    // records no directory modes: a subdirectory it made is never more open than its parent.
+    void ExpectDirectoriesKept() {
+        Platform& platform = drives.Platform();
+        EXPECT_TRUE(platform.Exists("C:\\docs\\empty"));
+        const int mode = platform.GetMode("C:\\docs\\sub");
+        if (format == FolderFormat::Given)
+            EXPECT_TRUE(mode == kSubMode || mode == 0700) << std::oct << mode;
+        else
+            EXPECT_EQ(mode & ~platform.GetMode("C:\\docs"), 0) << std::oct << mode;
     }
 
     // The one folder of a freshly loaded set, over the given platform.

@@ -125,10 +125,14 @@ bool PowerCutPlatform::CreateDirectory(const std::string& path, bool privateDir)
 
 bool PowerCutPlatform::RemoveDirectory(const std::string& path) {
     Point("RemoveDirectory " + path);
+    const int mode = inner_.GetMode(path);
     const bool ok = inner_.RemoveDirectory(path);
+    // A removal the disk never saw leaves the directory as it was, its permissions included.
     if (ok)
-        nameChanges_.push_back(
-            {ParentOf(path), [this, path] { inner_.CreateDirectory(path, false); }});
+        nameChanges_.push_back({ParentOf(path), [this, path, mode] {
+                                    if (inner_.CreateDirectory(path, false) && mode >= 0)
+                                        inner_.SetMode(path, mode);
+                                }});
     return ok;
 }
 

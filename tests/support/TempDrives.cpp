@@ -151,4 +151,14 @@ bool TempDrives::MakeDirectory(const std::string& dosPath) {
     return !host.empty() && fs::is_directory(host, ec);
 }
 
+bool TempDrives::SetDriveAway(char letter, bool away) {
+    const std::string dir = DriveDir(letter);
+    std::error_code ec;
+    if (away)
+        fs::rename(dir, dir + ".away", ec);
+    else
+        fs::rename(dir + ".away", dir, ec);
+    return !ec;
+}
+
 } // namespace bs

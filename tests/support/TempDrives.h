@@ -47,6 +47,8 @@ public:
     std::string ReadFile(const std::string& dosPath) const;
     // Makes a directory and its parents for a DOS path.
     bool MakeDirectory(const std::string& dosPath);
+    // Takes a drive's directory away (as an unmounted disk) or brings it back; false on failure.
+    bool SetDriveAway(char letter, bool away);
 
     // A private (0700) configuration directory inside the root.
     std::string ConfigDir() const { return root_ + "/config"; }
