@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Brackenshade. On a machine without a display it
-# runs the program on a virtual display (Xvfb) with a small demonstration set-up and saves two
-# screenshots (the splash and the main window), so that it can still be seen working.
+# runs the program on a virtual display (Xvfb) with a small demonstration set-up and saves
+# pictures of its windows (scripts/screenshot.sh), so that it can still be seen working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Starts the desktop program with a small demonstration set-up and saves two pictures: the
-# splash and the main window with its folder list. Without a display the program runs on a
-# virtual one (Xvfb).
+# Starts the desktop program with a small demonstration set-up and saves pictures of its
+# windows: the splash, the main window with its folder list, both pages of the configuration
+# dialog, the password prompt, the new-folder dialog, the progress dialog, the replace prompt and
+# the About box. Without a display the program runs on a virtual one (Xvfb).
 #
 #   scripts/screenshot.sh [BUILD_DIR] [OUTPUT_DIR]
 #
-# BUILD_DIR defaults to ./build, OUTPUT_DIR to ./screenshots. The demonstration lives in a
-# temporary directory: its own drive C:, configuration directory and master password
-# ("demo-master"), a decrypted folder "Documents" and an encrypted folder "Photos" (made with
-# brackenshade-cli when it has been built). The user's own configuration is not touched.
+# BUILD_DIR defaults to ./build, OUTPUT_DIR to ./screenshots. The English pictures go into
+# OUTPUT_DIR, those of another language into OUTPUT_DIR/<code> (de, es, nl). The languages are
+# those of SCREENSHOT_LANGUAGES (default "en de"); with SCREENSHOT_SCALE=2 the program runs at a
+# scale factor of 2 and the pictures go into OUTPUT_DIR/<code>-x2 instead.
+#
+# The demonstration lives in a temporary directory: its own drive C:, configuration directory
+# and master password ("demo-master"), a decrypted folder "Documents" and an encrypted folder
+# "Photos" (made with brackenshade-cli when it has been built). The user's own configuration is
+# not touched.
 #
 # The program takes the pictures itself: with BRACKENSHADE_SCREENSHOT_DIR set it saves
-# splash.png after its first paint and main-window.png when the splash has ended, then quits.
+# splash.png after its first paint and the other pictures when the splash has ended, then quits.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +32,10 @@ if [[ ! -x $program ]]; then
 fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out/splash.png" "$out/main-window.png"
+languages=${SCREENSHOT_LANGUAGES:-en de}
+scale=${SCREENSHOT_SCALE:-1}
+pictures=(splash main-window setup-folders setup-settings password new-folder progress replace
+          about)
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/brackenshade-demo.XXXXXX")
 trap 'chmod -R u+w "$demo" 2>/dev/null; rm -rf "$demo"' EXIT
@@ -48,27 +57,42 @@ else
 fi
 
 export BRACKENSHADE_CONFIG_DIR=$demo/config
-export BRACKENSHADE_SCREENSHOT_DIR=$out
 export XDG_RUNTIME_DIR=$demo/runtime
 export LANG=${LANG:-C.UTF-8}
-
-if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
-    echo "Starting the program on this display for about 4 seconds..."
-    timeout 60 "$program"
-elif command -v xvfb-run >/dev/null; then
-    echo "No display: starting the program on a virtual display (Xvfb) for about 4 seconds..."
-    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program"
-else
-    echo "No display and no xvfb-run: using Qt's offscreen platform..."
-    QT_QPA_PLATFORM=offscreen timeout 60 "$program"
+unset LC_ALL
+if [[ $scale != 1 ]]; then
+    export QT_SCALE_FACTOR=$scale
 fi
 
-for picture in splash.png main-window.png; do
-    if [[ ! -s $out/$picture ]]; then
-        echo "screenshot.sh: $out/$picture was not written" >&2
-        exit 1
+# The program in the language `code`, its pictures into `dir`.
+shoot() {
+    local code=$1 dir=$2
+    mkdir -p "$dir"
+    for picture in "${pictures[@]}"; do rm -f "$dir/$picture.png"; done
+    export BRACKENSHADE_SCREENSHOT_DIR=$dir
+    export LC_MESSAGES=$code
+    if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+        echo "Starting the program ($code) on this display for about 4 seconds..."
+        timeout 60 "$program"
+    elif command -v xvfb-run >/dev/null; then
+        echo "No display: starting the program ($code) on a virtual display (Xvfb)..."
+        timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
+    else
+        echo "No display and no xvfb-run: using Qt's offscreen platform ($code)..."
+        QT_QPA_PLATFORM=offscreen timeout 60 "$program"
     fi
+    for picture in "${pictures[@]}"; do
+        if [[ ! -s $dir/$picture.png ]]; then
+            echo "screenshot.sh: $dir/$picture.png was not written" >&2
+            exit 1
+        fi
+    done
+}
+
+for code in $languages; do
+    dir=$out
+    [[ $code == en ]] || dir=$out/$code
+    [[ $scale == 1 ]] || dir=$out/$code-x$scale
+    shoot "$code" "$dir"
+    echo "Screenshots ($code): $dir/{$(IFS=,; echo "${pictures[*]}")}.png"
 done
-echo "Screenshots:"
-echo "  $out/splash.png        the splash picture shown at start"
-echo "  $out/main-window.png   the main window with the protected folders"

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Replace.h"
+#include "ui/main/Screenshots.h"
 
 namespace bs::test {
 namespace {
@@ -447,6 +450,33 @@ TEST_F(ProgramTest, TrayMenuItemsAndControlsCarryTheirNames) {
         EXPECT_NE(main.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(main.Button_Setup->geometry(), QRect(200, 241, 81, 24));
     EXPECT_EQ(main.Label_Folder->text(), QStringLiteral("Protected &folders:"));
+}
+
+TEST_F(ProgramTest, TheScreenshotRunSavesEveryWindow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(drives.MakeDirectory("C:\\docs"));
+    MakeFolder("Docs", "password1", {"C:\\docs"});
+    Start();
+    ArrangeScreenshots(&Main(), dir.path());
+    const QStringList names = {"splash",         "main-window", "setup-folders",
+                               "setup-settings", "password",    "new-folder",
+                               "progress",       "replace",     "about"};
+    const auto all = [&] {
+        for (const QString& name : names)
+            if (!QFileInfo::exists(dir.filePath(name + QStringLiteral(".png"))))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil(all, 10000));
+    const QImage setup(dir.filePath(QStringLiteral("setup-folders.png")));
+    EXPECT_EQ(setup.size(), Forms().Form_Setup->size());
+    const QImage about(dir.filePath(QStringLiteral("about.png")));
+    EXPECT_EQ(about.size(), Forms().Form_About->size());
+    // The dialogs were closed again, the program is in the tray as after any start.
+    EXPECT_FALSE(Forms().Form_Setup->isVisible());
+    EXPECT_FALSE(Forms().Form_Crypting->isVisible());
+    EXPECT_FALSE(Main().isVisible());
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -220,17 +223,63 @@ TEST(FitTitleTest, AReusedDialogFollowsItsTitleAndKeepsItsRightEdgeButtons) {
     dialog.setFixedSize(200, 100);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
     cancel->setGeometry(117, 70, 75, 25); // 8 px from the right edge
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setGeometry(36, 70, 75, 25); // beside it
+    auto* field = new QLineEdit(&dialog);
+    field->setGeometry(80, 30, 112, 21); // keeps to the right edge too
     dialog.setWindowTitle(QStringLiteral("Enter Password - A protected folder with a long name"));
     FitTitle(&dialog);
     EXPECT_GE(dialog.width(), TitleWidthNeeded(&dialog));
     EXPECT_GT(dialog.width(), 200);
     EXPECT_EQ(dialog.width() - 1 - cancel->geometry().right(), 8);
+    EXPECT_EQ(cancel->x() - ok->geometry().right(), 7); // the buttons move together
+    EXPECT_EQ(field->x(), 80);                          // the field stretches
+    EXPECT_EQ(dialog.width() - 1 - field->geometry().right(), 8);
     EXPECT_EQ(dialog.minimumWidth(), dialog.maximumWidth()); // still of a fixed size
 
     dialog.setWindowTitle(QStringLiteral("Short"));
     FitTitle(&dialog);
     EXPECT_EQ(dialog.width(), 200);
     EXPECT_EQ(cancel->geometry(), QRect(117, 70, 75, 25));
+    EXPECT_EQ(ok->geometry(), QRect(36, 70, 75, 25));
+    EXPECT_EQ(field->geometry(), QRect(80, 30, 112, 21));
+}
+
+TEST(FitTextsTest, PanelsStackedOnATabPageKeepOneRightEdge) {
+    QDialog dialog;
+    dialog.setFixedSize(300, 260);
+    auto* tabs = new QTabWidget(&dialog);
+    tabs->setGeometry(8, 8, 284, 200);
+    auto* page = new QWidget();
+    auto* other = new QWidget();
+    tabs->addTab(page, QStringLiteral("Folders"));
+    tabs->addTab(other, QStringLiteral("Settings"));
+    auto* upper = new QFrame(page);
+    upper->setGeometry(7, 8, 250, 60);
+    auto* lower = new QFrame(page);
+    lower->setGeometry(7, 76, 250, 100);
+    auto* add = new QPushButton(lower);
+    add->setGeometry(100, 10, 40, 25);
+    add->setText(QStringLiteral("A much longer caption than before ->"));
+    auto* options = new QFrame(other);
+    options->setGeometry(7, 8, 250, 168);
+    auto* box = new QCheckBox(QStringLiteral("An option"), options);
+    box->setGeometry(10, 10, 200, 20);
+    auto* under = new QCheckBox(QStringLiteral("Another option"), options);
+    under->setGeometry(25, 40, 200, 20);
+    auto* first =
+        new QCheckBox(QStringLiteral("A first option that needs a lot more room"), options);
+    first->setGeometry(10, 70, 200, 20);
+
+    FitTexts(&dialog);
+    EXPECT_GE(add->width(), TextWidthNeeded(add));
+    EXPECT_GT(lower->width(), 250);
+    EXPECT_EQ(upper->geometry().right(), lower->geometry().right());
+    EXPECT_GT(dialog.width(), 300);
+    // The other page's panel grows with the pages; left-aligned boxes stay where they were.
+    EXPECT_EQ(options->width(), lower->width());
+    EXPECT_EQ(box->x(), 10);
+    EXPECT_EQ(under->x(), 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(FourLanguages, TextFitTest,

@@ -1,5 +1,6 @@
 #include "ui/common/TextFit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -10,8 +11,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QVariant>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace bs {
@@ -43,35 +48,101 @@ bool SameRow(const QRect& a, const QRect& b) {
 
 int WantedWidth(QWidget* control);
 
-// Grows (or, with a negative `delta`, narrows) `control` by `delta`; of its children those that
-// kept to its right edge keep to it (moved, or stretched when they also start at the left
-// margin).
+// A hidden tab widget does not lay out its pages (and then only the current one): each page
+// gets the size of the tab widget's contents now, so that the pages' right edges are known.
+void SizePages(QTabWidget* tabs) {
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(tabs);
+    frame.rect = tabs->rect();
+    frame.shape =
+        tabs->tabShape() == QTabWidget::Rounded ? QTabBar::RoundedNorth : QTabBar::TriangularNorth;
+    frame.lineWidth = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    frame.tabBarSize = tabs->tabBar()->sizeHint();
+    const QRect contents =
+        tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &frame, tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->widget(i)->resize(contents.size());
+}
+
+// How far a control's right edge lay from its parent's right edge as designed, before any
+// fitting moved or stretched it: recorded on first sight.
+constexpr char kRightGap[] = "bsDesignedRightGap";
+
+int DesignedRightGap(QWidget* child, int parentWidth) {
+    QVariant gap = child->property(kRightGap);
+    if (!gap.isValid()) {
+        gap = parentWidth - 1 - child->geometry().right();
+        child->setProperty(kRightGap, gap);
+    }
+    return gap.toInt();
+}
+
+// The children of `container` follow it when it has grown (or narrowed) by `delta` to
+// `newWidth`: those that kept to its right edge as designed keep to it, moved, or stretched
+// when they start at the left column. A child that has already grown for its text reaches the
+// edge too when it falls short of it.
+void KeepToRightEdge(QWidget* container, int newWidth, int delta) {
+    const std::vector<QWidget*> children = ChildControls(container);
+    const int oldWidth = newWidth - delta;
+    int gap = oldWidth;
+    int leftColumn = oldWidth;
+    for (QWidget* child : children) {
+        leftColumn = std::min(leftColumn, child->x());
+        gap = std::min(gap, std::max(DesignedRightGap(child, oldWidth), 0));
+    }
+    // Fields, lists and panels stretch; buttons move, and the buttons of their row that stand
+    // close beside them on the left move along.
+    std::vector<std::pair<QRect, int>> moved; // where a button was, and by how much it moved
+    for (QWidget* child : children) {
+        if (DesignedRightGap(child, oldWidth) > gap + 1)
+            continue;
+        const QRect r = child->geometry();
+        const int shift = newWidth - 1 - DesignedRightGap(child, oldWidth) - r.right();
+        if (shift == 0 || (delta > 0 && shift < 0))
+            continue;
+        if (r.left() <= std::max(gap, leftColumn) + 1 || !qobject_cast<QAbstractButton*>(child)) {
+            child->resize(r.width() + shift, r.height());
+        } else {
+            child->move(r.x() + shift, r.y());
+            moved.emplace_back(r, shift);
+        }
+    }
+    constexpr int kButtonSpacing = 16;
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        const auto [was, shift] = moved[i];
+        for (QWidget* child : children) {
+            const QRect r = child->geometry();
+            if (!qobject_cast<QAbstractButton*>(child) || !SameRow(r, was) ||
+                r.right() >= was.left() || was.left() - r.right() > kButtonSpacing)
+                continue;
+            child->move(r.x() + shift, r.y());
+            moved.emplace_back(r, shift);
+        }
+    }
+}
+
+// Records the designed right edges of every control of `form` before anything moves.
+void RecordDesignedEdges(QWidget* form) {
+    for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+        SizePages(tabs);
+    for (QWidget* control : form->findChildren<QWidget*>())
+        if (!control->isWindow() && control->parentWidget())
+            DesignedRightGap(control, control->parentWidget()->width());
+}
+
+// Grows (or, with a negative `delta`, narrows) `control` by `delta`, its children following
+// (KeepToRightEdge); a tab widget's pages grow with it.
 void Widen(QWidget* control, int delta) {
     if (delta == 0)
         return;
-    const int oldWidth = control->width();
-    if (!qobject_cast<QTabWidget*>(control)) {
-        // Children already past the edge have grown or moved for their text; of the others,
-        // those nearest the edge kept to it.
-        const std::vector<QWidget*> children = ChildControls(control);
-        const auto gapOf = [&](const QWidget* child) {
-            return oldWidth - 1 - child->geometry().right();
-        };
-        int gap = oldWidth;
-        for (QWidget* child : children)
-            if (gapOf(child) >= 0)
-                gap = std::min(gap, gapOf(child));
-        for (QWidget* child : children) {
-            const QRect r = child->geometry();
-            if (gapOf(child) < 0 || gapOf(child) > gap + 1)
-                continue;
-            if (r.left() <= gap + 1)
-                child->resize(r.width() + delta, r.height());
-            else
-                child->move(r.x() + delta, r.y());
-        }
+    const int width = control->width() + delta;
+    if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+        SizePages(tabs);
+        for (int i = 0; i < tabs->count(); ++i)
+            KeepToRightEdge(tabs->widget(i), tabs->widget(i)->width() + delta, delta);
+    } else {
+        KeepToRightEdge(control, width, delta);
     }
-    const int width = oldWidth + delta;
     if (control->isWindow() && control->minimumWidth() == control->maximumWidth())
         control->setFixedWidth(width);
     else
@@ -105,6 +176,7 @@ int FitChildren(QWidget* container) {
 
 int WantedWidth(QWidget* control) {
     if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+        SizePages(tabs);
         int delta = 0;
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget* page = tabs->widget(i);
@@ -168,6 +240,7 @@ int TitleWidthNeeded(const QWidget* window) {
 }
 
 void FitTexts(QWidget* form) {
+    RecordDesignedEdges(form);
     const int wanted = FitChildren(form);
     // Only a dialog widens: the main window's size is the layout's own.
     if (qobject_cast<QDialog*>(form))

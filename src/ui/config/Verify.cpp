@@ -4,10 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/ShortString.h"
 #include "config/PasswordRules.h"
+#include "lang/GlobalTexts.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
 #include "ui/common/MessageBox.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/UiText.h"
 #include "ui/main/Cryptdlg.h"
 
@@ -27,6 +30,12 @@ TForm_VerifyPassword::TForm_VerifyPassword(QWidget* parent)
     connect(Button_OK, &QPushButton::clicked, this, &TForm_VerifyPassword::Button_OKClick);
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     SetFormCaptions(this, "TForm_VerifyPassword", std::nullopt);
+}
+
+void TForm_VerifyPassword::SetFolder(const std::string& name) {
+    Label_FolderName->setText(Qs(name));
+    setWindowTitle(Qs(Short(Texts().Text_PasswordTitlePrefix.Text() + name)));
+    FitTitle(this);
 }
 
 void TForm_VerifyPassword::FormShow() {

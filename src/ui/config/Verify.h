@@ -1,6 +1,8 @@
 #pragma once
 // TForm_VerifyPassword: asks for a folder's password before the folder is decrypted. The caller
-// sets the folder's name and the caption; the decryption checks the password.
+// names the folder (SetFolder); the decryption checks the password.
+#include <string>
+
 #include "ui/config/PasswordDialog.h"
 
 namespace bs {
@@ -16,6 +18,10 @@ public:
     QLineEdit* Edit_Password;
     QPushButton* Button_OK;
     QPushButton* Button_Cancel;
+
+    // The folder's name under the request and, after the caption's prefix, in the title; the
+    // dialog widens for a long title.
+    void SetFolder(const std::string& name);
 
 public slots:
     void Button_OKClick();

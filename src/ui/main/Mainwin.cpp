@@ -37,7 +37,6 @@
 #include "ui/common/MaskedDraw.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/Resources.h"
-#include "ui/common/TextFit.h"
 #include "ui/common/UiText.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
@@ -476,10 +475,7 @@ void TForm_Main::Button_EncryptDecryptClick() {
         if (folder->IsEncrypted()) {
             TForm_VerifyPassword* verify = Forms().Form_VerifyPassword;
             if (verify) {
-                verify->Label_FolderName->setText(Qs(folder->Name));
-                verify->setWindowTitle(
-                    Qs(Short(bs::Texts().Text_PasswordTitlePrefix.Text() + folder->Name)));
-                FitTitle(verify);
+                verify->SetFolder(folder->Name);
                 if (verify->exec() == mrOk) {
                     const std::string password = Short(Cp(verify->Edit_Password->text()));
                     if (!folder->Decrypt(password))

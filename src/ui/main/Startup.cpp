@@ -1,9 +1,6 @@
 #include "ui/main/Startup.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 
 #include "config/Settings.h"
@@ -30,6 +27,7 @@
 #include "ui/main/Mainwin.h"
 #include "ui/main/QtEngineUi.h"
 #include "ui/main/Replace.h"
+#include "ui/main/Screenshots.h"
 #include "ui/main/SessionEnd.h"
 
 namespace bs {
@@ -167,33 +165,6 @@ void ApplyHelpLanguage(std::optional<Language> language) {
                            Qs(texts.Caption_HelpBack.Text()), Qs(texts.Caption_HelpForward.Text()),
                            Qs(texts.Caption_HelpInBrowser.Text())});
 }
-
-namespace {
-
-// Saves the main window as it is now into dir/name and says where.
-void SaveScreenshot(QWidget* window, const QString& dir, const char* name) {
-    const QString path = QDir(dir).filePath(QLatin1String(name));
-    if (window->grab().save(path, "PNG"))
-        std::printf("brackenshade: screenshot %s\n", path.toLocal8Bit().constData());
-    else
-        std::fprintf(stderr, "brackenshade: cannot write %s\n", path.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-void ArrangeScreenshots(TForm_Main* main, const QString& dir) {
-    QDir().mkpath(dir);
-    QTimer::singleShot(500, main, [main, dir] { SaveScreenshot(main, dir, "splash.png"); });
-    QObject::connect(main, &TForm_Main::SplashEnded, main, [main, dir] {
-        QTimer::singleShot(500, main, [main, dir] {
-            SaveScreenshot(main, dir, "main-window.png");
-            // exit(), not quit(): quit() first asks every window to close, and the main
-            // window refuses (closing it sends the program to the tray).
-            QCoreApplication::exit(0);
-        });
-    });
-}
-
-} // namespace
 
 int RunProgram(int argc, char** argv) {
     QApplication app(argc, argv);

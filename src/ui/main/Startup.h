@@ -66,8 +66,7 @@ private:
 void ApplyHelpLanguage(std::optional<Language> language);
 
 // main(): the application object, the start-up and the event loop. With
-// BRACKENSHADE_SCREENSHOT_DIR set, the program saves pictures of the splash and of the main
-// window there and ends.
+// BRACKENSHADE_SCREENSHOT_DIR set, the program saves pictures of its windows there and ends.
 int RunProgram(int argc, char** argv);
 
 } // namespace bs
