@@ -282,6 +282,31 @@ TEST(FitTextsTest, PanelsStackedOnATabPageKeepOneRightEdge) {
     EXPECT_EQ(under->x(), 25);
 }
 
+TEST(FitTextsTest, FieldsUnderOneAnotherStayInOneColumn) {
+    QDialog dialog;
+    dialog.setFixedSize(300, 100);
+    auto* name = new QLabel(QStringLiteral("A much longer name of the field:"), &dialog);
+    name->setGeometry(8, 8, 60, 16);
+    auto* nameEdit = new QLineEdit(&dialog);
+    nameEdit->setGeometry(72, 6, 130, 21);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setGeometry(217, 6, 75, 25);
+    auto* password = new QLabel(QStringLiteral("Password:"), &dialog);
+    password->setGeometry(8, 40, 60, 16);
+    auto* passwordEdit = new QLineEdit(&dialog);
+    passwordEdit->setGeometry(72, 38, 130, 21);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setGeometry(217, 38, 75, 25);
+
+    FitTexts(&dialog);
+    EXPECT_GE(name->width(), TextWidthNeeded(name));
+    EXPECT_GT(nameEdit->x(), 72);
+    EXPECT_EQ(passwordEdit->x(), nameEdit->x());
+    EXPECT_EQ(cancel->x(), ok->x());
+    EXPECT_GT(passwordEdit->x(), password->geometry().right());
+    EXPECT_LT(passwordEdit->geometry().right(), cancel->x());
+}
+
 INSTANTIATE_TEST_SUITE_P(FourLanguages, TextFitTest,
                          ::testing::Values("english", "dutch", "german", "spanish"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

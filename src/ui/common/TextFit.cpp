@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QVariant>
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -158,15 +159,40 @@ int FitChildren(QWidget* container) {
     gap = std::max(gap, 0);
     std::sort(children.begin(), children.end(),
               [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    std::map<const QWidget*, int> designedLeft;
+    for (const QWidget* child : children)
+        designedLeft[child] = child->x();
+    // Moves `child` right by `shift`, with what stands to its right on its row.
+    const auto push = [&](QWidget* child, int shift) {
+        const QRect before = child->geometry();
+        for (QWidget* other : children)
+            if (other != child && other->x() > before.right() && SameRow(other->geometry(), before))
+                other->move(other->x() + shift, other->y());
+    };
     for (QWidget* child : children) {
         const int delta = WantedWidth(child) - child->width();
         if (delta <= 0)
             continue;
-        const QRect before = child->geometry();
+        push(child, delta);
         Widen(child, delta);
-        for (QWidget* other : children)
-            if (other != child && other->x() > before.right() && SameRow(other->geometry(), before))
-                other->move(other->x() + delta, other->y());
+    }
+    // A control pushed along its row left its column: the rest of the column follows, so that
+    // the fields under one another stay aligned.
+    std::map<int, int> columnShift;
+    for (const QWidget* child : children) {
+        const int shift = child->x() - designedLeft[child];
+        if (shift > 0)
+            columnShift[designedLeft[child]] = std::max(columnShift[designedLeft[child]], shift);
+    }
+    for (QWidget* child : children) {
+        const auto column = columnShift.find(designedLeft[child]);
+        if (column == columnShift.end())
+            continue;
+        const int missing = column->second - (child->x() - designedLeft[child]);
+        if (missing <= 0)
+            continue;
+        push(child, missing);
+        child->move(child->x() + missing, child->y());
     }
     int right = 0;
     for (QWidget* child : children)
