@@ -19,6 +19,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/PipelinedFile.h"
 #include "engine/StrongDriveArchive.h"
 #include "lang/GlobalTexts.h"
 #include "platform/ProcessHardening.h"
@@ -66,6 +67,7 @@ private:
     bool ReadPiece(std::size_t count, bool writing);
     void StrongDamaged();
     bool CreateDirectoryChain(const std::string& path);
+    std::unique_ptr<File> CreateRestored(const std::string& path, std::int64_t size);
     bool InsideFolder(char letter, const std::string& path) const;
     bool ReadCounted(std::size_t count);
     void ReadFailure();
@@ -92,6 +94,10 @@ private:
     std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
+    // The archive is read ahead and large files are written behind, in blocks, while the
+    // cipher works. Declared before the files that use them.
+    BlockPool blocks_;
+    std::unique_ptr<DiskWorker> disk_ = StartDiskWorker();
     std::unique_ptr<File> archive_;
     std::int64_t archiveSize_ = 0;
     std::vector<std::string> restored_;
@@ -427,6 +433,8 @@ Step DecryptRun::DecryptDrive(char letter) {
     const std::int64_t entries = GetInt32LE(trailer);
     if (entries < 0)
         return Step::ReadFailure;
+    // The entries are read in blocks, the next one fetched while this one is deciphered.
+    archive_ = ReadInBlocks(std::move(archive_), blocks_, disk_.get());
     if (entries == 0)
         progress_ = true;
     for (std::int64_t i = 0; i < entries && !dialog_.Cancelled; ++i) {
@@ -565,13 +573,13 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         // Private until its data, time and mode are complete: nobody else reads a file while
         // it is written, and one cut short never stays readable to others (an existing file
         // is narrowed as it is opened).
-        out = platform_.Create(path, kModePrivate);
+        out = CreateRestored(path, entry.size);
         if (!out) {
             // A read-only file in the way is made writable for its replacement.
             const int existing = platform_.GetAttributes(path);
             if (existing >= 0 && (existing & faReadOnly) &&
                 platform_.SetAttributes(path, existing & ~(faReadOnly | faHidden)))
-                out = platform_.Create(path, kModePrivate);
+                out = CreateRestored(path, entry.size);
         }
         if (!out) {
             restored_.pop_back();
@@ -619,6 +627,12 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         out.reset();
     }
     return Step::Next;
+}
+
+std::unique_ptr<File> DecryptRun::CreateRestored(const std::string& path, std::int64_t size) {
+    // Written in blocks; a large file behind the cipher, on the disk worker.
+    return WriteInBlocks(platform_.Create(path, kModePrivate), blocks_,
+                         size > std::int64_t(kDiskBlock) ? disk_.get() : nullptr);
 }
 
 bool DecryptRun::CreateDirectoryChain(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "common/ParallelFor.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "config/Settings.h"
@@ -19,6 +20,7 @@
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "engine/NameCheck.h"
+#include "engine/PipelinedFile.h"
 #include "lang/GlobalTexts.h"
 #include "platform/ProcessHardening.h"
 
@@ -66,6 +68,8 @@ private:
     void CleanUp();
     void RemoveSubdirectories(const std::string& directory);
     void RemoveSubdirectoriesBelow(const std::string& directory);
+    void CollectSubdirectories(const std::string& directory, std::size_t depth,
+                               std::vector<std::vector<std::string>>& levels);
     void WriteMarkerFile(const std::string& directory);
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     std::int64_t BytesBelow(const std::string& directory);
@@ -79,6 +83,10 @@ private:
     const GlobalTexts& texts_;
 
     std::unique_ptr<ArchiveEncoder> encoder_;
+    // The disk works beside the cipher: the archive is written behind, large files are read
+    // ahead, both in blocks. Declared before the files that use them.
+    BlockPool blocks_;
+    std::unique_ptr<DiskWorker> disk_ = StartDiskWorker();
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     std::vector<std::string> files_;                   // the encrypted files, all drives together
@@ -181,7 +189,7 @@ void EncryptRun::Run() {
             folder_.FileId = folder_.NewFileId();
         const std::string path = StagedFile(letter, folder_.FileId);
         staged_.push_back(letter);
-        archive_ = platform_.Create(path, kModePrivate);
+        archive_ = WriteInBlocks(platform_.Create(path, kModePrivate), blocks_, disk_.get());
         driveEntries_ = 0;
         if (!archive_ || !encoder_->Begin(*archive_, list)) {
             failure = kWriteFailure;
@@ -382,7 +390,8 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
 
     // Everything about the file goes through its descriptor from here: its name is looked up
     // once.
-    auto file = platform_.OpenRead(path);
+    auto file = ReadInBlocks(platform_.OpenRead(path), blocks_,
+                             rec.Size > std::int64_t(kDiskBlock) ? disk_.get() : nullptr);
     if (!file)
         return kReadFailure;
     const bool readOnly = file->SetAttributes(rec.Attr | faReadOnly);
@@ -475,9 +484,14 @@ void EncryptRun::CleanUp() {
                 onDrive.push_back(files_[k]);
         FlushFiles(context_, letter, onDrive);
     }
-    for (std::size_t k = 0; k < files_.size(); ++k)
-        if (remove[k] && !platform_.DeleteFile(files_[k]))
-            failedWipe_ = true;
+    // Unlinking waits on the file system releasing the blocks: many at once.
+    std::vector<char> removed(files_.size(), 1);
+    ParallelFor(files_.size(), kRemovalThreads, [&](std::size_t k) {
+        if (remove[k])
+            removed[k] = platform_.DeleteFile(files_[k]);
+    });
+    if (std::find(removed.begin(), removed.end(), 0) != removed.end())
+        failedWipe_ = true;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
         if (list.empty())
@@ -500,16 +514,30 @@ void EncryptRun::RemoveSubdirectories(const std::string& directory) {
 }
 
 void EncryptRun::RemoveSubdirectoriesBelow(const std::string& directory) {
+    // Every level is removed before the one above it, the directories of one level at once.
+    std::vector<std::vector<std::string>> levels;
+    CollectSubdirectories(directory, 0, levels);
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        ParallelFor(level->size(), kRemovalThreads, [&](std::size_t i) {
+            platform_.RemoveDirectory((*level)[i]); // one that is not empty stays, silently
+        });
+}
+
+void EncryptRun::CollectSubdirectories(const std::string& directory, std::size_t depth,
+                                       std::vector<std::vector<std::string>>& levels) {
     std::vector<SearchRec> entries;
     platform_.FindFiles(directory + "\\*.*", faDirectory, entries);
     for (const SearchRec& rec : entries) {
         if (!(rec.Attr & faDirectory) || rec.Name == "." || rec.Name == "..")
             continue;
         const std::string sub = directory + "\\" + rec.Name;
-        RemoveSubdirectoriesBelow(sub);
+        CollectSubdirectories(sub, depth + 1, levels);
         // Only what the run emptied goes: a directory that was empty before stays.
-        if (!emptyBefore_.contains(sub))
-            platform_.RemoveDirectory(sub); // one that is not empty stays, without a message
+        if (emptyBefore_.contains(sub))
+            continue;
+        if (levels.size() <= depth)
+            levels.resize(depth + 1);
+        levels[depth].push_back(sub);
     }
 }
 

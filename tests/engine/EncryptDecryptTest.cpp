@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 #include "common/DosDateTime.h"
@@ -90,6 +91,45 @@ TEST_F(RoundTrip, RestoresContentsAttributesTimesAndModes) {
         EXPECT_EQ(got.time, state.time) << path;
     }
     EXPECT_BYTES_EQ(DefinitionBytes(loaded, 'C'), definitionC);
+}
+
+TEST_F(RoundTrip, CancelAtRandomMomentsOfTheOverlappedRunRollsBack) {
+    // The 3 MB file is read ahead and the archive written behind while the cipher works; a
+    // Cancel at any piece stops both and rolls back as before.
+    MakeTree();
+    const Tree before = Snapshot(Dirs());
+    auto folder = MakeFolder("Docs", "secret123", Dirs());
+    const std::string sectionC = DefinitionBytes(*folder, 'C');
+    std::mt19937 random(16);
+    for (int round = 0; round < 4; ++round) {
+        ui.processMessagesCalls = 0;
+        const int piece = std::uniform_int_distribution<int>(1, 400)(random);
+        ui.CancelAtPiece(piece);
+        folder->Encrypt();
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(folder->State, fsDecrypted) << MessagesOf(ui);
+        EXPECT_EQ(Snapshot(Dirs()), before);
+        EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), sectionC);
+    }
+    ui.CancelAtPiece(0);
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    const std::string archiveC = DefinitionBytes(*folder, 'C');
+    const Tree left = Snapshot(Dirs()); // what encryption leaves: the briefcase's own files
+    for (int round = 0; round < 4; ++round) {
+        ui.processMessagesCalls = 0;
+        const int piece = std::uniform_int_distribution<int>(1, 400)(random);
+        ui.CancelAtPiece(piece);
+        EXPECT_TRUE(folder->Decrypt("secret123"));
+        SCOPED_TRACE(piece);
+        EXPECT_NE(folder->State, fsDecrypted);
+        for (const auto& [path, state] : Snapshot(Dirs()))
+            EXPECT_TRUE(left.contains(path)) << path << " stayed restored";
+        EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), archiveC);
+    }
+    ui.CancelAtPiece(0);
+    EXPECT_TRUE(folder->Decrypt("secret123"));
+    EXPECT_EQ(Snapshot(Dirs()), before);
 }
 
 TEST_F(RoundTrip, WithoutTrashFilesSubdirectoriesStayAndNoMarkerIsWritten) {

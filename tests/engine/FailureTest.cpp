@@ -192,7 +192,7 @@ TEST_F(Failures, AFileCutShortByAFailedWriteIsRemoved) {
     folder->Encrypt();
     ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
     faulty.FailOnlyPaths([](const std::string& p) { return p == "C:\\docs\\a.txt"; });
-    faulty.FailAt(FaultKind::Write, 2);
+    faulty.FailAt(FaultKind::Write, 1); // the file goes out in one write: half of it arrives
     ui.messages.clear();
     run->State = fsUnknown;
     EXPECT_TRUE(run->Decrypt("secret123"));
@@ -344,18 +344,19 @@ TEST_F(Failures, DecryptFailureRows) {
     auto onSub = [](const std::string& p) { return p == "C:\\docs\\sub"; };
     const Case cases[] = {
         // The run reads the folder back from both files first (one open and two reads each),
-        // then reads 5 and 6 classify both drives' files before anything is restored.
+        // then reads 5 and 6 classify both drives' files before anything is restored; read 12
+        // is the first block of C's entries.
         {FaultKind::Open, 3, onArchive, "Could not open the folder", "Brackenshade - Read error"},
         {FaultKind::Open, 5, onArchive, "Could not open the folder", "Brackenshade - Read error"},
         {FaultKind::Read, 6, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
         {FaultKind::Read, 7, onArchive, "Could not read the name of the folder.",
          "Brackenshade - Read error"},
-        {FaultKind::Read, 15, onArchive, "Error when reading from the folder\r\rDocs",
+        {FaultKind::Read, 12, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
         {FaultKind::Create, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
          "Brackenshade - Write error"},
-        {FaultKind::Write, 2, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
+        {FaultKind::Write, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
          "Brackenshade - Write error"},
         {FaultKind::CreateDirectory, 1, onSub, "Could not create directory",
          "Brackenshade - Error"},

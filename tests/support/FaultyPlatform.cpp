@@ -89,6 +89,7 @@ void FaultyPlatform::Reset() {
 }
 
 bool FaultyPlatform::Count(FaultKind kind, const std::string& path, const std::string& otherPath) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_); // runs call from several threads
     const std::size_t k = Index(kind);
     ++calls_[k];
     ++totalCalls_;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<File> Wrap(std::unique_ptr<File> file, const std::string& path);
 
     Platform& inner_;
+    std::recursive_mutex mutex_;
     std::array<long, kFaultKindCount> calls_{};
     std::array<long, kFaultKindCount> eligible_{};
     std::array<int, kFaultKindCount> failAt_{};

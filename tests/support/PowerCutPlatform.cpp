@@ -24,6 +24,7 @@ public:
         return inner_->Read(buffer, count);
     }
     std::int64_t Write(const void* buffer, std::size_t count) override {
+        const auto hold = owner_.Hold();
         owner_.Point("Write " + path_);
         owner_.BeforeContentChange(path_);
         return inner_->Write(buffer, count);
@@ -35,6 +36,7 @@ public:
     bool SetAttributes(int attr) override { return inner_->SetAttributes(attr); }
     bool SetMode(int mode) override { return inner_->SetMode(mode); }
     bool Sync() override {
+        const auto hold = owner_.Hold();
         owner_.Point("Sync " + path_);
         const bool ok = inner_->Sync();
         if (ok)
@@ -53,6 +55,7 @@ private:
 } // namespace
 
 void PowerCutPlatform::Point(const std::string& what) {
+    const auto hold = Hold();
     ++points_;
     lastPoint_ = what;
     if (points_ == cutAt_)
@@ -94,6 +97,7 @@ std::string PowerCutPlatform::DurableBytes(const std::string& path) {
 }
 
 void PowerCutPlatform::BeforeContentChange(const std::string& path) {
+    const auto hold = Hold();
     if (durableContent_.count(path) == 0)
         durableContent_[path] = ReadAll(path).value_or(std::string());
 }
@@ -115,6 +119,7 @@ void PowerCutPlatform::RemoveTree(const std::string& path) {
 }
 
 bool PowerCutPlatform::CreateDirectory(const std::string& path, bool privateDir) {
+    const auto hold = Hold();
     Point("CreateDirectory " + path);
     const bool existed = inner_.Exists(path);
     const bool ok = inner_.CreateDirectory(path, privateDir);
@@ -124,6 +129,7 @@ bool PowerCutPlatform::CreateDirectory(const std::string& path, bool privateDir)
 }
 
 bool PowerCutPlatform::RemoveDirectory(const std::string& path) {
+    const auto hold = Hold();
     Point("RemoveDirectory " + path);
     const int mode = inner_.GetMode(path);
     const bool ok = inner_.RemoveDirectory(path);
@@ -137,6 +143,7 @@ bool PowerCutPlatform::RemoveDirectory(const std::string& path) {
 }
 
 bool PowerCutPlatform::SyncDirectory(const std::string& path) {
+    const auto hold = Hold();
     Point("SyncDirectory " + path);
     const bool ok = inner_.SyncDirectory(path);
     if (ok) {
@@ -148,6 +155,7 @@ bool PowerCutPlatform::SyncDirectory(const std::string& path) {
 }
 
 bool PowerCutPlatform::SyncFileSystem(const std::string& path) {
+    const auto hold = Hold();
     Point("SyncFileSystem " + path);
     const char drive = DriveOf(path);
     for (auto it = durableContent_.begin(); it != durableContent_.end();)
@@ -181,6 +189,7 @@ std::unique_ptr<File> PowerCutPlatform::OpenToOverwrite(const std::string& path)
 }
 
 std::unique_ptr<File> PowerCutPlatform::Create(const std::string& path, int mode) {
+    const auto hold = Hold();
     Point("Create " + path);
     const bool existed = inner_.Exists(path);
     if (existed)
@@ -199,6 +208,7 @@ std::unique_ptr<File> PowerCutPlatform::Create(const std::string& path, int mode
 }
 
 bool PowerCutPlatform::DeleteFile(const std::string& path) {
+    const auto hold = Hold();
     Point("Delete " + path);
     const std::string bytes = DurableBytes(path);
     const int attr = inner_.GetAttributes(path);
@@ -218,6 +228,7 @@ bool PowerCutPlatform::DeleteFile(const std::string& path) {
 }
 
 bool PowerCutPlatform::Rename(const std::string& from, const std::string& to) {
+    const auto hold = Hold();
     Point("Rename " + from + " -> " + to);
     const bool replaced = inner_.Exists(to);
     const std::string oldBytes = replaced ? DurableBytes(to) : std::string();
@@ -243,6 +254,7 @@ bool PowerCutPlatform::Rename(const std::string& from, const std::string& to) {
 }
 
 void PowerCutPlatform::LoseUnflushed() {
+    const auto hold = Hold();
     // Contents first, under the names they have now; then the names, newest first.
     for (const auto& [path, bytes] : durableContent_)
         if (inner_.Exists(path))

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,7 +42,12 @@ public:
     void Point(const std::string& what);
     // Before a file's contents change: remember what is durable.
     void BeforeContentChange(const std::string& path);
-    void ContentDurable(const std::string& path) { durableContent_.erase(path); }
+    void ContentDurable(const std::string& path) {
+        const auto hold = Hold();
+        durableContent_.erase(path);
+    }
+    // Runs may call from several threads: every change to the bookkeeping holds this.
+    std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock(mutex_); }
 
     DriveType GetDriveType(char letter) override { return inner_.GetDriveType(letter); }
     std::int64_t DiskFree(char letter) override { return inner_.DiskFree(letter); }
@@ -97,6 +103,7 @@ private:
     void RemoveTree(const std::string& path);
 
     Platform& inner_;
+    std::recursive_mutex mutex_;
     long points_ = 0;
     long cutAt_ = 0;
     std::string lastPoint_;
