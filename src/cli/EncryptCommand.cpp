@@ -34,10 +34,13 @@ int EncryptAllCommand::Run(Session& session) {
     set->EncryptAll();
     bool all = true;
     for (auto& item : set->Folders) {
-        // An incomplete folder is passed over by the run: the refusal says why.
-        if (item.Folder->IsIncomplete())
+        // An incomplete or partly decrypted folder is passed over by the run: the refusal
+        // says why.
+        const bool partly = item.Folder->IsPartlyDecrypted();
+        if (item.Folder->IsIncomplete() || partly)
             item.Folder->Encrypt();
-        all = all && item.Folder->State == fsEncrypted && item.Folder->MissingDrives.empty();
+        all = all && item.Folder->State == fsEncrypted && item.Folder->MissingDrives.empty() &&
+              !partly;
     }
     return Outcome(session, all);
 }

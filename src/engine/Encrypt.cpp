@@ -46,6 +46,19 @@ void ReportIncomplete(const TFolder& folder) {
               texts.Title_FolderIncomplete.Text());
 }
 
+// Encryption is refused while the folder is decrypted on some drives and encrypted on others:
+// no archive is written over, and the plain files must not pass for encrypted.
+void ReportPartlyDecrypted(const TFolder& folder, const FolderDiskState& disk) {
+    if (!disk.PartlyDecrypted())
+        return;
+    const GlobalTexts& texts = Texts();
+    ShowError(folder.Context(),
+              WithSubject(texts.Msg_EncryptPartlyDecrypted.Text(),
+                          folder.Name + ": " +
+                              DriveList(UniteDrives(disk.archiveDrives, disk.missingDrives))),
+              texts.Title_FolderIncomplete.Text());
+}
+
 class EncryptRun {
 public:
     EncryptRun(TFolder& folder)
@@ -154,6 +167,8 @@ void EncryptRun::Run() {
         folder_.MissingDrives = disk.missingDrives;
         if (disk.Incomplete())
             ReportIncomplete(folder_);
+        else
+            ReportPartlyDecrypted(folder_, disk);
         return;
     }
     if (!CheckSpaceForEncrypt())
@@ -568,8 +583,12 @@ void TFolder::Encrypt() {
     if (!lock)
         return;
     ReadBack();
-    if (State == fsUnknown || IsEncrypted())
+    if (State == fsUnknown)
         return;
+    if (IsEncrypted()) {
+        ReportPartlyDecrypted(*this, ReadFolderDiskState(context_, FileId, Directories));
+        return;
+    }
     // A cipher cannot be keyed with nothing: a folder whose password (or, for a strong
     // folder, public key) is not known stays as it is, and says so.
     if (Format == FolderFormat::Given ? Password.empty() : !HasStrongKeys()) {

@@ -32,6 +32,9 @@ struct FolderDiskState {
 
     bool Encrypted() const { return !archiveDrives.empty(); }
     bool Incomplete() const { return !missingDrives.empty(); }
+    // Decrypted on some drives while still encrypted (or missing) on others: the plain files
+    // there are not protected although the folder counts as encrypted.
+    bool PartlyDecrypted() const { return !plainDrives.empty() && (Encrypted() || Incomplete()); }
 };
 
 // When a definition file could not be opened or read (or none was found), says so as a

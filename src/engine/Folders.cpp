@@ -214,6 +214,10 @@ bool TFolder::IsIncomplete() {
     return !MissingDrives.empty();
 }
 
+bool TFolder::IsPartlyDecrypted() const {
+    return !FileId.empty() && ReadFolderDiskState(context_, FileId, Directories).PartlyDecrypted();
+}
+
 bool TFolder::WriteDefinition() {
     if (IsEncrypted())
         return true;

@@ -71,6 +71,8 @@ public:
     bool IsEncrypted();
     // A drive the folder was last written to is not there now: MissingDrives names them.
     bool IsIncomplete();
+    // Decrypted on some drives and still encrypted (or missing) on others, read afresh.
+    bool IsPartlyDecrypted() const;
     bool WriteDefinition(); // false when a drive's file could not be written (after its message)
     void DeleteDefinitionFiles();
     bool WipeFile(const std::string& path);

@@ -71,28 +71,30 @@ struct GlobalTexts {
     T100 Title_NoSystemTray;    // title of Msg_NoSystemTray
     T255 Msg_EncryptIncomplete; // encryption refused: drives of the folder are missing
                                 // (+ drive letters); title Title_FolderIncomplete
-    T255 Msg_DrivesStillEncrypted; // decryption restored what was there; these drives were
-                                   // missing and stay encrypted (+ drive letters)
-    T100 Title_FolderIncomplete;   // title of the two above
-    T255 Msg_DriveSkipped;         // a drive cannot hold the folder directory and was left out of
-                                   // the folder (+ drive letters); title Title_DriveSkipped
-    T100 Title_DriveSkipped;       // title of Msg_DriveSkipped
-    T255 Msg_NameNotStorable;      // a host name has no exact DOS form (+ host path); title
-                                   // Title_EncryptError
-    T255 Msg_FolderDirUnsafe;      // a drive's folder directory is not the user's own (+ its path)
-    T100 Title_FolderDirUnsafe;    // title of Msg_FolderDirUnsafe
-    T255 Msg_FilesChanged;         // files not wiped because they changed (+ their paths); title
-                                   // Title_Warning
-    T255 Msg_PasswordCharacters;   // a typed password holds a character 1252 lacks; title
-                                   // Title_BadPassword
+    T255 Msg_DrivesStillEncrypted;   // decryption restored what was there; these drives were
+                                     // missing and stay encrypted (+ drive letters)
+    T255 Msg_EncryptPartlyDecrypted; // encryption refused: the folder is decrypted on some
+                                     // drives and still encrypted on others (+ drive letters)
+    T100 Title_FolderIncomplete;     // title of the three above
+    T255 Msg_DriveSkipped;           // a drive cannot hold the folder directory and was left out of
+                                     // the folder (+ drive letters); title Title_DriveSkipped
+    T100 Title_DriveSkipped;         // title of Msg_DriveSkipped
+    T255 Msg_NameNotStorable;        // a host name has no exact DOS form (+ host path); title
+                                     // Title_EncryptError
+    T255 Msg_FolderDirUnsafe;    // a drive's folder directory is not the user's own (+ its path)
+    T100 Title_FolderDirUnsafe;  // title of Msg_FolderDirUnsafe
+    T255 Msg_FilesChanged;       // files not wiped because they changed (+ their paths); title
+                                 // Title_Warning
+    T255 Msg_PasswordCharacters; // a typed password holds a character 1252 lacks; title
+                                 // Title_BadPassword
     // The built-in help viewer: its title and its buttons.
     T100 Title_Help;
     T100 Caption_HelpContents;
     T100 Caption_HelpBack;
     T100 Caption_HelpForward;
     T100 Caption_HelpInBrowser;
-    T255 Msg_StrongDamaged;        // a strong folder's file failed its check (+ folder name); title
-                                   // Title_ReadError
+    T255 Msg_StrongDamaged; // a strong folder's file failed its check (+ folder name); title
+                            // Title_ReadError
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -152,6 +154,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Title_NoSystemTray", t.Title_NoSystemTray);
     visit("Msg_EncryptIncomplete", t.Msg_EncryptIncomplete);
     visit("Msg_DrivesStillEncrypted", t.Msg_DrivesStillEncrypted);
+    visit("Msg_EncryptPartlyDecrypted", t.Msg_EncryptPartlyDecrypted);
     visit("Title_FolderIncomplete", t.Title_FolderIncomplete);
     visit("Msg_DriveSkipped", t.Msg_DriveSkipped);
     visit("Title_DriveSkipped", t.Title_DriveSkipped);

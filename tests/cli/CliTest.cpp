@@ -145,7 +145,14 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
 
     fs::rename(dirD + ".away", dirD);
     EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tFold\tC:\\F;D:\\G\n");
-    Run({"--quiet", "encrypt", "Fold"});
+    // C is plain and D encrypted: encrypting now would report a success it is not.
+    r = Run({"--quiet", "encrypt", "Fold"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("still encrypted on others"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Fold: D:"), std::string::npos) << r.err;
+    r = Run({"--quiet", "encrypt-all"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Fold: D:"), std::string::npos) << r.err;
     r = Run({"--quiet", "decrypt", "Fold"}, "secret123\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");

@@ -74,8 +74,16 @@ TEST_F(MissingDrive, AnArchiveOnTheReturnedDriveIsNeitherOverwrittenNorLost) {
     TFolder& folder = Loaded();
     EXPECT_TRUE(folder.IsEncrypted());
     EXPECT_FALSE(folder.IsIncomplete());
+    EXPECT_TRUE(folder.IsPartlyDecrypted());
+    // Nothing is written, and the user learns that C's files are plain and why.
+    ui.messages.clear();
     folder.Encrypt();
     EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'D'), archiveD);
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Folder incomplete");
+    EXPECT_NE(ui.messages[0].text.find("still encrypted on others"), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find("Fold: D:"), std::string::npos) << MessagesOf(ui);
     // A definition write from a copy that believes the folder decrypted is refused too.
     TFolder stale(context, "Fold", fileId_);
     stale.State = fsDecrypted;

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "config/Settings.h"
+#include "engine/FolderDiskState.h"
 #include "engine/Foldset.h"
 #include "support/ScriptedUi.h"
 #include "ui/ProgramFixture.h"
@@ -177,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(AutoEncrypt, QueryTest,
                          [](const ::testing::TestParamInfo<AutoEncryptCase>& info) {
                              return info.param.name;
                          });
+
+// A folder whose other drive is away is encrypted as far as the list goes, but its files on
+// the drive that is here are plain: the session end names it among those left unencrypted.
+TEST_F(SessionEndTest, AFolderPlainOnThisDriveWithAnotherDriveAwayIsNamed) {
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\letter.txt", "Dear reader"));
+    MakeFolder("Docs", "password1", {"C:\\docs"});
+    Start();
+    WaitForFirstSplashEnd();
+    SetAutoEncrypt("1");
+    ScriptedUi ui;
+    EngineContext context;
+    context.platform = &drives.Platform();
+    context.ui = &ui;
+    context.settingsFile = SettingsFilePath(drives.ConfigDir());
+    // It was last written to C: and D:; D: is not there now.
+    ASSERT_TRUE(RememberDrives(context, Main().FolderSet->Folders[0].Folder->FileId, "CD"));
+
+    EXPECT_EQ(Main().WMQueryEndSession(), 1);
+    EXPECT_EQ(Main().NotEncryptedAtSessionEnd, std::vector<std::string>{"Docs"});
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\letter.txt"), "Dear reader");
+}
 
 // ---------------------------------------------------------------------------------------------
 // The ways a session ends

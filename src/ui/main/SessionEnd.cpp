@@ -55,8 +55,9 @@ int TForm_Main::WMQueryEndSession() {
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), Application().Title, BoxIcon::Error);
     }
+    // A folder decrypted on some drives (another still encrypted or away) has plain files too.
     for (const TFolderSet::Item& item : FolderSet->Folders)
-        if (item.Folder->State != fsEncrypted)
+        if (item.Folder->State != fsEncrypted || item.Folder->IsPartlyDecrypted())
             NotEncryptedAtSessionEnd.push_back(item.Name);
     sessionEncrypting_ = false;
     TrayBusy = trayBusy;
