@@ -160,6 +160,40 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
     EXPECT_EQ(Run({"list"}).out, id + "\tdecrypted\tFold\tC:\\F;D:\\G\n");
 }
 
+// A drive whose root cannot hold the folder directory is left out of a new folder: create names
+// it and fails. Root writes anywhere, so as root the tool runs as another user who may not
+// write to D's root (and owns everything else of the test).
+TEST_F(Cli, CreateNamesADriveItLeftOutAndFails) {
+    ASSERT_TRUE(drives.WriteFile("C:\\F\\a.txt", "alpha"));
+    ASSERT_TRUE(drives.WriteFile("D:\\G\\b.txt", "beta"));
+    const std::string rootD = drives.DriveDir('D');
+    int user = -1;
+    if (::geteuid() == 0) {
+        constexpr int kNobody = 65534;
+        user = kNobody;
+        ASSERT_EQ(::lchown(drives.Root().c_str(), kNobody, kNobody), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(drives.Root()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+        ASSERT_EQ(::chown(rootD.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(rootD.c_str(), 0755), 0);
+    } else {
+        ASSERT_EQ(::chmod(rootD.c_str(), 0555), 0);
+    }
+    auto run = [&](std::vector<std::string> args, const std::string& input) {
+        std::vector<std::string> all = base;
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProcess(BRACKENSHADE_CLI, all, input, {}, {}, user);
+    };
+    ProcessResult r = run({"master-password"}, "master-pw\nmaster-pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"create", "Fold", "C:\\F", "D:\\G"}, "master-pw\nsecret123\nsecret123\n");
+    ::chmod(rootD.c_str(), 0755);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Left out:\n\nFold: D:"), std::string::npos) << r.err;
+    EXPECT_EQ(DefinitionFiles().size(), 1u);
+    EXPECT_FALSE(fs::exists(rootD + "/Brackenshade.DIR"));
+}
+
 TEST_F(Cli, PasswordsWithCharactersCodePage1252LacksAreRefused) {
     const std::string cyrillic = "\xD1\x81\xD0\xB5\xD0\xBA\xD1\x80\xD0\xB5\xD1\x82\xD0\xBD"
                                  "\xD1\x8B\xD0\xB9";

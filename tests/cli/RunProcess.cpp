@@ -1,6 +1,7 @@
 #include "cli/RunProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@ namespace bs::test {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, const std::map<std::string, std::string>& env,
-                         const std::string& workingDirectory) {
+                         const std::string& workingDirectory, int asUser) {
     // A program may end without reading all of its input: that is a short write here, not a
     // signal that ends the test.
     static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
@@ -32,6 +33,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+            _exit(127);
+        if (asUser >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(asUser)) != 0 ||
+                            setuid(static_cast<uid_t>(asUser)) != 0))
             _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program with arguments and standard input, and collects its output and exit status.
+// With asUser (a uid, as root only), the program runs as that user and its group of that number.
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,6 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {},
                          const std::map<std::string, std::string>& env = {},
-                         const std::string& workingDirectory = {});
+                         const std::string& workingDirectory = {}, int asUser = -1);
 
 } // namespace bs::test

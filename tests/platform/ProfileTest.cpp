@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -120,11 +121,26 @@ TEST_F(ProfileFileTest, FailedWritesReturnFalseAndKeepTheOldFile) {
 }
 
 TEST_F(ProfileFileTest, ReadOnlyDirectoryMakesTheWriteFail) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a read-only directory does not stop root";
     ASSERT_TRUE(p.WriteProfileString(ini, "S", "K", "old"));
     ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
-    EXPECT_FALSE(p.WriteProfileString(ini, "S", "K", "new"));
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(p.WriteProfileString(ini, "S", "K", "new"));
+    } else {
+        // A read-only directory does not stop root: the write is tried by a child that runs as
+        // another user, who owns the directory and the file.
+        constexpr int kNobody = 65534;
+        ASSERT_EQ(::chown(drives.Root().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const bool dropped = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+            ::_exit(!dropped ? 2 : p.WriteProfileString(ini, "S", "K", "new") ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
     EXPECT_EQ(p.ReadProfileString(ini, "S", "K", ""), "old");
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"Brackenshade.INI"});
