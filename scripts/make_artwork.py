@@ -577,9 +577,9 @@ def make_icon(size):
     return c.downsample(f), a.downsample(f)
 
 
-def make_splash():
-    """brackenshade.bmp, 400 x 400: fronds at dusk with the product name."""
-    f = 2
+def make_splash(k=1):
+    """brackenshade.bmp, 400 x 400 (and @2x, 800 x 800): fronds at dusk with the product name."""
+    f = 2 * k
     s = 400 * f
     c = Canvas(s, s)
     top, mid, low = (20, 40, 60), (58, 96, 92), (214, 196, 140)
@@ -603,17 +603,23 @@ def make_splash():
                ((40, 80, 36), (46, 104, 44), (90, 150, 70)), pinnae=11)
     draw_fiddlehead(c, 140 * f, 322 * f, 16 * f, 1.7, 3.0 * f, (52, 96, 44))
     c.thick_line(156 * f, 322 * f, 150 * f, 400 * f, 3 * f, 4 * f, (52, 96, 44))
-    small = c.downsample(f)
+    small = c.downsample(2)
+    # The lettering is a pixel font: at twice the size its strokes are twice as wide, on the
+    # same places of the picture, with softened corners as in the logo.
+    soft = k // 2
     title = "Brackenshade"
-    scale = 4
+    scale = 4 * k
     tw = text_width(title, scale)
-    x0 = (400 - tw) // 2
-    draw_text(small, title, x0 + 3, 63, scale, lambda r, n: (10, 20, 24))
+    x0 = (400 * k - tw) // 2
+    draw_text(small, title, x0 + 3 * k, 63 * k, scale, lambda r, n: (10, 20, 24),
+              rounding=soft)
     hi, lo = (232, 244, 196), (150, 206, 110)
-    draw_text(small, title, x0, 60, scale, lambda r, n: lerp(hi, lo, r / (n - 1)))
+    draw_text(small, title, x0, 60 * k, scale, lambda r, n: lerp(hi, lo, r / (n - 1)),
+              rounding=soft)
     sub = "Protected folders"
-    tw = text_width(sub, 2, bold=False)
-    draw_text(small, sub, (400 - tw) // 2, 110, 2, lambda r, n: (216, 228, 210), bold=False)
+    tw = text_width(sub, 2 * k, bold=False)
+    draw_text(small, sub, (400 * k - tw) // 2, 110 * k, 2 * k, lambda r, n: (216, 228, 210),
+              bold=False, rounding=soft)
     return small
 
 
@@ -660,6 +666,7 @@ def main():
         colour, alpha = make_icon(size)
         write_png(os.path.join(icons, "brackenshade-%d.png" % size), colour, alpha)
     write_bmp(os.path.join(out, "brackenshade.bmp"), make_splash())
+    write_bmp(os.path.join(out, "brackenshade@2x.bmp"), make_splash(2))
     print("artwork written to", out)
 
 

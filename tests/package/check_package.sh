@@ -39,6 +39,7 @@ for file in \
     ./usr/share/icons/hicolor/256x256/apps/brackenshade.png \
     ./usr/share/metainfo/io.github.brackenshade.Brackenshade.metainfo.xml \
     ./usr/share/brackenshade/brackenshade.bmp \
+    ./usr/share/brackenshade/brackenshade@2x.bmp \
     ./usr/share/brackenshade/help/index.html; do
     echo "$contents" | grep -qxF "$file" || fail "the package lacks $file"
 done

@@ -79,6 +79,16 @@ TEST_F(ScaleTest, TheMainWindowDrawsTheFinePicturesPixelForPixel) {
     EXPECT_GT(compared, 600);
 }
 
+TEST_F(ScaleTest, TheSplashIsTheFileBesideTheProgramAtTwiceTheSize) {
+    Start();
+    TForm_Main& main = Main();
+    const QImage fine(QStringLiteral(BRACKENSHADE_RESOURCES "/brackenshade@2x.bmp"));
+    ASSERT_EQ(fine.size(), QSize(800, 800));
+    EXPECT_EQ(main.Image_SplashScreen->size(), QSize(400, 400));
+    ExpectFinePicture(main.Image_SplashScreen, QSize(400, 400));
+    EXPECT_EQ(main.Bitmap_Splash.pixelColor(400, 130), fine.pixelColor(400, 130));
+}
+
 TEST_F(ScaleTest, TheProgressAnimationAndTheReplacePictureAreFine) {
     TForm_Crypting progress;
     progress.Show();

@@ -231,11 +231,28 @@ bool TForm_Main::FormCreate() {
         ShowMessage(nullptr, "Bitmap image is not valid", Application().Title, BoxIcon::Error);
         return true;
     }
-    Bitmap_Splash = picture.convertToFormat(QImage::Format_RGB32);
+    Bitmap_Splash = FineSplash(picture).convertToFormat(QImage::Format_RGB32);
     Image_SplashScreen->SetPicture(Bitmap_Splash);
-    Image_SplashScreen->resize(Bitmap_Splash.size());
+    Image_SplashScreen->resize(LogicalSize(Bitmap_Splash));
     ShowSplashImage();
     return true;
+}
+
+// On a scaled screen the splash file's twin at twice the size ("NAME@2x.bmp" beside it) is
+// shown instead, when it is exactly twice as large; the normal file decides everything else.
+QImage TForm_Main::FineSplash(const QImage& normal) const {
+    if (ArtworkScale() < 2)
+        return normal;
+    const QString path = QString::fromStdString(SplashFile);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= path.lastIndexOf(QLatin1Char('/')))
+        return normal;
+    QImage fine;
+    if (!fine.load(path.left(dot) + QStringLiteral("@2x") + path.mid(dot), "BMP") ||
+        fine.size() != normal.size() * 2)
+        return normal;
+    fine.setDevicePixelRatio(2);
+    return fine;
 }
 
 void TForm_Main::FillFolderList() {

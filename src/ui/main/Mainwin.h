@@ -103,6 +103,7 @@ public:
     void FolderDirectoryChanged();
 
     void ShowSplashImage();
+    QImage FineSplash(const QImage& normal) const;
     void HideSplashImage();
     // Sends the program to the tray: the window disappears and only the tray icon remains.
     // Where the desktop has no notification area the window stays on screen instead.
