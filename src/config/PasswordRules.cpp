@@ -1,5 +1,6 @@
 #include "config/PasswordRules.h"
 
+#include "cipher/strong/StrongPassword.h"
 #include "common/Cp1252.h"
 #include "common/SecureZero.h"
 #include "config/MasterPassword.h"
@@ -36,6 +37,25 @@ RuleResult CheckNewFolderPassword(std::string_view password, std::string_view co
         return RuleResult::MustConfirmPassword;
     if (confirmation.size() < kPasswordMinLength)
         return RuleResult::PasswordTooShort;
+    return RuleResult::Ok;
+}
+
+RuleResult CheckNewStrongPassword(std::string_view password, std::string_view confirmation) {
+    auto normalised = strong::NormalisePassword(password);
+    auto confirmed = strong::NormalisePassword(confirmation);
+    const bool same = normalised && confirmed && *normalised == *confirmed;
+    if (normalised)
+        SecureClear(*normalised);
+    if (confirmed)
+        SecureClear(*confirmed);
+    if (!same)
+        return password == confirmation ? RuleResult::StrongPasswordLength
+                                        : RuleResult::MustConfirmPassword;
+    const std::optional<std::size_t> characters = strong::PasswordCharacters(password);
+    if (*characters < kPasswordMinLength)
+        return RuleResult::PasswordTooShort;
+    if (*characters > kStrongPasswordMaxLength)
+        return RuleResult::StrongPasswordLength;
     return RuleResult::Ok;
 }
 

@@ -18,9 +18,10 @@
 namespace bs {
 
 inline constexpr std::size_t kPasswordMinLength = 8;
-inline constexpr std::size_t kFolderPasswordKept = 15;     // a definition keeps this many
-inline constexpr std::size_t kPasswordFieldWidth = 32;     // every password field takes this many
-inline constexpr std::size_t kMasterPromptFieldWidth = 32; // the prompt before a new folder
+inline constexpr std::size_t kFolderPasswordKept = 15;       // a definition keeps this many
+inline constexpr std::size_t kStrongPasswordMaxLength = 128; // characters, never cut
+inline constexpr std::size_t kPasswordFieldWidth = 32;       // every password field takes this many
+inline constexpr std::size_t kMasterPromptFieldWidth = 32;   // the prompt before a new folder
 inline constexpr std::size_t kNewFolderNameFieldWidth = 32;
 inline constexpr std::size_t kFolderNameFieldWidth = 60; // the configuration dialog's name field
 
@@ -41,6 +42,12 @@ std::string CutFolderPassword(std::string_view password);
 // A new folder's password and its confirmation: equal (MustConfirmPassword), then at least 8
 // characters (PasswordTooShort). The caller keeps CutFolderPassword(password).
 RuleResult CheckNewFolderPassword(std::string_view password, std::string_view confirmation);
+
+// A strong folder's password (UTF-8, any Unicode character) and its confirmation, both as
+// typed: equal after NFC normalisation (MustConfirmPassword), at least 8 characters
+// (PasswordTooShort) and at most 128 (StrongPasswordLength, also for text that is not UTF-8).
+// Nothing is cut: the caller keeps the password whole.
+RuleResult CheckNewStrongPassword(std::string_view password, std::string_view confirmation);
 
 // Setting or changing a folder's password. The old password is asked only when the folder has
 // one (currentPassword not empty) and must equal it exactly, unshortened

@@ -33,6 +33,7 @@ enum class RuleResult {
     FirstPasswordsDiffer,   // the first master password and its confirmation differ
     FirstPasswordTooShort,  // the first master password has fewer than 8 characters
     PasswordCharacters,     // a typed password holds a character code page 1252 lacks
+    StrongPasswordLength,   // a strong folder's password: more than 128 characters, or not text
 };
 
 } // namespace bs

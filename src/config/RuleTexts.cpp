@@ -49,6 +49,8 @@ std::optional<RuleMessage> FromGlobal(RuleResult result, const GlobalTexts& t) {
         return From(t.Msg_PathTooLong, t.Title_BadPath);
     case RuleResult::PasswordCharacters:
         return From(t.Msg_PasswordCharacters, t.Title_BadPassword);
+    case RuleResult::StrongPasswordLength:
+        return From(t.Msg_StrongPasswordLength, t.Title_BadPassword);
     default:
         return std::nullopt;
     }
@@ -103,6 +105,7 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
     case RuleResult::PasswordTooShort:
     case RuleResult::PathTooLong:
     case RuleResult::PasswordCharacters:
+    case RuleResult::StrongPasswordLength:
         return sources.global ? FromGlobal(result, *sources.global) : std::nullopt;
 
     case RuleResult::WrongPasswordChange:

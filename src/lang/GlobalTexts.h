@@ -93,8 +93,13 @@ struct GlobalTexts {
     T100 Caption_HelpBack;
     T100 Caption_HelpForward;
     T100 Caption_HelpInBrowser;
-    T255 Msg_StrongDamaged; // a strong folder's file failed its check (+ folder name); title
-                            // Title_ReadError
+    T255 Msg_StrongDamaged;        // a strong folder's file failed its check (+ folder name); title
+                                   // Title_ReadError
+    T255 Msg_StrongPasswordLength; // a strong folder's password is too long; Title_BadPassword
+    T255 Msg_ConvertNeedsDecrypted; // only a decrypted folder converts (+ name); Title_Warning
+    T255 Msg_AlreadyStrong;         // the folder is strong already (+ name); Title_Warning
+    T100 Text_FormatGiven;          // the format in folder lists
+    T100 Text_FormatStrong;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -169,6 +174,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Caption_HelpForward", t.Caption_HelpForward);
     visit("Caption_HelpInBrowser", t.Caption_HelpInBrowser);
     visit("Msg_StrongDamaged", t.Msg_StrongDamaged);
+    visit("Msg_StrongPasswordLength", t.Msg_StrongPasswordLength);
+    visit("Msg_ConvertNeedsDecrypted", t.Msg_ConvertNeedsDecrypted);
+    visit("Msg_AlreadyStrong", t.Msg_AlreadyStrong);
+    visit("Text_FormatGiven", t.Text_FormatGiven);
+    visit("Text_FormatStrong", t.Text_FormatStrong);
 }
 
 // The program's one set of global slots (one language per process).

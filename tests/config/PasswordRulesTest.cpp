@@ -29,6 +29,33 @@ TEST(NewFolderPasswordTest, ConfirmationThenLength) {
             << c.password << " / " << c.confirmation;
 }
 
+TEST(NewStrongPasswordTest, CharactersCountedAfterNfcNothingCut) {
+    const std::string e = "e\xCC\x81";       // e and a combining acute accent: one character in NFC
+    const std::string composed = "\xC3\xA9"; // the same character, composed
+    const std::string of128(128, 'x');
+    const std::vector<TwoTexts> cases = {
+        {"abcdefgh", "abcdefgh", RuleResult::Ok},
+        {of128, of128, RuleResult::Ok},
+        {of128 + "y", of128 + "y", RuleResult::StrongPasswordLength}, // never cut to 128
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\xAF\x86\xE7\xA0\x81\xE3\x81\xA7"
+         "\xE3\x81\x99",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\xAF\x86\xE7\xA0\x81\xE3\x81\xA7"
+         "\xE3\x81\x99",
+         RuleResult::Ok}, // eight characters code page 1252 lacks
+        {"caf" + e + "1234", "caf" + composed + "1234", RuleResult::Ok},      // equal in NFC
+        {"caf" + e + "123", "caf" + e + "123", RuleResult::PasswordTooShort}, // 7 in NFC
+        {"abcdefgh", "abcdefgX", RuleResult::MustConfirmPassword},
+        {"abc\xFF"
+         "defgh",
+         "abc\xFF"
+         "defgh",
+         RuleResult::StrongPasswordLength}, // not UTF-8
+    };
+    for (const TwoTexts& c : cases)
+        EXPECT_EQ(CheckNewStrongPassword(c.password, c.confirmation), c.expected)
+            << c.password << " / " << c.confirmation;
+}
+
 TEST(TypedPasswordTest, OnlyCharactersCodePage1252HoldsPass) {
     std::string out;
     EXPECT_EQ(ConvertTypedPassword("Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 12", out), RuleResult::Ok);

@@ -29,6 +29,7 @@ const RuleResult kAllResults[] = {
     RuleResult::MasterPasswordTooShort,
     RuleResult::FirstPasswordsDiffer,
     RuleResult::FirstPasswordTooShort,
+    RuleResult::StrongPasswordLength,
 };
 
 bool HasCatalogueText(RuleResult result) {
@@ -77,6 +78,8 @@ TEST(DescribeRuleTest, EnglishTextsAndTitles) {
         {RuleResult::MustConfirmPassword, "You must confirm the entered password.", "Bad password"},
         {RuleResult::PasswordTooShort, "The password must be at least 8 characters.",
          "Bad password"},
+        {RuleResult::StrongPasswordLength,
+         "A password for strong protection may have at most 128 characters.", "Bad password"},
         {RuleResult::WrongPasswordChange, "Can not change password, wrong password entered!",
          "Wrong password"},
         {RuleResult::CannotChangePassword,
