@@ -13,6 +13,8 @@ std::unique_ptr<Command> MakeCommand(const std::string& name) {
         return std::make_unique<MasterPasswordCommand>();
     if (name == "create")
         return std::make_unique<CreateCommand>();
+    if (name == "convert")
+        return std::make_unique<ConvertCommand>();
     if (name == "delete")
         return std::make_unique<DeleteCommand>();
     if (name == "encrypt")

@@ -26,6 +26,12 @@ public:
     int Run(Session& session) override;
 };
 
+// Gives a decrypted folder in the given format the strong one.
+class ConvertCommand : public FolderCommand {
+public:
+    int Run(Session& session) override;
+};
+
 class DeleteCommand : public FolderCommand {
 public:
     int Run(Session& session) override;

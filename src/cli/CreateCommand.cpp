@@ -68,13 +68,22 @@ int CreateCommand::Run(Session& session) {
                 SecureClear(*s);
         }
     } wipe{{&master, &password, &confirmation}};
+    // A strong folder's password is taken whole, as typed (UTF-8); the given format's as its
+    // dialog field would hold it.
+    const bool strong = options.strong;
+    const auto readPassword = [&](const char* prompt, std::string& line) {
+        return strong ? session.ReadTypedSecret(prompt, line)
+                      : session.ReadSecretLine(prompt, line);
+    };
     if (!session.ReadSecretLine("Master password", master) ||
-        !session.ReadSecretLine("Password of the new folder", password) ||
-        !session.ReadSecretLine("Confirm the password", confirmation))
+        !readPassword("Password of the new folder", password) ||
+        !readPassword("Confirm the password", confirmation))
         return kExitUsage;
     master = FieldText(master, kMasterPromptFieldWidth);
-    password = FieldText(password, kPasswordFieldWidth);
-    confirmation = FieldText(confirmation, kPasswordFieldWidth);
+    if (!strong) {
+        password = FieldText(password, kPasswordFieldWidth);
+        confirmation = FieldText(confirmation, kPasswordFieldWidth);
+    }
 
     RuleResult result = CheckMasterPasswordEntry(code, master);
     if (result != RuleResult::Ok) {
@@ -86,7 +95,8 @@ int CreateCommand::Run(Session& session) {
     const std::vector<FolderInfo> folders = InfoOf(*set);
     if ((result = CheckFolderCount(folders.size())) != RuleResult::Ok ||
         (result = CheckFolderName(name, folders)) != RuleResult::Ok ||
-        (result = CheckNewFolderPassword(password, confirmation)) != RuleResult::Ok) {
+        (result = strong ? CheckNewStrongPassword(password, confirmation)
+                         : CheckNewFolderPassword(password, confirmation)) != RuleResult::Ok) {
         ReportRule(session, result);
         return kExitFailed;
     }
@@ -105,7 +115,13 @@ int CreateCommand::Run(Session& session) {
 
     TFolder folder(session.context(), name, "");
     folder.IsEncrypted(); // a new folder: chooses its FileId, state decrypted
-    folder.SetPassword(CutFolderPassword(password));
+    if (strong) {
+        folder.Format = FolderFormat::Strong;
+        if (!folder.SetStrongPassword(password))
+            return kExitFailed;
+    } else {
+        folder.SetPassword(CutFolderPassword(password));
+    }
     folder.SetDirectories(directories);
     if (!folder.WriteDefinition())
         return kExitFailed;

@@ -16,10 +16,14 @@ int DecryptCommand::Run(Session& session) {
     if (!folder->IsEncrypted())
         return folder->State == fsUnknown ? kExitFailed : kExitDone;
     std::string password;
-    if (!session.ReadSecretLine("Password", password))
+    const bool strong = folder->Format == FolderFormat::Strong;
+    // A strong folder's password is taken whole (UTF-8, never cut).
+    if (!(strong ? session.ReadTypedSecret("Password", password)
+                 : session.ReadSecretLine("Password", password)))
         return kExitUsage;
     // The password dialog keeps what its field holds, and a folder password its first 15.
-    std::string kept = CutFolderPassword(FieldText(password, kPasswordFieldWidth));
+    std::string kept =
+        strong ? password : CutFolderPassword(FieldText(password, kPasswordFieldWidth));
     SecureClear(password);
     InstallCancelSignals();
     const bool matched = folder->Decrypt(kept);

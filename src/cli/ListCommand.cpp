@@ -21,11 +21,13 @@ int ListCommand::Run(Session& session) {
         std::string dirs;
         for (const std::string& dir : folder.Directories)
             dirs += (dirs.empty() ? "" : ";") + dir;
-        // An incomplete folder names its missing drives in a fifth column.
+        const char* format = folder.Format == FolderFormat::Strong ? "strong" : "standard";
+        // An incomplete folder names its missing drives in a sixth column.
         const std::string missing =
             folder.MissingDrives.empty() ? "" : "\tmissing " + DriveList(folder.MissingDrives);
-        std::printf("%s\t%s\t%s\t%s%s\n", folder.FileId.c_str(), state,
-                    Cp1252ToUtf8(folder.Name).c_str(), Cp1252ToUtf8(dirs).c_str(), missing.c_str());
+        std::printf("%s\t%s\t%s\t%s\t%s%s\n", folder.FileId.c_str(), state,
+                    Cp1252ToUtf8(folder.Name).c_str(), Cp1252ToUtf8(dirs).c_str(), format,
+                    missing.c_str());
     }
     return session.ui().Complained() ? kExitFailed : kExitDone;
 }

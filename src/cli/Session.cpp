@@ -19,12 +19,15 @@ namespace bs::cli {
 std::string UsageText() {
     return "usage: brackenshade-cli [OPTIONS] COMMAND [ARGS]\n"
            "commands:\n"
-           "  list                 the protected folders: FileId, state, name, directories\n"
-           "                       (and the missing drives of an incomplete folder)\n"
+           "  list                 the protected folders: FileId, state, name, directories,\n"
+           "                       format (and the missing drives of an incomplete folder)\n"
            "  master-password      set the master password (old if one is stored, new, "
            "confirmation on stdin)\n"
            "  create NAME DIR...   create a protected folder (master password, password, "
            "confirmation on stdin)\n"
+           "                       with --strong: in the strong format\n"
+           "  convert FOLDER       give a decrypted folder the strong format (its password,\n"
+           "                       then the new password and confirmation on stdin)\n"
            "  delete FOLDER        remove a folder that is not encrypted\n"
            "  encrypt FOLDER       encrypt one folder\n"
            "  decrypt FOLDER       decrypt one folder (password on stdin)\n"
@@ -38,6 +41,7 @@ std::string UsageText() {
            "  --replace ask|yes|all|no|cancel   the answer to the replace prompt\n"
            "                       (default: ask on a terminal, cancel otherwise)\n"
            "  --quiet              no progress display\n"
+           "  --strong             create: the folder in the strong format\n"
            "  --help, --version\n"
            "FOLDER is a folder's name or its FileId; TYPE is fixed, removable, remote, cdrom or "
            "ramdisk.\n"
@@ -121,6 +125,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             }
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--strong") {
+            options.strong = true;
         } else if (arg == "--help" || arg == "-h") {
             return Parsed::Help;
         } else if (arg == "--version") {
@@ -172,6 +178,21 @@ bool Session::Init(std::string& error) {
 }
 
 bool Session::ReadSecretLine(const char* prompt, std::string& line) {
+    std::string raw;
+    if (!ReadTypedSecret(prompt, raw))
+        return false;
+    // Typed text is UTF-8; the given format's passwords are code page 1252, and a character it
+    // lacks is refused as the dialogs' fields refuse it.
+    const RuleResult result = ConvertTypedPassword(raw, line);
+    SecureClear(raw);
+    if (result != RuleResult::Ok) {
+        ReportRule(*this, result);
+        return false;
+    }
+    return true;
+}
+
+bool Session::ReadTypedSecret(const char* prompt, std::string& raw) {
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {
@@ -182,7 +203,6 @@ bool Session::ReadSecretLine(const char* prompt, std::string& line) {
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    std::string raw;
     const bool ok = static_cast<bool>(std::getline(std::cin, raw));
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -195,14 +215,6 @@ bool Session::ReadSecretLine(const char* prompt, std::string& line) {
     }
     if (!raw.empty() && raw.back() == '\r')
         raw.pop_back();
-    // Typed text is UTF-8; the program's passwords are code page 1252, and a character it
-    // lacks is refused as the dialogs' fields refuse it.
-    const RuleResult result = ConvertTypedPassword(raw, line);
-    SecureClear(raw);
-    if (result != RuleResult::Ok) {
-        ReportRule(*this, result);
-        return false;
-    }
     return true;
 }
 

@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::string> language;    // --language NAME
     std::optional<ReplacePolicy> replace;
     bool quiet = false;
+    bool strong = false; // create: the strong format
     std::string command;
     std::vector<std::string> args;
 };
@@ -52,6 +53,8 @@ public:
     // input has ended, says so and returns false. A character code page 1252 lacks is refused
     // with its message (false too).
     bool ReadSecretLine(const char* prompt, std::string& line);
+    // The same line as typed (UTF-8, unconverted): a strong folder's password.
+    bool ReadTypedSecret(const char* prompt, std::string& raw);
 
     // The folder named by its name or its FileId; reports and returns nullptr when none.
     TFolder* FindFolder(TFolderSet& set, const std::string& nameOrId);

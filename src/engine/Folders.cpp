@@ -116,6 +116,18 @@ bool TFolder::SetStrongPassword(const std::string& utf8Password) {
     return true;
 }
 
+bool TFolder::ConvertToStrong(const std::string& utf8Password) {
+    if (State != fsDecrypted || Format != FolderFormat::Given)
+        return false;
+    Format = FolderFormat::Strong;
+    if (!SetStrongPassword(utf8Password)) {
+        Format = FolderFormat::Given;
+        return false;
+    }
+    SecureClear(Password);
+    return true;
+}
+
 bool TFolder::HasStrongKeys() const {
     return std::any_of(StrongKeys.publicKey.begin(), StrongKeys.publicKey.end(),
                        [](std::uint8_t b) { return b != 0; });

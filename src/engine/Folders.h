@@ -52,6 +52,10 @@ public:
     // made (libsodium unavailable, no memory for the key derivation).
     bool SetStrongPassword(const std::string& utf8Password);
     bool HasStrongKeys() const;
+    // A decrypted folder in the given format takes the strong one with this password (UTF-8);
+    // its given password is forgotten. False, changing nothing, when it is not such a folder or
+    // the keys could not be made. The caller writes the definition.
+    bool ConvertToStrong(const std::string& utf8Password);
     void GetDirectories(std::vector<std::string>& list) const;
     void SetDirectories(const std::vector<std::string>& list);
     void AddDirectory(const std::string& path);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "cli/RunProcess.h"
@@ -87,12 +88,12 @@ TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
 
     r = Run({"list"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, id + "\tdecrypted\tDocs\tC:\\docs;D:\\pics\n");
+    EXPECT_EQ(r.out, id + "\tdecrypted\tDocs\tC:\\docs;D:\\pics\tstandard\n");
 
     r = Run({"--quiet", "encrypt", "Docs"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
-    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tDocs\tC:\\docs;D:\\pics\n");
+    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tDocs\tC:\\docs;D:\\pics\tstandard\n");
 
     r = Run({"decrypt", id}, "wrong-pass\n");
     EXPECT_EQ(r.status, 3);
@@ -118,6 +119,77 @@ TEST_F(Cli, CreatesListsEncryptsAndDecryptsAFolderOnTwoDrives) {
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
 }
 
+// Forty characters and more, one of them outside code page 1252.
+const std::string kStrongPassword =
+    "a strong password of forty-five characters \xE2\x82\xAC\xE6\x97\xA5";
+
+// The definition files' bytes, all drives together.
+std::string AllBytes(const std::vector<fs::path>& files) {
+    std::string all;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+TEST_F(Cli, AStrongFolderRoundTripsOverTwoDrivesWithoutAPasswordToEncrypt) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\tax-secret-name.txt", "plaintext-marker-alpha"));
+    ASSERT_TRUE(drives.WriteFile("D:\\pics\\p.bin", std::string(9000, 'p')));
+    ProcessResult r = Run({"create", "--strong", "Vault", "C:\\docs", "D:\\pics"},
+                          "master-pw\n" + kStrongPassword + "\n" + kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = r.out.substr(0, 6);
+    EXPECT_EQ(Run({"list"}).out, id + "\tdecrypted\tVault\tC:\\docs;D:\\pics\tstrong\n");
+
+    r = Run({"--quiet", "encrypt-all"}); // no password on stdin
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\tax-secret-name.txt")));
+    const std::string stored = AllBytes(DefinitionFiles());
+    for (const std::string plain :
+         {std::string("plaintext-marker-alpha"), std::string("tax-secret-name"),
+          std::string(64, 'p'), kStrongPassword.substr(0, 16)})
+        EXPECT_EQ(stored.find(plain), std::string::npos) << plain;
+
+    std::string wrong = kStrongPassword;
+    wrong[39] = 'X';
+    r = Run({"decrypt", "Vault"}, wrong + "\n");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\tax-secret-name.txt")));
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\tax-secret-name.txt"), "plaintext-marker-alpha");
+    EXPECT_EQ(drives.ReadFile("D:\\pics\\p.bin"), std::string(9000, 'p'));
+    // Decrypted, its files still hold no password.
+    EXPECT_EQ(AllBytes(DefinitionFiles()).find(kStrongPassword.substr(0, 16)), std::string::npos);
+}
+
+TEST_F(Cli, ConvertGivesADecryptedFolderTheStrongFormatOnce) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ASSERT_EQ(Run({"create", "Docs", "C:\\docs"}, "master-pw\nsecret123\nsecret123\n").status, 0);
+    const std::string newPasswords = kStrongPassword + "\n" + kStrongPassword + "\n";
+    ProcessResult r = Run({"convert", "Docs"}, "not-the-one\n" + newPasswords);
+    EXPECT_EQ(r.status, 3) << r.err;
+    r = Run({"convert", "Docs"}, "secret123\n" + kStrongPassword + "\nshort\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(Run({"list"}).out.find("\tstandard\n"), std::string::npos);
+
+    r = Run({"convert", "Docs"}, "secret123\n" + newPasswords);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Run({"list"}).out.find("\tdecrypted\tDocs\tC:\\docs\tstrong\n"), std::string::npos);
+    r = Run({"convert", "Docs"}, "secret123\n" + newPasswords);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("This folder already has strong protection."), std::string::npos) << r.err;
+
+    ASSERT_EQ(Run({"--quiet", "encrypt", "Docs"}).status, 0);
+    EXPECT_EQ(Run({"decrypt", "Docs"}, "secret123\n").status, 3);
+    r = Run({"--quiet", "decrypt", "Docs"}, kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+}
+
 // A drive that is away while the folder is decrypted: the folder is listed as incomplete, its
 // encryption is refused, and once the drive is back its files are restored, not overwritten.
 TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
@@ -132,19 +204,19 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
 
     const std::string dirD = drives.DriveDir('D');
     fs::rename(dirD, dirD + ".away");
-    EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tmissing D:\n");
+    EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tstandard\tmissing D:\n");
     r = Run({"--quiet", "decrypt", "Fold"}, "secret123\n");
     EXPECT_NE(r.status, 0); // not everything came back
     EXPECT_NE(r.err.find("Still encrypted:\n\nFold: D:"), std::string::npos) << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
-    EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tmissing D:\n");
+    EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tstandard\tmissing D:\n");
     r = Run({"--quiet", "encrypt", "Fold"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("Folder incomplete"), std::string::npos) << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
 
     fs::rename(dirD + ".away", dirD);
-    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tFold\tC:\\F;D:\\G\n");
+    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tFold\tC:\\F;D:\\G\tstandard\n");
     // C is plain and D encrypted: encrypting now would report a success it is not.
     r = Run({"--quiet", "encrypt", "Fold"});
     EXPECT_NE(r.status, 0);
@@ -157,7 +229,7 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
     EXPECT_EQ(drives.ReadFile("D:\\G\\precious.txt"), "precious");
-    EXPECT_EQ(Run({"list"}).out, id + "\tdecrypted\tFold\tC:\\F;D:\\G\n");
+    EXPECT_EQ(Run({"list"}).out, id + "\tdecrypted\tFold\tC:\\F;D:\\G\tstandard\n");
 }
 
 // A drive whose root cannot hold the folder directory is left out of a new folder: create names
