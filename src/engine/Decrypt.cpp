@@ -69,6 +69,8 @@ private:
     bool CreateDirectoryChain(const std::string& path);
     std::unique_ptr<File> CreateRestored(const std::string& path, std::int64_t size);
     bool InsideFolder(char letter, const std::string& path) const;
+    // A strong archive's entry: inside the folder, or a directory record of its own directory.
+    bool EntryInsideFolder(char letter, const ArchiveEntryInfo& entry) const;
     bool ReadCounted(std::size_t count);
     void ReadFailure();
     void WriteFailure(const std::string& path);
@@ -318,7 +320,7 @@ Step DecryptRun::VerifyStrongDrive(char letter) {
         if (atEnd)
             return Step::Next;
         entry.path[0] = letter;
-        if (!InsideFolder(letter, entry.path))
+        if (!EntryInsideFolder(letter, entry))
             return Step::ReadFailure;
         for (std::int64_t left = entry.size; left > 0;) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, kPieceSize));
@@ -353,9 +355,10 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
         if (atEnd)
             break;
         entry.path[0] = letter;
-        if (!InsideFolder(letter, entry.path))
+        if (!EntryInsideFolder(letter, entry))
             return Step::ReadFailure;
         if (entry.directory) {
+            directoryModes_[entry.path] = entry.mode & 07777;
             if (!platform_.ChangeDirectory(entry.path) && !CreateDirectoryChain(entry.path + "\\"))
                 return Step::WriteFailure;
             continue;
@@ -458,6 +461,13 @@ Step DecryptRun::DecryptDrive(char letter) {
     }
     archive_.reset();
     return Step::Next;
+}
+
+bool DecryptRun::EntryInsideFolder(char letter, const ArchiveEntryInfo& entry) const {
+    const std::vector<std::string> own = folder_.DirectoriesOnDrive(letter);
+    if (entry.directory && std::find(own.begin(), own.end(), entry.path) != own.end())
+        return true;
+    return InsideFolder(letter, entry.path);
 }
 
 bool DecryptRun::InsideFolder(char letter, const std::string& path) const {

@@ -1,5 +1,7 @@
 // The strong format's archive: the plain part, then the records sealed to the folder's
 // public key (no password needed).
+#include <set>
+
 #include "cipher/strong/ArchiveRecords.h"
 #include "common/Cp1252.h"
 #include "engine/ArchiveEncoder.h"
@@ -27,8 +29,20 @@ public:
                writer_->Begin(*sink_, folder_.StrongKeys.publicKey, plain) == strong::Status::Ok;
     }
 
-    // The strong format keeps no directory modes yet: restored directories get the default.
-    bool AddFile(const std::string& path, const SearchRec& rec, int mode, int) override {
+    // A directory's mode goes in a directory record before its first file, so that a
+    // directory the decryption makes gets it back.
+    bool AddFile(const std::string& path, const SearchRec& rec, int mode,
+                 int directoryMode) override {
+        const std::string directory = path.substr(0, path.rfind('\\'));
+        if (directoryMode >= 0 && recorded_.insert(directory).second) {
+            strong::EntryRecord record;
+            record.kind = strong::EntryRecord::Kind::Directory;
+            record.path = Cp1252ToUtf8(directory);
+            record.attributes = faDirectory;
+            record.mode = static_cast<std::uint32_t>(directoryMode & 07777);
+            if (writer_->AddEntry(record) != strong::Status::Ok)
+                return false;
+        }
         strong::EntryRecord entry;
         entry.kind = strong::EntryRecord::Kind::File;
         entry.path = Cp1252ToUtf8(path);
@@ -49,6 +63,7 @@ private:
     const TFolder& folder_;
     std::unique_ptr<FileByteSink> sink_;
     std::unique_ptr<strong::ArchiveWriter> writer_;
+    std::set<std::string> recorded_; // directories whose record has been written
 };
 
 } // namespace
