@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time on a copy of the
 # committed corpus (fuzz/corpus/<target>), so that a run adds nothing to the checkout.
 #
-#   FUZZ_SECONDS   seconds per target (default 20: one minute for the three)
+#   FUZZ_SECONDS   seconds per target (default 15: one minute for the four)
 #   BUILD_DIR      the clang build directory (default build-fuzz)
 #
 # Prints the executions of each target and a summary line
@@ -13,9 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
-seconds=${FUZZ_SECONDS:-20}
-targets=(fuzz_definition_readers fuzz_decrypt fuzz_settings)
-declare -A max_len=([fuzz_definition_readers]=12000 [fuzz_decrypt]=20000 [fuzz_settings]=4096)
+seconds=${FUZZ_SECONDS:-15}
+targets=(fuzz_definition_readers fuzz_decrypt fuzz_settings fuzz_strong_reader)
+declare -A max_len=([fuzz_definition_readers]=12000 [fuzz_decrypt]=20000 [fuzz_settings]=4096
+  [fuzz_strong_reader]=8192)
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DBRACKENSHADE_FUZZ=ON \
   -DBRACKENSHADE_BUILD_GUI=OFF -DBRACKENSHADE_BUILD_TESTS=OFF >/dev/null
