@@ -147,7 +147,7 @@ TEST_F(Cli, AStrongFolderRoundTripsOverTwoDrivesWithoutAPasswordToEncrypt) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\tax-secret-name.txt")));
     const std::string stored = AllBytes(DefinitionFiles());
-    for (const std::string plain :
+    for (const std::string& plain :
          {std::string("plaintext-marker-alpha"), std::string("tax-secret-name"),
           std::string(64, 'p'), kStrongPassword.substr(0, 16)})
         EXPECT_EQ(stored.find(plain), std::string::npos) << plain;
