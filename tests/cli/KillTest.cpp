@@ -29,9 +29,10 @@ std::string Bytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-class Kills : public ::testing::Test {
+// Over both folder formats (the parameter: strong).
+class Kills : public ::testing::TestWithParam<bool> {
 protected:
-    Kills() {
+    Kills() : password(GetParam() ? "a strong password, \xE2\x82\xAC and more" : "secret123") {
         fs::create_directories(drives.ConfigDir());
         base = {
             "--config-dir", drives.ConfigDir(),          "--drive",    "C=" + drives.DriveDir('C'),
@@ -45,10 +46,10 @@ protected:
             EXPECT_TRUE(drives.WriteFile(path, bytes));
         EXPECT_TRUE(drives.Platform().SetMode("D:\\pics\\sub", kSubMode));
         EXPECT_EQ(Run({"master-password"}, "master-pw\nmaster-pw\n").status, 0);
-        EXPECT_EQ(
-            Run({"create", "Docs", "C:\\docs", "D:\\pics"}, "master-pw\nsecret123\nsecret123\n")
-                .status,
-            0);
+        std::vector<std::string> create{"create", "Docs", "C:\\docs", "D:\\pics"};
+        if (GetParam())
+            create.insert(create.begin() + 1, "--strong");
+        EXPECT_EQ(Run(create, "master-pw\n" + password + "\n" + password + "\n").status, 0);
     }
 
     ProcessResult Run(std::vector<std::string> args, const std::string& input = {}) {
@@ -98,7 +99,7 @@ protected:
         const ProcessResult list = Run({"list"});
         ASSERT_EQ(list.status, 0) << list.err;
         if (list.out.find("\tencrypted\t") != std::string::npos) {
-            const ProcessResult r = Run({"--replace", "all", "decrypt", "Docs"}, "secret123\n");
+            const ProcessResult r = Run({"--replace", "all", "decrypt", "Docs"}, password + "\n");
             ASSERT_EQ(r.status, 0) << r.err;
         } else {
             ASSERT_NE(list.out.find("\tdecrypted\t"), std::string::npos) << list.out;
@@ -117,15 +118,16 @@ protected:
     }
 
     static constexpr int kSubMode = 0750;
+    const std::string password;
     TempDrives drives{'C', 'D'};
     std::vector<std::string> base;
     std::map<std::string, std::string> files;
 };
 
-TEST_F(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
+TEST_P(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
     // How long one run of each takes here, to spread the kills over it.
     const auto encrypt = Timed({"encrypt", "Docs"});
-    const auto decrypt = Timed({"decrypt", "Docs"}, "secret123\n");
+    const auto decrypt = Timed({"decrypt", "Docs"}, password + "\n");
     std::mt19937 gen(20261212);
     const auto deadline = Clock::now() + std::chrono::seconds(40);
     int killed = 0;
@@ -145,7 +147,7 @@ TEST_F(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
         ASSERT_TRUE(!driveAway || drives.SetDriveAway('D', true));
         if (RunAndKill(encrypting ? std::vector<std::string>{"encrypt", "Docs"}
                                   : std::vector<std::string>{"--replace", "all", "decrypt", "Docs"},
-                       encrypting ? "" : "secret123\n", delay))
+                       encrypting ? "" : password + "\n", delay))
             ++killed;
         ASSERT_TRUE(!driveAway || drives.SetDriveAway('D', false));
         ExpectRecoverable(std::string(encrypting ? "encrypt" : "decrypt") +
@@ -155,6 +157,11 @@ TEST_F(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
     EXPECT_GT(killed, 0) << "no run was still going when its kill came";
     RecordProperty("kills", killed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, Kills, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Strong" : "Given";
+                         });
 
 } // namespace
 } // namespace bs::test
