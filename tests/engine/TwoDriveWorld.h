@@ -57,16 +57,13 @@ struct TwoDriveWorld {
     static constexpr int kSubMode = 0750;
 
     // The directories as a round trip keeps them: the empty one stays, and the subdirectory has
-    // its mode, or is still private (0700) when a run that failed made it. The strong format
-    // records no directory modes: a subdirectory it made is never more open than its parent.
+    // its mode, or is still private (0700) when a run that failed made it (both formats
+    // record directory modes).
     void ExpectDirectoriesKept() {
         Platform& platform = drives.Platform();
         EXPECT_TRUE(platform.Exists("C:\\docs\\empty"));
         const int mode = platform.GetMode("C:\\docs\\sub");
-        if (format == FolderFormat::Given)
-            EXPECT_TRUE(mode == kSubMode || mode == 0700) << std::oct << mode;
-        else
-            EXPECT_EQ(mode & ~platform.GetMode("C:\\docs"), 0) << std::oct << mode;
+        EXPECT_TRUE(mode == kSubMode || mode == 0700) << std::oct << mode;
     }
 
     // The one folder of a freshly loaded set, over the given platform.
