@@ -81,12 +81,11 @@ RuleResult CheckFolderName(std::string_view name, const std::vector<FolderInfo>&
     return RuleResult::Ok;
 }
 
-RuleResult ValidateFolder(std::string_view name, std::string_view password,
-                          std::size_t directoryCount, const std::vector<FolderInfo>& folders,
-                          std::optional<std::size_t> self) {
+RuleResult ValidateFolder(std::string_view name, bool hasPassword, std::size_t directoryCount,
+                          const std::vector<FolderInfo>& folders, std::optional<std::size_t> self) {
     if (const RuleResult named = CheckFolderName(name, folders, self); named != RuleResult::Ok)
         return named;
-    if (password.empty())
+    if (!hasPassword)
         return RuleResult::NoPassword;
     if (directoryCount == 0)
         return RuleResult::NoDirectories;

@@ -40,9 +40,8 @@ RuleResult CheckFolderName(std::string_view name, const std::vector<FolderInfo>&
 // Whether the folder being edited may be left: its name (CheckFolderName), then a password
 // (NoPassword), then at least one directory (NoDirectories). Encrypted folders are not checked
 // at all; the caller skips them.
-RuleResult ValidateFolder(std::string_view name, std::string_view password,
-                          std::size_t directoryCount, const std::vector<FolderInfo>& folders,
-                          std::optional<std::size_t> self);
+RuleResult ValidateFolder(std::string_view name, bool hasPassword, std::size_t directoryCount,
+                          const std::vector<FolderInfo>& folders, std::optional<std::size_t> self);
 
 // A drive may be chosen only when it is a fixed disk (LocalDisksOnly); the letter in either case.
 RuleResult CheckDrive(Platform& platform, char letter);

@@ -128,6 +128,16 @@ bool TFolder::ConvertToStrong(const std::string& utf8Password) {
     return true;
 }
 
+bool TFolder::HasPassword() const {
+    return Format == FolderFormat::Strong ? HasStrongKeys() : !Password.empty();
+}
+
+bool TFolder::IsStrongPassword(const std::string& utf8Password) const {
+    strong::SecretKey secret;
+    return Format == FolderFormat::Strong && HasStrongKeys() &&
+           strong::UnwrapSecretKey(StrongKeys, utf8Password, secret) == strong::Status::Ok;
+}
+
 bool TFolder::HasStrongKeys() const {
     return std::any_of(StrongKeys.publicKey.begin(), StrongKeys.publicKey.end(),
                        [](std::uint8_t b) { return b != 0; });

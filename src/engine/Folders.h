@@ -52,6 +52,10 @@ public:
     // made (libsodium unavailable, no memory for the key derivation).
     bool SetStrongPassword(const std::string& utf8Password);
     bool HasStrongKeys() const;
+    // A given folder's password, or a strong folder's keys.
+    bool HasPassword() const;
+    // Whether the password (UTF-8) opens a strong folder's secret key; runs the key derivation.
+    bool IsStrongPassword(const std::string& utf8Password) const;
     // A decrypted folder in the given format takes the strong one with this password (UTF-8);
     // its given password is forgotten. False, changing nothing, when it is not such a folder or
     // the keys could not be made. The caller writes the definition.

@@ -72,11 +72,11 @@ TEST_F(FolderRulesTest, FolderNameMustBeGivenAndUnique) {
 }
 
 TEST_F(FolderRulesTest, ValidateFolderChecksNameThenPasswordThenDirectories) {
-    EXPECT_EQ(ValidateFolder("Work", "", 0, folders, 1), RuleResult::NameExists);
-    EXPECT_EQ(ValidateFolder("", "", 0, folders, 1), RuleResult::NameMissing);
-    EXPECT_EQ(ValidateFolder("Photos", "", 0, folders, 1), RuleResult::NoPassword);
-    EXPECT_EQ(ValidateFolder("Photos", "secret12", 0, folders, 1), RuleResult::NoDirectories);
-    EXPECT_EQ(ValidateFolder("Photos", "secret12", 2, folders, 1), RuleResult::Ok);
+    EXPECT_EQ(ValidateFolder("Work", false, 0, folders, 1), RuleResult::NameExists);
+    EXPECT_EQ(ValidateFolder("", false, 0, folders, 1), RuleResult::NameMissing);
+    EXPECT_EQ(ValidateFolder("Photos", false, 0, folders, 1), RuleResult::NoPassword);
+    EXPECT_EQ(ValidateFolder("Photos", true, 0, folders, 1), RuleResult::NoDirectories);
+    EXPECT_EQ(ValidateFolder("Photos", true, 2, folders, 1), RuleResult::Ok);
 }
 
 TEST_F(FolderRulesTest, FolderListTakesFewerThanTwoHundredThousand) {

@@ -37,7 +37,7 @@ TEST(Captions, EveryFormHasAllItsCaptionsOnce) {
         {"TForm_ChangePassword", 6},
         {"TFormNewFolder", 6},
         {"TForm_ChangeCreatePassword", 6},
-        {"TForm_Setup", 21},
+        {"TForm_Setup", 22},
         {"TForm_ReplaceFile", 7},
         {"TForm_Crypting", 1},
         {"TForm_VerifyPassword", 5},

@@ -294,6 +294,25 @@ TEST_F(PasswordDialogsTest, VerifyPasswordCutsTo15AndClearsTheCancelFlag) {
     Forms().Form_Crypting = nullptr;
 }
 
+TEST_F(PasswordDialogsTest, VerifyTakesAStrongFoldersPasswordWhole) {
+    TForm_VerifyPassword dialog;
+    dialog.SetStrong(true);
+    dialog.show();
+    // Forty-six characters, one of them outside code page 1252: nothing is cut or refused.
+    const QString typed = QString::fromUtf8("\xE6\x97\xA5") + QString(45, QChar('x'));
+    SetEditText(&dialog, "Edit_Password", typed);
+    ClickButton(&dialog, "Button_OK");
+    EXPECT_EQ(dialog.result(), mrOk);
+    EXPECT_EQ(dialog.Edit_Password->text(), typed);
+    // Back to a folder of the given format: 32 characters at most, cut to 15 at OK.
+    dialog.SetStrong(false);
+    dialog.show();
+    SetEditText(&dialog, "Edit_Password", QString(40, QChar('y')));
+    EXPECT_EQ(dialog.Edit_Password->text().size(), 32);
+    ClickButton(&dialog, "Button_OK");
+    EXPECT_EQ(EditText(dialog.Edit_Password), std::string(15, 'y'));
+}
+
 TEST_F(PasswordDialogsTest, DialogsBesideTheFolderPanelOpenAtItsCornerPlus30) {
     QWidget setup;
     setup.setGeometry(200, 150, 500, 400);

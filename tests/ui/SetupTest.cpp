@@ -481,6 +481,42 @@ TEST_F(SetupTest, OkWithoutPasswordOpensThePasswordDialogAndStaysOpen) {
     EXPECT_EQ(boxes.messages.size(), 1u);
 }
 
+TEST_F(SetupTest, TheStrongBoxConvertsADecryptedFolderWithItsNewPasswordAndOkWritesIt) {
+    MakeFolder("Alpha", "alpha-pass", {"C:\\docs\\alpha"});
+    Open(0);
+    EXPECT_TRUE(setup->CheckBox_Strong->isEnabled());
+    EXPECT_FALSE(setup->CheckBox_Strong->isChecked());
+    // Cancelled: the box goes back and the folder stays as it was.
+    WhenModal([](QWidget* dialog) { ClickButton(dialog, "Button_Cancel"); });
+    setup->CheckBox_Strong->click();
+    EXPECT_FALSE(setup->CheckBox_Strong->isChecked());
+    EXPECT_EQ(setup->currentFolder->Format, FolderFormat::Given);
+
+    const QString strong =
+        QString::fromUtf8("a strong password \xE2\x98\x83 of forty characters!!");
+    WhenModal([=](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_ChangePassword"));
+        SetEditText(dialog, "Edit_OldPassword", QStringLiteral("alpha-pass"));
+        SetEditText(dialog, "Edit_NewPassword", strong);
+        SetEditText(dialog, "Edit_ConfirmPassword", strong);
+        ClickButton(dialog, "Button_OK");
+    });
+    setup->CheckBox_Strong->click();
+    EXPECT_TRUE(setup->CheckBox_Strong->isChecked());
+    EXPECT_FALSE(setup->CheckBox_Strong->isEnabled()); // a strong folder stays strong
+    EXPECT_EQ(setup->currentFolder->Format, FolderFormat::Strong);
+    EXPECT_TRUE(setup->currentFolder->Password.empty());
+
+    ClickButton(setup.get(), "Button_Ok");
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(boxes.messages.empty()) << LastText();
+    auto reloaded = TFolderSet::Create(context);
+    ASSERT_EQ(reloaded->Folders.size(), 1u);
+    TFolder& folder = *reloaded->Folders[0].Folder;
+    EXPECT_EQ(folder.Format, FolderFormat::Strong);
+    EXPECT_TRUE(folder.IsStrongPassword(strong.toStdString()));
+}
+
 TEST_F(SetupTest, LeavingTheNameFieldChecksTheName) {
     MakeFolder("Alpha", "alpha-pass", {"C:\\docs\\alpha"});
     MakeFolder("Beta", "beta-pass", {"C:\\beta"});

@@ -3,6 +3,10 @@
 #include <QListWidget>
 #include <QStyle>
 
+#include <algorithm>
+
+#include "engine/Folders.h"
+#include "lang/GlobalTexts.h"
 #include "ui/common/MaskedDraw.h"
 #include "ui/common/UiText.h"
 
@@ -10,7 +14,7 @@ namespace bs {
 
 void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewItem& option,
                     QListWidget* list, const QImage& mask, const QImage* state,
-                    std::string_view name) {
+                    std::string_view name, std::string_view format) {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& colours = option.palette;
     // The line has the pictures' pixel ratio: sharp pictures and text on a finer screen.
@@ -25,7 +29,14 @@ void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewI
         QPainter text(&line);
         text.setFont(list->font());
         text.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        text.drawText(QRect(30, 1, rect.width() - 30, rect.height() - 1),
+        int formatWidth = 0;
+        if (!format.empty()) {
+            const QString shown = Qs(format);
+            formatWidth = text.fontMetrics().horizontalAdvance(shown) + 8;
+            text.drawText(QRect(30, 1, rect.width() - 34, rect.height() - 1),
+                          Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, shown);
+        }
+        text.drawText(QRect(30, 1, std::max(0, rect.width() - 30 - formatWidth), rect.height() - 1),
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Qs(name));
     }
     canvas.drawImage(rect.topLeft(), line);
@@ -35,6 +46,11 @@ void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewI
         focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
         list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &canvas, list);
     }
+}
+
+std::string FormatText(const TFolder& folder) {
+    return folder.Format == FolderFormat::Strong ? Texts().Text_FormatStrong.Text()
+                                                 : Texts().Text_FormatGiven.Text();
 }
 
 } // namespace bs

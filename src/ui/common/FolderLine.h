@@ -5,11 +5,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <string>
 #include <string_view>
 
 class QListWidget;
 
 namespace bs {
+
+class TFolder;
 
 inline constexpr int kFolderLineHeight = 18;
 
@@ -34,8 +37,12 @@ private:
 // with AND and the state picture with OR at (4, 1) and the name at (30, 1), then the focus
 // frame. The line is composed on a raster picture, where the raster operations work. Without
 // a state picture only the background and the focus frame are drawn.
+// The folder's format, when given, stands at the line's right end.
 void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewItem& option,
                     QListWidget* list, const QImage& mask, const QImage* state,
-                    std::string_view name);
+                    std::string_view name, std::string_view format = {});
+
+// The folder's format as folder lists show it.
+std::string FormatText(const TFolder& folder);
 
 } // namespace bs

@@ -5,8 +5,11 @@
 #include <QPushButton>
 #include <vector>
 
+#include "common/SecureZero.h"
 #include "config/PasswordRules.h"
+#include "config/RuleTexts.h"
 #include "engine/Folders.h"
+#include "lang/GlobalTexts.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/UiText.h"
 
@@ -38,8 +41,11 @@ TForm_ChangePassword::TForm_ChangePassword(QWidget* parent)
 }
 
 void TForm_ChangePassword::FormShow() {
+    SetStrongPasswordField(Edit_OldPassword, folder_ && folder_->Format == FolderFormat::Strong);
+    SetStrongPasswordField(Edit_NewPassword, StrongTarget());
+    SetStrongPasswordField(Edit_ConfirmPassword, StrongTarget());
     if (folder_) {
-        const bool hasPassword = !folder_->Password.empty();
+        const bool hasPassword = folder_->HasPassword();
         Label_OldPassword->setEnabled(hasPassword);
         Edit_OldPassword->setEnabled(hasPassword);
     }
@@ -50,6 +56,36 @@ void TForm_ChangePassword::FormShow() {
         Edit_OldPassword->setFocus();
     else
         Edit_NewPassword->setFocus();
+}
+
+bool TForm_ChangePassword::StrongTarget() const {
+    return toStrong_ || (folder_ && folder_->Format == FolderFormat::Strong);
+}
+
+void TForm_ChangePassword::AcceptStrong(bool askOld) {
+    const bool wasStrong = folder_->Format == FolderFormat::Strong;
+    std::string oldPassword = wasStrong ? TypedText(Edit_OldPassword) : EditText(Edit_OldPassword);
+    std::string newPassword = TypedText(Edit_NewPassword);
+    const std::string confirmation = TypedText(Edit_ConfirmPassword);
+    if (askOld &&
+        !(wasStrong ? folder_->IsStrongPassword(oldPassword) : oldPassword == folder_->Password)) {
+        ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
+                    Slots.Title_WrongPasswordChange.Text(), BoxIcon::Error);
+        return;
+    }
+    SecureClear(oldPassword);
+    if (const RuleResult result = CheckNewStrongPassword(newPassword, confirmation);
+        result != RuleResult::Ok) {
+        RuleTextSources sources;
+        sources.global = &bs::Texts();
+        if (const auto message = DescribeRule(result, sources, {}))
+            ShowMessage(this, message->text, message->title, BoxIcon::Error);
+        return;
+    }
+    const bool set =
+        wasStrong ? folder_->SetStrongPassword(newPassword) : folder_->ConvertToStrong(newPassword);
+    SecureClear(newPassword);
+    done(set ? mrOk : mrCancel);
 }
 
 void TForm_ChangePassword::Button_OKClick() {
@@ -74,6 +110,10 @@ void TForm_ChangePassword::Button_OKClick() {
     // Without a folder there is no password to set.
     if (!folder_) {
         done(mrCancel);
+        return;
+    }
+    if (StrongTarget()) {
+        AcceptStrong(askOld);
         return;
     }
     // The old password is compared only when its field is asked for.

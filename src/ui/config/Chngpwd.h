@@ -13,7 +13,11 @@ class TForm_ChangePassword : public TPasswordDialog {
 public:
     explicit TForm_ChangePassword(QWidget* parent = nullptr);
 
-    void SetFolder(TFolder* folder) { folder_ = folder; }
+    // toStrong: the new password makes a given folder strong (a conversion).
+    void SetFolder(TFolder* folder, bool toStrong = false) {
+        folder_ = folder;
+        toStrong_ = toStrong;
+    }
     TFolder* Folder() const { return folder_; }
 
     QLabel* Label_OldPassword;
@@ -35,7 +39,11 @@ protected:
     void FormShow() override;
 
 private:
+    bool StrongTarget() const;
+    void AcceptStrong(bool askOld);
+
     TFolder* folder_ = nullptr;
+    bool toStrong_ = false;
 };
 
 } // namespace bs

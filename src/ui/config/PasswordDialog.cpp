@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "config/PasswordRules.h"
 #include "ui/common/Cp1252Validator.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/MessageBox.h"
@@ -80,6 +81,18 @@ void TPasswordDialog::reject() {
 
 std::string EditText(const QLineEdit* edit) {
     return Cp(edit->text());
+}
+
+std::string TypedText(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+void SetStrongPasswordField(QLineEdit* edit, bool strong) {
+    edit->setMaxLength(static_cast<int>(strong ? kStrongPasswordMaxLength : kPasswordFieldWidth));
+    if (strong)
+        edit->setValidator(nullptr);
+    else if (!edit->validator())
+        AcceptOnlyCp1252(edit);
 }
 
 } // namespace bs

@@ -43,5 +43,10 @@ private:
 
 // The text of an edit field in code page 1252.
 std::string EditText(const QLineEdit* edit);
+// A field's text as typed (UTF-8): a strong folder's password.
+std::string TypedText(const QLineEdit* edit);
+// A password field for a strong folder takes any character and up to 128 of them; one for
+// the given format only what code page 1252 holds, up to its field width.
+void SetStrongPasswordField(QLineEdit* edit, bool strong);
 
 } // namespace bs

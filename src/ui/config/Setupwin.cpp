@@ -145,6 +145,7 @@ TForm_Setup::TForm_Setup(const EngineContext& context, SetupHost& host, QWidget*
     connect(Button_Add, &QPushButton::clicked, this, &TForm_Setup::Button_AddClick);
     connect(Button_Remove, &QPushButton::clicked, this, &TForm_Setup::Button_RemoveClick);
     connect(Button_SetPassword, &QPushButton::clicked, this, &TForm_Setup::Button_SetPasswordClick);
+    connect(CheckBox_Strong, &QCheckBox::clicked, this, &TForm_Setup::CheckBox_StrongClick);
     connect(Button_New, &QPushButton::clicked, this, &TForm_Setup::Button_NewClick);
     connect(Button_Delete, &QPushButton::clicked, this, &TForm_Setup::Button_DeleteClick);
     connect(Button_Password, &QPushButton::clicked, this, &TForm_Setup::Button_PasswordClick);
@@ -185,6 +186,7 @@ void TForm_Setup::BuildFolderPage(QWidget* page) {
     AcceptOnlyCp1252(Edit_FolderName);
     Label_FolderName = MakeLabel(editor, "Label_FolderName", QRect(8, 5, 250, 16), Edit_FolderName);
     Button_SetPassword = MakeButton(editor, "Button_SetPassword", QRect(266, 20, 75, 25));
+    CheckBox_Strong = Make<QCheckBox>(editor, "CheckBox_Strong", QRect(349, 22, 96, 22));
 
     DriveComboBox = Make<QComboBox>(editor, "DriveComboBox", QRect(56, 50, 150, 22));
     Label_Drive = MakeLabel(editor, "Label_Drive", QRect(8, 53, 46, 16), DriveComboBox);
@@ -358,8 +360,9 @@ void TForm_Setup::RepaintFolderEntry(int index) {
 void TForm_Setup::SetEditorEnabled(bool enabled) {
     for (QWidget* control :
          {static_cast<QWidget*>(Label_FolderName), static_cast<QWidget*>(Edit_FolderName),
-          static_cast<QWidget*>(Button_SetPassword), static_cast<QWidget*>(Label_Drive),
-          static_cast<QWidget*>(DriveComboBox), static_cast<QWidget*>(Label_Directories),
+          static_cast<QWidget*>(Button_SetPassword), static_cast<QWidget*>(CheckBox_Strong),
+          static_cast<QWidget*>(Label_Drive), static_cast<QWidget*>(DriveComboBox),
+          static_cast<QWidget*>(Label_Directories),
           static_cast<QWidget*>(DirectoryListBox_Directories), static_cast<QWidget*>(Button_Add),
           static_cast<QWidget*>(Button_Remove), static_cast<QWidget*>(Label_FolderDirectories),
           static_cast<QWidget*>(ListBox_Selected), static_cast<QWidget*>(Button_Delete)})
@@ -402,6 +405,15 @@ void TForm_Setup::SyncFolderEditor() {
     }
     // 4. Only a folder that is not encrypted can be changed or deleted.
     SetEditorEnabled(currentFolder && !currentFolder->IsEncrypted());
+    ShowFormat();
+}
+
+void TForm_Setup::ShowFormat() {
+    const bool strong = currentFolder && currentFolder->Format == FolderFormat::Strong;
+    const QSignalBlocker blocker(CheckBox_Strong);
+    CheckBox_Strong->setChecked(strong);
+    if (strong)
+        CheckBox_Strong->setEnabled(false);
 }
 
 void TForm_Setup::ShowRule(RuleResult result, const std::string& folderName) {
@@ -434,7 +446,7 @@ bool TForm_Setup::ValidateCurrentFolder() {
         return false;
     }
     const RuleResult result =
-        ValidateFolder(Cp(Edit_FolderName->text()), currentFolder->Password,
+        ValidateFolder(Cp(Edit_FolderName->text()), currentFolder->HasPassword(),
                        static_cast<std::size_t>(ListBox_Selected->count()), InfoOf(*workingSet),
                        static_cast<std::size_t>(IndexOfCurrentFolder()));
     switch (result) {
@@ -464,7 +476,8 @@ void TForm_Setup::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRe
     // been reported already.
     const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
     DrawFolderLine(canvas, rect, option, ListBox_Folders, host_.LockedMaskBitmap(),
-                   encrypted ? &host_.LockedBitmap() : &host_.UnlockedBitmap(), folder->Name);
+                   encrypted ? &host_.LockedBitmap() : &host_.UnlockedBitmap(), folder->Name,
+                   FormatText(*folder));
 }
 
 void TForm_Setup::ListBox_FoldersClick() {
@@ -651,6 +664,20 @@ void TForm_Setup::Button_SetPasswordClick() {
     change->PlacementPanel = Panel_FolderConfig;
     change->SetFolder(currentFolder);
     change->exec();
+}
+
+void TForm_Setup::CheckBox_StrongClick() {
+    // A conversion needs the strong format's password: without it the box goes back.
+    TForm_ChangePassword* change = Forms().Form_ChangePassword;
+    if (change && currentFolder && !currentFolder->IsEncrypted() &&
+        currentFolder->Format == FolderFormat::Given) {
+        change->PlacementPanel = Panel_FolderConfig;
+        change->SetFolder(currentFolder, true);
+        change->exec();
+        change->SetFolder(currentFolder);
+    }
+    ShowFormat();
+    RepaintFolderEntry(IndexOfCurrentFolder());
 }
 
 void TForm_Setup::EnsureDistinctFileIds() {

@@ -77,6 +77,9 @@ public:
     QLabel* Label_FolderName;
     QLineEdit* Edit_FolderName;
     QPushButton* Button_SetPassword;
+    // The strong format: chosen for a folder that is not encrypted (its password is then asked
+    // anew); a strong folder stays strong.
+    QCheckBox* CheckBox_Strong;
     QLabel* Label_Drive;
     QComboBox* DriveComboBox;
     QLabel* Label_Directories;
@@ -142,6 +145,7 @@ public slots:
     void Button_AddClick();
     void Button_RemoveClick();
     void Button_SetPasswordClick();
+    void CheckBox_StrongClick();
     void Button_NewClick();
     void Button_DeleteClick();
     void Button_PasswordClick();
@@ -165,6 +169,7 @@ private:
     void SelectFolderEntry(int index);
     void RepaintFolderEntry(int index);
     void SetEditorEnabled(bool enabled);
+    void ShowFormat();
     void ShowRule(RuleResult result, const std::string& folderName = {});
     bool SaveCurrentSettings();
     void ReleaseWorkingCopy();

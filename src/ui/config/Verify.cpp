@@ -45,9 +45,14 @@ void TForm_VerifyPassword::FormShow() {
     Edit_Password->setFocus();
 }
 
+void TForm_VerifyPassword::SetStrong(bool strong) {
+    strong_ = strong;
+    SetStrongPasswordField(Edit_Password, strong);
+}
+
 void TForm_VerifyPassword::Button_OKClick() {
     const std::string password = EditText(Edit_Password);
-    if (password.size() > kFolderPasswordKept)
+    if (!strong_ && password.size() > kFolderPasswordKept)
         Edit_Password->setText(Qs(CutFolderPassword(password)));
     done(mrOk);
 }

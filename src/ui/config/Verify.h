@@ -22,12 +22,18 @@ public:
     // The folder's name under the request and, after the caption's prefix, in the title; the
     // dialog widens for a long title.
     void SetFolder(const std::string& name);
+    // For a strong folder the field takes its password whole (any character, up to 128).
+    void SetStrong(bool strong);
+    bool Strong() const { return strong_; }
 
 public slots:
     void Button_OKClick();
 
 protected:
     void FormShow() override;
+
+private:
+    bool strong_ = false;
 };
 
 } // namespace bs

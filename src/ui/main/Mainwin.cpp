@@ -442,7 +442,8 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
     const QImage* picture = !folder->MissingDrives.empty() ? &Bitmap_Incomplete
                             : encrypted                    ? &Bitmap_Locked
                                                            : &Bitmap_Unlocked;
-    DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, picture, folder->Name);
+    DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, picture, folder->Name,
+                   FormatText(*folder));
     // A redrawn selected line sets the command button's caption.
     if (index == ItemIndex())
         Button_EncryptDecrypt->setText(Qs(encrypted ? Slots.Caption_DecryptButton.Text()
@@ -493,8 +494,12 @@ void TForm_Main::Button_EncryptDecryptClick() {
             TForm_VerifyPassword* verify = Forms().Form_VerifyPassword;
             if (verify) {
                 verify->SetFolder(folder->Name);
+                const bool strong = folder->Format == FolderFormat::Strong;
+                verify->SetStrong(strong);
                 if (verify->exec() == mrOk) {
-                    const std::string password = Short(Cp(verify->Edit_Password->text()));
+                    std::string password = strong ? TypedText(verify->Edit_Password)
+                                                  : Short(Cp(verify->Edit_Password->text()));
+                    verify->Edit_Password->clear();
                     if (!folder->Decrypt(password))
                         ShowMessage(nullptr, bs::Texts().Msg_WrongPasswordEntered.Text(),
                                     bs::Texts().Title_WrongPassword.Text(), BoxIcon::Error);
