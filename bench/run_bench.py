@@ -1,30 +1,43 @@
 #!/usr/bin/env python3
 """Whole-run benchmark: brackenshade-cli encrypt and decrypt beside the I/O floor (cp -r + sync)
-and the usual tools for the same cipher family (tar | openssl enc -bf-ecb, encryption only).
+and the tools a user would pick instead, on the same trees in the same run:
 
-Every figure is a ratio measured side by side in one run, the four commands alternating, on
-trees made from fixed seeds. Prints the median of each, the ratios ours/floor and ours/peer,
-and the peak resident memory of each run.
+  7z      7z a -p -mhe=on -mx=0 -sdel + sync (deletes, does not wipe); 7z x + sync
+  gpgtar  gpgtar --symmetric + rm -rf + sync; gpgtar --decrypt + sync
+  age     tar | age -p + rm -rf + sync; age -d | tar x + sync (passphrase through a terminal)
+  openssl tar | openssl enc -bf-ecb + sync (keeps the originals; encryption only)
+
+Every command runs once per round and the rounds alternate (each starting with the next
+command), so the ratios compare runs made under the same load. Prints the medians, one table of ratios (ours / theirs: below 1 we are
+faster) and the peak resident memory of each command. --large adds a 100,000-file tree and a
+4 GB tree (ours, the floor and 7z only; one round unless --rounds is given).
 """
 import argparse
+import fcntl
 import os
 import random
+import select
 import shutil
 import statistics
 import subprocess
 import sys
+import termios
 import time
 
 MB = 1024 * 1024
+PASSWORD = "bench-pass"
 
 
 def make_large(root, total_mb):
     os.makedirs(root)
     rng = random.Random(1)
+    block = rng.randbytes(MB)
     for i in range(max(1, total_mb // 64)):
         with open(os.path.join(root, f"large{i}.bin"), "wb") as f:
-            for _ in range(64):
-                f.write(rng.randbytes(MB))
+            for j in range(64):
+                # Fresh bytes for the first file, then cheap variations: compression is off
+                # everywhere, and making 4 GB of random bytes would take longer than the runs.
+                f.write(rng.randbytes(MB) if i == 0 else bytes([i & 255, j]) + block[2:])
 
 
 def make_small(root):
@@ -41,86 +54,188 @@ def make_small(root):
             f.write(rng.randbytes(64 * 1024))
 
 
-def run(cmd, stdin=None, shell=False):
-    """Runs a command; returns (seconds, peak RSS in MB of its largest process).
+def make_many(root, count=100000):
+    rng = random.Random(3)
+    for i in range(count):
+        d = os.path.join(root, f"d{i % 100}", f"e{i % 10}")
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, f"f{i}.txt"), "wb") as f:
+            f.write(rng.randbytes(512))
 
-    The peak comes from GNU time: a child forked straight from this Python process would
-    report Python's own size as its starting high-water mark."""
+
+def timed(cmd, cwd=None, stdin=None, tty_answer=None):
+    """Runs a shell command under GNU time; returns (seconds, peak RSS in MB of its largest
+    process). With tty_answer the command gets a terminal of its own that answers its prompts
+    (age reads its passphrase from the terminal only)."""
     report = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"bench-rss-{os.getpid()}")
-    if shell:
-        cmd = ["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd]
-    else:
-        cmd = ["/usr/bin/time", "-f", "%M", "-o", report] + cmd
+    argv = ["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd]
     start = time.perf_counter()
-    proc = subprocess.run(cmd, input=stdin.encode() if stdin else None,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if tty_answer is None:
+        proc = subprocess.run(argv, cwd=cwd, input=stdin.encode() if stdin else None,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        code, err = proc.returncode, proc.stderr
+    else:
+        master, slave = os.openpty()
+
+        def own_terminal():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        proc = subprocess.Popen(argv, cwd=cwd, preexec_fn=own_terminal, pass_fds=(slave,),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        os.close(slave)
+        os.write(master, tty_answer.encode())
+        while proc.poll() is None:
+            if select.select([master], [], [], 0.05)[0]:
+                try:
+                    os.read(master, 4096)
+                except OSError:
+                    pass
+        os.close(master)
+        code, err = proc.returncode, proc.stderr.read()
     seconds = time.perf_counter() - start
-    if proc.returncode != 0:
-        sys.exit(f"failed: {cmd}\n{proc.stderr.decode(errors='replace')}")
+    if code != 0:
+        sys.exit(f"failed: {cmd}\n{err.decode(errors='replace')}")
     with open(report) as f:
         peak_kb = int(f.read().split()[-1])
     os.remove(report)
     return seconds, peak_kb / 1024
 
 
-def bench_tree(cli, work, name, maker, rounds):
+def commands(cli, root, peers):
+    """(name, encrypt, decrypt) steps of one round; each is (shell command, keyword args)."""
+    drive = os.path.join(root, "drive")
+    config = os.path.join(root, "config")
+    gnupg = os.path.join(root, "gnupg")
+    ours = f"'{cli}' --config-dir '{config}' --drive 'C={drive}' --quiet --language english"
+    gpg_env = f"GNUPGHOME='{gnupg}'"
+    arc = os.path.join(root, "peer.out")
+    steps = [("floor", (f"cp -r tree '{root}/copy' && sync", {}), None)]
+    if "openssl" in peers:
+        steps.append(("openssl", (f"tar -cf - tree | openssl enc -bf-ecb -K 00112233445566778899aabb"
+                                  f"ccddeeff -provider legacy -provider default -out '{arc}' && sync",
+                                  {}), None))
+    if "7z" in peers:
+        steps.append(("7z", (f"7z a -p{PASSWORD} -mhe=on -mx=0 -sdel '{arc}.7z' tree && sync", {}),
+                      (f"7z x -y -p{PASSWORD} '{arc}.7z' && sync", {})))
+    if "gpgtar" in peers:
+        steps.append(("gpgtar",
+                      (f"{gpg_env} gpgtar --symmetric --output '{arc}' tree && rm -rf tree && sync",
+                       {}),
+                      (f"{gpg_env} gpgtar --decrypt --directory . '{arc}' && sync", {})))
+    if "age" in peers:
+        steps.append(("age", (f"tar -cf - tree | age -p -o '{arc}' && rm -rf tree && sync",
+                              {"tty_answer": f"{PASSWORD}\n{PASSWORD}\n"}),
+                      (f"age -d '{arc}' | tar -xf - && sync", {"tty_answer": f"{PASSWORD}\n"})))
+    steps.append(("ours", (f"{ours} encrypt Bench", {}),
+                  (f"{ours} --replace all decrypt Bench", {"stdin": f"{PASSWORD}\n"})))
+    return steps
+
+
+def tidy(root, name):
+    """Puts the tree back as it was and removes what a step left, outside the timing."""
+    drive = os.path.join(root, "drive")
+    shutil.rmtree(os.path.join(root, "copy"), ignore_errors=True)
+    for leftover in ("peer.out", "peer.out.7z"):
+        path = os.path.join(root, leftover)
+        if os.path.exists(path):
+            os.remove(path)
+    assert os.path.isdir(os.path.join(drive, "tree")), f"{name} lost the tree"
+
+
+def bench_tree(cli, work, name, maker, rounds, peers):
     root = os.path.join(work, name)
     drive = os.path.join(root, "drive")
     tree = os.path.join(drive, "tree")
     config = os.path.join(root, "config")
+    gnupg = os.path.join(root, "gnupg")
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(config)
+    os.makedirs(gnupg, mode=0o700)
+    with open(os.path.join(gnupg, "gpg.conf"), "w") as f:
+        f.write(f"batch\npinentry-mode loopback\npassphrase-file {root}/pw\nno-symkey-cache\n")
+    with open(os.path.join(root, "pw"), "w") as f:
+        f.write(PASSWORD + "\n")
     maker(tree)
     base = [cli, "--config-dir", config, "--drive", f"C={drive}", "--quiet", "--language", "english"]
     subprocess.run(base + ["master-password"], input=b"bench-master\nbench-master\n", check=True)
     subprocess.run(base + ["create", "Bench", "C:\\tree"],
-                   input=b"bench-master\nbench-pass\nbench-pass\n", check=True,
+                   input=f"bench-master\n{PASSWORD}\n{PASSWORD}\n".encode(), check=True,
                    stdout=subprocess.DEVNULL)
+    files = sum(len(fs) for _, _, fs in os.walk(tree))
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(tree) for f in fs)
-    results = {k: [] for k in ("floor", "peer", "encrypt", "decrypt")}
-    memory = {k: 0.0 for k in results}
-    copy = os.path.join(root, "copy")
-    archive = os.path.join(root, "peer.bf")
-    for _ in range(rounds):
-        t, m = run(f"cp -r '{tree}' '{copy}' && sync", shell=True)
-        results["floor"].append(t)
-        memory["floor"] = max(memory["floor"], m)
-        shutil.rmtree(copy)
-        t, m = run(f"tar -C '{drive}' -cf - tree | openssl enc -bf-ecb -K 00112233445566778899aabbccddeeff "
-                   f"-provider legacy -provider default -out '{archive}' && sync", shell=True)
-        results["peer"].append(t)
-        memory["peer"] = max(memory["peer"], m)
-        os.remove(archive)
-        t, m = run(base + ["encrypt", "Bench"])
-        results["encrypt"].append(t)
-        memory["encrypt"] = max(memory["encrypt"], m)
-        t, m = run(base + ["--replace", "all", "decrypt", "Bench"], stdin="bench-pass\n")
-        results["decrypt"].append(t)
-        memory["decrypt"] = max(memory["decrypt"], m)
+    times, memory = {}, {}
+    steps = commands(cli, root, peers)
+    for round_ in range(rounds):
+        # Each round starts with another command, so that none always follows the same one
+        # (a predecessor's deletions keep the disk busy for a while); every command starts
+        # with the disk flushed.
+        for step, encrypt, decrypt in steps[round_ % len(steps):] + steps[:round_ % len(steps)]:
+            for kind, command in (("encrypt", encrypt), ("decrypt", decrypt)):
+                if command is None:
+                    continue
+                cmd, kwargs = command
+                subprocess.run(["sync"], check=True)
+                key = step if step in ("floor", "openssl") else f"{step} {kind}"
+                t, m = timed(cmd, cwd=drive, **kwargs)
+                times.setdefault(key, []).append(t)
+                memory[key] = max(memory.get(key, 0.0), m)
+            tidy(root, step)
     shutil.rmtree(root)
-    med = {k: statistics.median(v) for k, v in results.items()}
-    print(f"\n== {name} tree: {size / MB:.0f} MB, {rounds} rounds ==")
-    for k in results:
-        print(f"  {k:8s} median {med[k]:7.3f} s   {size / MB / med[k]:8.1f} MB/s   "
-              f"peak {memory[k]:6.1f} MB")
-    for k in ("encrypt", "decrypt"):
-        print(f"  {k}: ours/floor {med[k] / med['floor']:.2f}   ours/peer {med[k] / med['peer']:.2f}")
-    return med, memory
+    med = {k: statistics.median(v) for k, v in times.items()}
+    print(f"\n== {name} tree: {files} files, {size / MB:.0f} MB, {rounds} round(s) ==")
+    for k, v in med.items():
+        print(f"  {k:16s} median {v:8.3f} s  {size / MB / v:8.1f} MB/s  peak {memory[k]:7.1f} MB")
+    return {"files": files, "mb": size / MB, "med": med, "mem": memory}
+
+
+def ratio_table(results):
+    print("\n== ratios: ours / theirs (below 1: we are faster) ==")
+    print("| tree | ours encrypt | ÷ floor | ÷ 7z | ÷ gpgtar | ÷ age | ÷ openssl | ours decrypt "
+          "| ÷ floor | ÷ 7z x | ÷ gpgtar -d | ÷ age -d | peak memory (enc / dec) |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    for name, r in results.items():
+        med = r["med"]
+
+        def ratio(ours, theirs):
+            return f"{med[ours] / med[theirs]:.2f}" if theirs in med else "–"
+
+        print(f"| {name} ({r['files']} files, {r['mb']:.0f} MB) | {med['ours encrypt']:.2f} s | "
+              f"{ratio('ours encrypt', 'floor')} | {ratio('ours encrypt', '7z encrypt')} | "
+              f"{ratio('ours encrypt', 'gpgtar encrypt')} | {ratio('ours encrypt', 'age encrypt')} | "
+              f"{ratio('ours encrypt', 'openssl')} | {med['ours decrypt']:.2f} s | "
+              f"{ratio('ours decrypt', 'floor')} | {ratio('ours decrypt', '7z decrypt')} | "
+              f"{ratio('ours decrypt', 'gpgtar decrypt')} | {ratio('ours decrypt', 'age decrypt')} | "
+              f"{r['mem']['ours encrypt']:.1f} / {r['mem']['ours decrypt']:.1f} MB |")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--work", default="/var/tmp/brackenshade-bench")
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int)
     parser.add_argument("--large-mb", type=int, default=256)
     parser.add_argument("--only", choices=["large", "small"])
+    parser.add_argument("--large", action="store_true",
+                        help="also the 100,000-file and the 4 GB trees (needs about 20 GB free)")
     args = parser.parse_args()
+    args.cli = os.path.abspath(args.cli)
     os.makedirs(args.work, exist_ok=True)
+    rounds = args.rounds or 3
+    everyone = ["openssl", "7z", "gpgtar", "age"]
+    results = {}
     if args.only != "small":
-        bench_tree(args.cli, args.work, "large", lambda r: make_large(r, args.large_mb), args.rounds)
+        results["large"] = bench_tree(args.cli, args.work, "large",
+                                      lambda r: make_large(r, args.large_mb), rounds, everyone)
     if args.only != "large":
-        bench_tree(args.cli, args.work, "small", make_small, args.rounds)
+        results["small"] = bench_tree(args.cli, args.work, "small", make_small, rounds, everyone)
+    if args.large:
+        big_rounds = args.rounds or 1
+        results["100k files"] = bench_tree(args.cli, args.work, "many", make_many, big_rounds, ["7z"])
+        results["4 GB"] = bench_tree(args.cli, args.work, "4gb", lambda r: make_large(r, 4096),
+                                     big_rounds, ["7z"])
+    ratio_table(results)
 
 
 if __name__ == "__main__":
