@@ -5,6 +5,7 @@
 set -euo pipefail
 cli=$1; n=${2:-1000}
 w=$(mktemp -d /var/tmp/bs-calls.XXXXXX)
+trap 'rm -rf "$w"' EXIT
 mkdir -p $w/drive/tree $w/config
 python3 - "$w/drive/tree" "$n" <<'P'
 import os,sys,random
@@ -24,4 +25,3 @@ for run in enc dec; do
   awk 'NR>2 && $NF!="total" && NF>=5 {print $NF, $4}' "$w/$run.txt" | sort -k2 -nr | head -12
   awk -v n="$n" '$NF=="total" {printf "total %d, %.1f per file\n", $4, $4 / n}' "$w/$run.txt"
 done
-rm -rf "$w"
