@@ -7,6 +7,11 @@ and the tools a user would pick instead, on the same trees in the same run:
   age     tar | age -p + rm -rf + sync; age -d | tar x + sync (passphrase through a terminal)
   openssl tar | openssl enc -bf-ecb + sync (keeps the originals; encryption only)
 
+Beside the given-format folder, the same rounds encrypt and decrypt a strong folder of the same
+tree (create --strong) and an empty strong folder, whose decryption is almost only the
+password-derived key (Argon2id); a second table shows strong / given, as measured and without
+that fixed cost.
+
 Every command runs once per round and the rounds alternate (each starting with the next
 command), so the ratios compare runs made under the same load. Prints the medians, one table of ratios (ours / theirs: below 1 we are
 faster) and the peak resident memory of each command. --large adds a 100,000-file tree and a
@@ -130,6 +135,10 @@ def commands(cli, root, peers):
                       (f"age -d '{arc}' | tar -xf - && sync", {"tty_answer": f"{PASSWORD}\n"})))
     steps.append(("ours", (f"{ours} encrypt Bench", {}),
                   (f"{ours} --replace all decrypt Bench", {"stdin": f"{PASSWORD}\n"})))
+    if "strong" in peers:
+        for step, folder in (("strong", "Strong"), ("strong empty", "Empty")):
+            steps.append((step, (f"{ours} encrypt {folder}", {}),
+                          (f"{ours} --replace all decrypt {folder}", {"stdin": f"{PASSWORD}\n"})))
     return steps
 
 
@@ -142,6 +151,9 @@ def tidy(root, name):
         if os.path.exists(path):
             os.remove(path)
     assert os.path.isdir(os.path.join(drive, "tree")), f"{name} lost the tree"
+    # The strong folders' trees exist only when the run has them (sempty marks it).
+    if os.path.isdir(os.path.join(drive, "sempty")):
+        assert os.path.isdir(os.path.join(drive, "stree")), f"{name} lost the strong tree"
 
 
 def bench_tree(cli, work, name, maker, rounds, peers):
@@ -163,6 +175,15 @@ def bench_tree(cli, work, name, maker, rounds, peers):
     subprocess.run(base + ["create", "Bench", "C:\\tree"],
                    input=f"bench-master\n{PASSWORD}\n{PASSWORD}\n".encode(), check=True,
                    stdout=subprocess.DEVNULL)
+    if "strong" in peers:
+        # The same tree in the strong format, and an empty strong folder: its decryption is
+        # the fixed cost of the password-derived key.
+        shutil.copytree(tree, os.path.join(drive, "stree"), symlinks=True)
+        os.makedirs(os.path.join(drive, "sempty"))
+        for folder, directory in (("Strong", "stree"), ("Empty", "sempty")):
+            subprocess.run(base + ["create", "--strong", folder, f"C:\\{directory}"],
+                           input=f"bench-master\n{PASSWORD}\n{PASSWORD}\n".encode(), check=True,
+                           stdout=subprocess.DEVNULL)
     files = sum(len(fs) for _, _, fs in os.walk(tree))
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(tree) for f in fs)
     times, memory = {}, {}
@@ -186,7 +207,7 @@ def bench_tree(cli, work, name, maker, rounds, peers):
     med = {k: statistics.median(v) for k, v in times.items()}
     print(f"\n== {name} tree: {files} files, {size / MB:.0f} MB, {rounds} round(s) ==")
     for k, v in med.items():
-        print(f"  {k:16s} median {v:8.3f} s  {size / MB / v:8.1f} MB/s  peak {memory[k]:7.1f} MB")
+        print(f"  {k:20s} median {v:8.3f} s  {size / MB / v:8.1f} MB/s  peak {memory[k]:7.1f} MB")
     return {"files": files, "mb": size / MB, "med": med, "mem": memory}
 
 
@@ -208,6 +229,29 @@ def ratio_table(results):
               f"{ratio('ours decrypt', 'floor')} | {ratio('ours decrypt', '7z decrypt')} | "
               f"{ratio('ours decrypt', 'gpgtar decrypt')} | {ratio('ours decrypt', 'age decrypt')} | "
               f"{r['mem']['ours encrypt']:.1f} / {r['mem']['ours decrypt']:.1f} MB |")
+    strong_table({k: r for k, r in results.items() if "strong decrypt" in r["med"]})
+
+
+def strong_table(results):
+    """Strong format against the given one, from the same rounds. The empty strong folder's
+    decryption (mostly the password-derived key, plus the start of the program) is subtracted
+    from the strong decryption for the second decryption ratio."""
+    if not results:
+        return
+    print("\n== strong / given format (below 1: strong is faster) ==")
+    print("| tree | given encrypt | strong encrypt | ÷ given | given decrypt | strong decrypt "
+          "| ÷ given | empty strong decrypt | ÷ given without it | peak memory strong "
+          "(enc / dec) |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for name, r in results.items():
+        med, mem = r["med"], r["mem"]
+        key = med["strong empty decrypt"]
+        print(f"| {name} ({r['files']} files, {r['mb']:.0f} MB) | {med['ours encrypt']:.2f} s | "
+              f"{med['strong encrypt']:.2f} s | {med['strong encrypt'] / med['ours encrypt']:.2f} | "
+              f"{med['ours decrypt']:.2f} s | {med['strong decrypt']:.2f} s | "
+              f"{med['strong decrypt'] / med['ours decrypt']:.2f} | {key:.2f} s | "
+              f"{(med['strong decrypt'] - key) / med['ours decrypt']:.2f} | "
+              f"{mem['strong encrypt']:.1f} / {mem['strong decrypt']:.1f} MB |")
 
 
 def main():
@@ -223,7 +267,7 @@ def main():
     args.cli = os.path.abspath(args.cli)
     os.makedirs(args.work, exist_ok=True)
     rounds = args.rounds or 3
-    everyone = ["openssl", "7z", "gpgtar", "age"]
+    everyone = ["openssl", "7z", "gpgtar", "age", "strong"]
     results = {}
     if args.only != "small":
         results["large"] = bench_tree(args.cli, args.work, "large",
