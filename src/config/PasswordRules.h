@@ -20,8 +20,12 @@ namespace bs {
 inline constexpr std::size_t kPasswordMinLength = 8;
 inline constexpr std::size_t kFolderPasswordKept = 15;       // a definition keeps this many
 inline constexpr std::size_t kStrongPasswordMaxLength = 128; // characters, never cut
-inline constexpr std::size_t kPasswordFieldWidth = 32;       // every password field takes this many
-inline constexpr std::size_t kMasterPromptFieldWidth = 32;   // the prompt before a new folder
+// What a strong password's entry field holds, in UTF-16 units. A character after NFC is typed
+// as at most four code points of at most two units each, so a field of this width never cuts
+// a password of 128 characters, and text it had to cut is over 128 and refused whole.
+inline constexpr std::size_t kStrongPasswordFieldUnits = 8 * kStrongPasswordMaxLength + 1;
+inline constexpr std::size_t kPasswordFieldWidth = 32;     // every password field takes this many
+inline constexpr std::size_t kMasterPromptFieldWidth = 32; // the prompt before a new folder
 inline constexpr std::size_t kNewFolderNameFieldWidth = 32;
 inline constexpr std::size_t kFolderNameFieldWidth = 60; // the configuration dialog's name field
 

@@ -313,6 +313,57 @@ TEST_F(PasswordDialogsTest, VerifyTakesAStrongFoldersPasswordWhole) {
     EXPECT_EQ(EditText(dialog.Edit_Password), std::string(15, 'y'));
 }
 
+// A new strong password typed into the dialog, counted as the command-line tool counts it:
+// characters after NFC, not UTF-16 units.
+struct StrongLengthRow {
+    const char* name;
+    QString typed;
+    bool accepted; // else refused whole with the length message
+};
+
+QString Repeated(const char* utf8, int times) {
+    return QString::fromUtf8(utf8).repeated(times);
+}
+
+class StrongPasswordLengthTest : public PasswordDialogsTest,
+                                 public ::testing::WithParamInterface<StrongLengthRow> {};
+
+TEST_P(StrongPasswordLengthTest, ConvertingCountsCharactersAfterNfc) {
+    const StrongLengthRow& row = GetParam();
+    TFolder folder(EngineContext{}, "Archive", "00000001");
+    folder.State = fsDecrypted;
+    TForm_ChangePassword dialog;
+    ApplyTexts(Language::English, dialog.Slots);
+    dialog.SetFolder(&folder, true);
+    MessageRecorder boxes;
+    dialog.show();
+    SetEditText(&dialog, "Edit_NewPassword", row.typed);
+    SetEditText(&dialog, "Edit_ConfirmPassword", row.typed);
+    EXPECT_EQ(dialog.Edit_NewPassword->text(), row.typed); // the field cut nothing
+    ClickButton(&dialog, "Button_OK");
+    if (row.accepted) {
+        EXPECT_TRUE(boxes.messages.empty());
+        EXPECT_EQ(dialog.result(), mrOk);
+        EXPECT_EQ(folder.Format, FolderFormat::Strong);
+        EXPECT_TRUE(folder.IsStrongPassword(row.typed.toStdString()));
+    } else {
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].text,
+                  "A password for strong protection may have at most 128 characters.");
+        EXPECT_EQ(folder.Format, FolderFormat::Given);
+        dialog.reject();
+    }
+}
+
+// U+1F511 lies outside the Basic Multilingual Plane: two UTF-16 units, one character.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StrongPasswordLengthTest,
+    ::testing::Values(StrongLengthRow{"OutsideTheBmp128", Repeated("\xF0\x9F\x94\x91", 128), true},
+                      StrongLengthRow{"OutsideTheBmp129", Repeated("\xF0\x9F\x94\x91", 129), false},
+                      StrongLengthRow{"Decomposed128", Repeated("e\xCC\x81", 128), true},
+                      StrongLengthRow{"Ascii129", Repeated("x", 129), false}),
+    [](const ::testing::TestParamInfo<StrongLengthRow>& info) { return info.param.name; });
+
 TEST_F(PasswordDialogsTest, DialogsBesideTheFolderPanelOpenAtItsCornerPlus30) {
     QWidget setup;
     setup.setGeometry(200, 150, 500, 400);

@@ -65,8 +65,6 @@ bool TForm_ChangePassword::StrongTarget() const {
 void TForm_ChangePassword::AcceptStrong(bool askOld) {
     const bool wasStrong = folder_->Format == FolderFormat::Strong;
     std::string oldPassword = wasStrong ? TypedText(Edit_OldPassword) : EditText(Edit_OldPassword);
-    std::string newPassword = TypedText(Edit_NewPassword);
-    const std::string confirmation = TypedText(Edit_ConfirmPassword);
     if (askOld &&
         !(wasStrong ? folder_->IsStrongPassword(oldPassword) : oldPassword == folder_->Password)) {
         ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
@@ -74,14 +72,9 @@ void TForm_ChangePassword::AcceptStrong(bool askOld) {
         return;
     }
     SecureClear(oldPassword);
-    if (const RuleResult result = CheckNewStrongPassword(newPassword, confirmation);
-        result != RuleResult::Ok) {
-        RuleTextSources sources;
-        sources.global = &bs::Texts();
-        if (const auto message = DescribeRule(result, sources, {}))
-            ShowMessage(this, message->text, message->title, BoxIcon::Error);
+    if (!AcceptNewStrongPassword(this, Edit_NewPassword, Edit_ConfirmPassword))
         return;
-    }
+    std::string newPassword = TypedText(Edit_NewPassword);
     const bool set =
         wasStrong ? folder_->SetStrongPassword(newPassword) : folder_->ConvertToStrong(newPassword);
     SecureClear(newPassword);

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "common/SecureZero.h"
 #include "config/PasswordRules.h"
+#include "config/RuleTexts.h"
+#include "lang/GlobalTexts.h"
 #include "ui/common/Cp1252Validator.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/MessageBox.h"
@@ -87,12 +90,30 @@ std::string TypedText(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
 
+// A strong field does not count characters itself: UTF-16 units are not what the rule counts
+// (CheckNewStrongPassword, the same count as the command-line tool's).
 void SetStrongPasswordField(QLineEdit* edit, bool strong) {
-    edit->setMaxLength(static_cast<int>(strong ? kStrongPasswordMaxLength : kPasswordFieldWidth));
+    edit->setMaxLength(static_cast<int>(strong ? kStrongPasswordFieldUnits : kPasswordFieldWidth));
     if (strong)
         edit->setValidator(nullptr);
     else if (!edit->validator())
         AcceptOnlyCp1252(edit);
+}
+
+bool AcceptNewStrongPassword(QWidget* owner, const QLineEdit* password,
+                             const QLineEdit* confirmation) {
+    std::string typed = TypedText(password);
+    std::string confirmed = TypedText(confirmation);
+    const RuleResult result = CheckNewStrongPassword(typed, confirmed);
+    SecureClear(typed);
+    SecureClear(confirmed);
+    if (result == RuleResult::Ok)
+        return true;
+    RuleTextSources sources;
+    sources.global = &bs::Texts();
+    if (const auto message = DescribeRule(result, sources, {}))
+        ShowMessage(owner, message->text, message->title, BoxIcon::Error);
+    return false;
 }
 
 } // namespace bs

@@ -45,8 +45,12 @@ private:
 std::string EditText(const QLineEdit* edit);
 // A field's text as typed (UTF-8): a strong folder's password.
 std::string TypedText(const QLineEdit* edit);
-// A password field for a strong folder takes any character and up to 128 of them; one for
-// the given format only what code page 1252 holds, up to its field width.
+// A password field for a strong folder takes any character and as many as the rule can count;
+// one for the given format only what code page 1252 holds, up to its field width.
 void SetStrongPasswordField(QLineEdit* edit, bool strong);
+// Applies the new strong password rule to the two fields as typed; on a refusal shows its
+// message over owner and returns false.
+bool AcceptNewStrongPassword(QWidget* owner, const QLineEdit* password,
+                             const QLineEdit* confirmation);
 
 } // namespace bs
