@@ -195,7 +195,7 @@ protected:
 
     // New, answering the master-password prompt and, when it comes, the new-folder dialog.
     void New(const QString& master, const QString& name, const QString& password,
-             bool nameDialogComes = true) {
+             bool nameDialogComes = true, bool strong = false) {
         WhenModal([=](QWidget* prompt) {
             EXPECT_EQ(prompt->objectName(), QStringLiteral("TForm_CheckCreatePassword"));
             SetEditText(prompt, "Edit_Password", master);
@@ -203,6 +203,8 @@ protected:
                 WhenModal([=](QWidget* dialog) {
                     EXPECT_EQ(dialog->objectName(), QStringLiteral("TFormNewFolder"));
                     SetEditText(dialog, "Edit_Name", name);
+                    if (strong)
+                        Find<QCheckBox>(dialog, "CheckBox_Strong")->click();
                     SetEditText(dialog, "Edit_NewPassword", password);
                     SetEditText(dialog, "Edit_ConfirmPassword", password);
                     ClickButton(dialog, "Button_OK");
@@ -352,6 +354,30 @@ TEST_F(SetupTest, NewFolderIsCreatedSelectedAndWrittenByOk) {
     EXPECT_EQ(beta->Directories, (std::vector<std::string>{"C:\\beta", "D:\\data"}));
     // The working copy is gone with the dialog.
     EXPECT_FALSE(setup->workingSet);
+}
+
+TEST_F(SetupTest, NewStrongFolderAsksOnlyItsStrongPasswordAndOkWritesIt) {
+    Open(-1);
+    // Twenty characters, one that code page 1252 lacks: kept whole, no second prompt.
+    const QString strong = QString::fromUtf8("strong \xE2\x98\x83 password 123");
+    New(kMaster, "Beta", strong, true, true);
+    ASSERT_EQ(setup->currentFolder, Working(0));
+    EXPECT_EQ(setup->currentFolder->Format, FolderFormat::Strong);
+    EXPECT_TRUE(setup->currentFolder->Password.empty());
+    EXPECT_TRUE(setup->CheckBox_Strong->isChecked());
+    EXPECT_FALSE(setup->CheckBox_Strong->isEnabled());
+    EXPECT_TRUE(boxes.messages.empty()) << LastText();
+
+    Add("C:\\beta");
+    ClickButton(setup.get(), "Button_Ok");
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(boxes.messages.empty()) << LastText();
+    auto reloaded = TFolderSet::Create(context);
+    TFolder* beta = reloaded->FindByFileId(FileIdOf("Beta"));
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->Format, FolderFormat::Strong);
+    EXPECT_TRUE(beta->IsStrongPassword(strong.toStdString()));
+    EXPECT_FALSE(beta->IsStrongPassword("strong \xE2\x98\x83 passwor")); // not cut to 15
 }
 
 TEST_F(SetupTest, NewIsRefusedOrAbandonedWithoutChangingTheList) {

@@ -1,5 +1,6 @@
 #include "ui/config/NewFolder.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,14 +23,19 @@ TFormNewFolder::TFormNewFolder(QWidget* parent)
     Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 41, 124, 16), Edit_NewPassword);
     Label_ConfirmPassword =
         MakeLabel("Label_ConfirmPassword", QRect(8, 71, 124, 16), Edit_ConfirmPassword);
+    CheckBox_Strong = new QCheckBox(this);
+    CheckBox_Strong->setObjectName(QStringLiteral("CheckBox_Strong"));
+    CheckBox_Strong->setGeometry(QRect(288, 68, 76, 21));
     Button_OK = MakeButton("Button_OK", QRect(288, 8, 72, 25));
     Button_OK->setDefault(true);
     Button_Cancel = MakeButton("Button_Cancel", QRect(288, 40, 72, 25));
     setTabOrder(Edit_Name, Edit_NewPassword);
     setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
-    setTabOrder(Edit_ConfirmPassword, Button_OK);
+    setTabOrder(Edit_ConfirmPassword, CheckBox_Strong);
+    setTabOrder(CheckBox_Strong, Button_OK);
     setTabOrder(Button_OK, Button_Cancel);
     connect(Button_OK, &QPushButton::clicked, this, &TFormNewFolder::Button_OKClick);
+    connect(CheckBox_Strong, &QCheckBox::toggled, this, &TFormNewFolder::CheckBox_StrongToggled);
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     SetFormCaptions(this, "TFormNewFolder", std::nullopt);
 }
@@ -38,12 +44,26 @@ void TFormNewFolder::FormShow() {
     Edit_Name->setFocus();
 }
 
+// The fields start again: a strong password may hold what code page 1252 lacks, and a given
+// one would be cut to the narrower field.
+void TFormNewFolder::CheckBox_StrongToggled(bool strong) {
+    for (QLineEdit* edit : {Edit_NewPassword, Edit_ConfirmPassword}) {
+        edit->clear();
+        SetStrongPasswordField(edit, strong);
+    }
+}
+
 void TFormNewFolder::Button_OKClick() {
     QLineEdit* const fields[] = {Edit_Name, Edit_NewPassword, Edit_ConfirmPassword};
     const std::string password = EditText(Edit_NewPassword);
     const std::string confirmation = EditText(Edit_ConfirmPassword);
     if (auto empty = FirstEmptyField({EditText(Edit_Name), password, confirmation})) {
         fields[*empty]->setFocus();
+        return;
+    }
+    if (CheckBox_Strong->isChecked()) {
+        if (AcceptNewStrongPassword(this, Edit_NewPassword, Edit_ConfirmPassword))
+            done(mrOk);
         return;
     }
     const GlobalTexts& texts = bs::Texts();

@@ -1,7 +1,10 @@
 #pragma once
-// TFormNewFolder: the name and password of a new protected folder. The caller empties the
-// fields, shows the dialog and, after OK, reads the name and the (already shortened) password.
+// TFormNewFolder: the name, format and password of a new protected folder. The caller empties
+// the fields and clears the Strong box, shows the dialog and, after OK, reads the name, the box
+// and the password: a given folder's already shortened, a strong folder's whole as typed.
 #include "ui/config/PasswordDialog.h"
+
+class QCheckBox;
 
 namespace bs {
 
@@ -16,11 +19,13 @@ public:
     QLineEdit* Edit_Name;
     QLineEdit* Edit_NewPassword;
     QLineEdit* Edit_ConfirmPassword;
+    QCheckBox* CheckBox_Strong;
     QPushButton* Button_OK;
     QPushButton* Button_Cancel;
 
 public slots:
     void Button_OKClick();
+    void CheckBox_StrongToggled(bool strong);
 
 protected:
     void FormShow() override;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/SecureZero.h"
 #include "config/FolderRules.h"
 #include "config/PasswordRules.h"
 #include "config/RuleTexts.h"
@@ -730,10 +731,13 @@ void TForm_Setup::Button_NewClick() {
     newFolder->Edit_Name->clear();
     newFolder->Edit_NewPassword->clear();
     newFolder->Edit_ConfirmPassword->clear();
+    newFolder->CheckBox_Strong->setChecked(false);
     if (newFolder->exec() != mrOk)
         return;
     const std::string name = EditText(newFolder->Edit_Name);
-    const std::string password = EditText(newFolder->Edit_NewPassword);
+    const bool strong = newFolder->CheckBox_Strong->isChecked();
+    std::string password =
+        strong ? TypedText(newFolder->Edit_NewPassword) : EditText(newFolder->Edit_NewPassword);
     newFolder->Edit_NewPassword->clear();
     newFolder->Edit_ConfirmPassword->clear();
     // 6. The folder, at the end of the list, selected. Its name is compared with the others
@@ -752,8 +756,17 @@ void TForm_Setup::Button_NewClick() {
     if (!currentFolder)
         return;
     EnsureDistinctFileIds();
-    // 8. Its password.
-    currentFolder->SetPassword(password);
+    // 8. Its format and password. Without keys a strong folder would have no password: it
+    // stays in the given format, and OK asks for one as for any folder without.
+    if (strong) {
+        currentFolder->Format = FolderFormat::Strong;
+        if (!currentFolder->SetStrongPassword(password))
+            currentFolder->Format = FolderFormat::Given;
+        ShowFormat();
+        RepaintFolderEntry(IndexOfCurrentFolder());
+    } else
+        currentFolder->SetPassword(password);
+    SecureClear(password);
 }
 
 void TForm_Setup::Button_DeleteClick() {
