@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +77,17 @@ void WhenModal(std::function<void(QWidget* dialog)> action, int timeoutMs) {
 
 bool ModalActionPending() {
     return g_pendingActions > 0;
+}
+
+DialogCatcher::DialogCatcher() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            ++caught;
+            dialog->reject();
+        }
+    });
+    timer.start(5);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

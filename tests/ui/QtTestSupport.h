@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -39,6 +40,15 @@ void ClickButton(QWidget* dialog, const char* button);
 void WhenModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 5000);
 // True when an action given to WhenModal is still waiting for its dialog.
 bool ModalActionPending();
+
+// Cancels every modal dialog that comes up while it exists and counts them: a command that
+// should have been held off, or should not have asked, shows up here instead of holding the
+// test up.
+struct DialogCatcher {
+    DialogCatcher();
+    QTimer timer;
+    int caught = 0;
+};
 
 // Runs the event loop until `condition` holds or the timeout passes; returns the condition.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

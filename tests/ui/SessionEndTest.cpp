@@ -51,23 +51,6 @@
 namespace bs::test {
 namespace {
 
-// Cancels every modal dialog that comes up while it exists and counts them: a command that
-// should have been held off shows up here instead of holding the test up.
-struct DialogCatcher {
-    DialogCatcher() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && dialog->isVisible()) {
-                ++caught;
-                dialog->reject();
-            }
-        });
-        timer.start(5);
-    }
-    QTimer timer;
-    int caught = 0;
-};
-
 class SessionEndTest : public ProgramTest {
 protected:
     // "AutoEncrypt" as the configuration dialog leaves it; nullopt leaves the key out.

@@ -1,8 +1,10 @@
 # The main window's life in the tray and the end of the desktop session, with the real program
-# as a process for SIGTERM. Included from this directory's CMakeLists.txt.
+# as a process for SIGTERM; a strong folder through the whole program. Included from this
+# directory's CMakeLists.txt.
 bs_add_test(tray_tests
   ${CMAKE_CURRENT_LIST_DIR}/TrayLifeTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionEndTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowOrderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SideBySideTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StrongFolderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp
   LIBS bs_ui bs_qttestsupport bs_testsupport)
 target_compile_definitions(tray_tests PRIVATE
