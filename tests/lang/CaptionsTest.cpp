@@ -35,7 +35,7 @@ TEST(Captions, EveryFormHasAllItsCaptionsOnce) {
     const std::map<std::string, int> expected = {
         {"TForm_Main", 12}, // six tray-menu items and six captions of the window
         {"TForm_ChangePassword", 6},
-        {"TFormNewFolder", 6},
+        {"TFormNewFolder", 7},
         {"TForm_ChangeCreatePassword", 6},
         {"TForm_Setup", 22},
         {"TForm_ReplaceFile", 7},
