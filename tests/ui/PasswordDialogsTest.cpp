@@ -321,6 +321,10 @@ struct StrongLengthRow {
     bool accepted; // else refused whole with the length message
 };
 
+void PrintTo(const StrongLengthRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 QString Repeated(const char* utf8, int times) {
     return QString::fromUtf8(utf8).repeated(times);
 }
