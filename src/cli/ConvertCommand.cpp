@@ -30,13 +30,7 @@ int ConvertCommand::Run(Session& session) {
     }
 
     std::string old, password, confirmation;
-    struct Wipe {
-        std::string* secrets[3];
-        ~Wipe() {
-            for (std::string* s : secrets)
-                SecureClear(*s);
-        }
-    } wipe{{&old, &password, &confirmation}};
+    const ClearOnExit wipe{&old, &password, &confirmation};
     // As a password change: the folder's own password first, as its field would hold it.
     if (!session.ReadSecretLine("Password", old) ||
         !session.ReadTypedSecret("New password (strong format)", password) ||

@@ -61,13 +61,7 @@ int CreateCommand::Run(Session& session) {
     }
 
     std::string master, password, confirmation;
-    struct Wipe {
-        std::string* secrets[3];
-        ~Wipe() {
-            for (std::string* s : secrets)
-                SecureClear(*s);
-        }
-    } wipe{{&master, &password, &confirmation}};
+    const ClearOnExit wipe{&master, &password, &confirmation};
     // A strong folder's password is taken whole, as typed (UTF-8); the given format's as its
     // dialog field would hold it.
     const bool strong = options.strong;

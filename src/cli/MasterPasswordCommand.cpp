@@ -21,13 +21,7 @@ int MasterPasswordCommand::Run(Session& session) {
         code.clear();
     }
     std::string oldPassword, newPassword, confirmation;
-    struct Wipe {
-        std::string* secrets[3];
-        ~Wipe() {
-            for (std::string* s : secrets)
-                SecureClear(*s);
-        }
-    } wipe{{&oldPassword, &newPassword, &confirmation}};
+    const ClearOnExit wipe{&oldPassword, &newPassword, &confirmation};
 
     if (!code.empty() && !session.ReadSecretLine("Old master password", oldPassword))
         return kExitUsage;

@@ -11,19 +11,13 @@
 #include <fstream>
 
 #include "common/DosDateTime.h"
+#include "engine/CommittedFixture.h"
 #include "engine/EngineFixture.h"
 
 namespace bs::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FixtureFile {
-    const char* path;
-    std::size_t size;
-    int attr;
-    int mode;
-};
 
 const FixtureFile kTree[] = {
     {"C:\\docs\\empty.txt", 0, faArchive, 0644},
@@ -42,11 +36,6 @@ const char* const kDecryptedId = "654321";
 
 fs::path FixtureDir() {
     return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "format";
-}
-
-std::string ReadHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class FormatFixture : public EngineTest {
@@ -85,8 +74,7 @@ protected:
         for (const auto& [letter, id] : std::vector<std::pair<char, std::string>>{
                  {'C', kEncryptedId}, {'D', kEncryptedId}, {'D', kDecryptedId}}) {
             const std::string rel = std::string(1, letter) + "/" + id + ".FLD";
-            files.emplace_back(rel, drives.ReadFile(std::string(1, letter) +
-                                                    ":\\Brackenshade.DIR\\" + id + ".FLD"));
+            files.emplace_back(rel, drives.ReadFile(DefinitionPath(rel)));
         }
         return files;
     }
@@ -112,8 +100,7 @@ TEST_F(FormatFixture, CommittedDefinitionFilesLoadAndDecrypt) {
     for (const char* rel : {"C/123456.FLD", "D/123456.FLD", "D/654321.FLD"}) {
         const std::string bytes = ReadHostFile(FixtureDir() / rel);
         ASSERT_FALSE(bytes.empty()) << rel;
-        const std::string dos = std::string(1, rel[0]) + ":\\Brackenshade.DIR\\" + (rel + 2);
-        ASSERT_TRUE(drives.WriteFile(dos, bytes));
+        ASSERT_TRUE(drives.WriteFile(DefinitionPath(rel), bytes));
     }
     ASSERT_TRUE(drives.MakeDirectory("C:\\docs"));
     ASSERT_TRUE(drives.MakeDirectory("D:\\pics"));

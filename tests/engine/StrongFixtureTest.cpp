@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "common/DosDateTime.h"
+#include "engine/CommittedFixture.h"
 #include "engine/EngineFixture.h"
 
 namespace bs::test {
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 // Forty characters and more, two of them outside code page 1252.
 const std::string kPassword = "fixture password with forty-odd characters \xE2\x82\xAC\xE6\x97\xA5";
-
-struct FixtureFile {
-    const char* path;
-    std::size_t size;
-    int attr;
-    int mode;
-};
 
 const FixtureFile kTree[] = {
     {"C:\\vault\\a.txt", 40, faArchive, 0644},
@@ -39,15 +33,6 @@ const char* const kFiles[] = {"C/234567.FLD", "D/234567.FLD", "D/765432.FLD"};
 
 fs::path FixtureDir() {
     return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "strong";
-}
-
-std::string ReadHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string DefinitionPath(const char* rel) {
-    return std::string(1, rel[0]) + ":\\Brackenshade.DIR\\" + (rel + 2);
 }
 
 class StrongFixture : public EngineTest {

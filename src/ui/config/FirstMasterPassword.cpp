@@ -64,14 +64,7 @@ void TForm_FirstMasterPassword::FormShow() {
 void TForm_FirstMasterPassword::Button_OKClick() {
     std::string password = EditText(Edit_NewPassword);
     std::string confirmation = EditText(Edit_ConfirmPassword);
-    struct Wipe {
-        std::string& a;
-        std::string& b;
-        ~Wipe() {
-            SecureClear(a);
-            SecureClear(b);
-        }
-    } wipe{password, confirmation};
+    const ClearOnExit wipe{&password, &confirmation};
 
     QLineEdit* const fields[] = {Edit_NewPassword, Edit_ConfirmPassword};
     if (auto empty = FirstEmptyField({password, confirmation})) {
