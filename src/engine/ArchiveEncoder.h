@@ -23,8 +23,9 @@ public:
     // directoryMode (of the directory that holds it) are -1 when unknown.
     virtual bool AddFile(const std::string& path, const SearchRec& rec, int mode,
                          int directoryMode) = 0;
-    // count (at most kPieceSize) bytes of data in buffer, which holds kPieceSize bytes; the
-    // encoder may change them.
+    // count (at most kBatchSize) bytes of data in buffer, which holds count rounded up to 8
+    // bytes; the encoder may change them. Only a file's last call may have a count that is not
+    // a multiple of kPieceSize.
     virtual bool AddData(std::uint8_t* buffer, std::size_t count) = 0;
     // The end of the archive, after `entries` entries.
     virtual bool Finish(std::int64_t entries) = 0;

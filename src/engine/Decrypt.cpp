@@ -19,6 +19,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
 #include "engine/StrongDriveArchive.h"
 #include "lang/GlobalTexts.h"
@@ -64,7 +65,7 @@ private:
     Step DecryptStrongDrive(char letter);
     Step RestoreEntry(char letter);
     Step RestoreFile(char letter, const ArchiveEntryInfo& entry);
-    bool ReadPiece(std::size_t count, bool writing);
+    bool ReadBatch(std::size_t count, bool writing);
     void StrongDamaged();
     bool CreateDirectoryChain(const std::string& path);
     std::unique_ptr<File> CreateRestored(const std::string& path, std::int64_t size);
@@ -96,6 +97,8 @@ private:
     std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
+    BatchBuffer batch_; // a file's data on its way out of the archive
+    CpuSplit split_;    // shares the deciphering of a batch
     // The archive is read ahead and large files are written behind, in blocks, while the
     // cipher works. Declared before the files that use them.
     BlockPool blocks_;
@@ -513,19 +516,16 @@ Step DecryptRun::RestoreEntry(char letter) {
     return RestoreFile(letter, entry);
 }
 
-bool DecryptRun::ReadPiece(std::size_t count, bool writing) {
-    if (strong_) {
-        AddRunBytes(static_cast<std::int64_t>(count));
-        return strongArchive_->ReadData(buffer_, count) == strong::Status::Ok;
-    }
-    const std::size_t piece = RoundUp8(count);
-    std::memset(buffer_, 0, piece);
-    if (!ReadExact(*archive_, buffer_, piece))
+bool DecryptRun::ReadBatch(std::size_t count, bool writing) {
+    std::uint8_t* data = batch_.data();
+    if (strong_)
+        return strongArchive_->ReadData(data, count) == strong::Status::Ok;
+    const std::size_t stored = RoundUp8(count);
+    if (!ReadExact(*archive_, data, stored))
         return false;
-    AddRunBytes(static_cast<std::int64_t>(piece));
     if (writing) {
-        cipher_->DecryptBuffer(buffer_, HighIndexFor(piece));
-        checksum_ = AddToChecksum(checksum_, buffer_, count);
+        DecryptPieces(*cipher_, split_, data, stored);
+        checksum_ = AddToChecksum(checksum_, data, count);
     }
     return true;
 }
@@ -607,21 +607,26 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
 
     std::int64_t remaining = size;
     while (remaining > 0 && !dialog_.Cancelled) {
-        StepGauge();
         const std::size_t count =
-            static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize));
-        if (!ReadPiece(count, writing)) {
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, kBatchSize));
+        if (!ReadBatch(count, writing)) {
             if (writing)
                 abandon();
             return Step::ReadFailure;
         }
-        if (writing && !WriteExact(*out, buffer_, count)) {
+        if (writing && !WriteExact(*out, batch_.data(), count)) {
             abandon();
             WriteFailure(path);
             return Step::WriteFailure;
         }
-        ui_.ProcessMessages();
         remaining -= static_cast<std::int64_t>(count);
+        // The dialog moves, and hears Cancel, piece by piece.
+        for (std::size_t done = 0; done < count && !dialog_.Cancelled; done += kPieceSize) {
+            const std::size_t piece = std::min(kPieceSize, count - done);
+            StepGauge();
+            AddRunBytes(static_cast<std::int64_t>(strong_ ? piece : RoundUp8(piece)));
+            ui_.ProcessMessages();
+        }
     }
     if (writing) {
         // Time, mode and attributes through the open file, the attributes last: read-only

@@ -20,6 +20,7 @@
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "engine/NameCheck.h"
+#include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
 #include "lang/GlobalTexts.h"
 #include "platform/ProcessHardening.h"
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<DiskWorker> disk_ = StartDiskWorker();
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
+    BatchBuffer batch_;                                // a file's data on its way to the encoder
     std::vector<std::string> files_;                   // the encrypted files, all drives together
     std::vector<int> modes_;                           // their permission bits before the run
     // What each file was when it was read; nullopt when it changed while being read.
@@ -418,15 +420,18 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
     std::int64_t remaining = rec.Size;
     while (remaining > 0 && !dialog_.Cancelled) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(remaining, kPieceSize));
-        if (!ReadExact(*file, buffer_, want))
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, kBatchSize));
+        if (!ReadExact(*file, batch_.data(), want))
             return kReadFailure;
-        StepGauge();
-        AddRunBytes(static_cast<std::int64_t>(want));
-        if (!encoder_->AddData(buffer_, want))
+        if (!encoder_->AddData(batch_.data(), want))
             return kWriteFailure;
         remaining -= static_cast<std::int64_t>(want);
-        ui_.ProcessMessages();
+        // The dialog moves, and hears Cancel, piece by piece.
+        for (std::size_t done = 0; done < want && !dialog_.Cancelled; done += kPieceSize) {
+            StepGauge();
+            AddRunBytes(static_cast<std::int64_t>(std::min(kPieceSize, want - done)));
+            ui_.ProcessMessages();
+        }
     }
     if (!readOnly) // reading changes no attribute: only a failed first attempt is repeated
         file->SetAttributes(rec.Attr | faReadOnly);

@@ -7,6 +7,7 @@
 
 #include "cipher/Blowfish.h"
 #include "cipher/strong/KeySchedule.h"
+#include "common/AlignedBytes.h"
 #include "common/LittleEndian.h"
 #include "common/Random.h"
 #include "common/SecureZero.h"
@@ -24,8 +25,11 @@ namespace bs {
 
 namespace {
 std::array<std::uint8_t, kWipePatternSize> g_wipePattern{};
-// A wipe writes up to this many patterns at once: just over a megabyte.
-constexpr std::int64_t kWipeBlockPatterns = 105;
+// A wipe writes up to this many patterns at once: 2,560,000 bytes, the smallest run of whole
+// patterns that is also a run of whole aligned blocks, so that every full write may bypass
+// the cache and the next one starts at the pattern's start again.
+constexpr std::int64_t kWipeBlockPatterns = 256;
+static_assert(kWipeBlockPatterns * kWipePatternSize % kDirectAlignment == 0);
 } // namespace
 
 std::uint8_t* WipePattern() {
@@ -281,12 +285,14 @@ WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdenti
     const std::int64_t size = opened.size;
     const std::int64_t patterns = std::min<std::int64_t>(
         (size + kWipePatternSize - 1) / kWipePatternSize, kWipeBlockPatterns);
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(patterns) * kWipePatternSize);
+    AlignedBytes block(static_cast<std::size_t>(patterns) * kWipePatternSize, kDirectAlignment);
     for (std::int64_t i = 0; i < patterns; ++i)
         std::memcpy(block.data() + i * kWipePatternSize, WipePattern(), kWipePatternSize);
     for (std::int64_t left = size; left > 0;) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
-        if (!WriteExact(*file, block.data(), n))
+        const std::int64_t written =
+            n == block.size() ? file->WriteBlock(block.data(), n) : file->Write(block.data(), n);
+        if (written != static_cast<std::int64_t>(n))
             return WipeStep::WriteFailed;
         left -= static_cast<std::int64_t>(n);
     }

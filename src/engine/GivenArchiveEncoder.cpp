@@ -11,6 +11,7 @@
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/Folders.h"
+#include "engine/PieceBatch.h"
 
 namespace bs {
 
@@ -52,7 +53,7 @@ public:
         const std::size_t padded = RoundUp8(count);
         std::memset(buffer + count, 0, padded - count);
         checksum_ = AddToChecksum(checksum_, buffer, padded);
-        cipher_.EncryptBuffer(buffer, HighIndexFor(padded));
+        EncryptPieces(cipher_, split_, buffer, padded);
         return WriteExact(*out_, buffer, padded);
     }
 
@@ -66,6 +67,7 @@ public:
 private:
     const TFolder& folder_;
     TBlowfish cipher_;
+    CpuSplit split_;
     File* out_ = nullptr;
     alignas(8) std::uint8_t header_[kHeaderSize];
     std::int32_t checksum_ = 0;

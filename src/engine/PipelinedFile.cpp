@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "common/AlignedBytes.h"
 #include "common/SecureZero.h"
 #include "platform/ProcessHardening.h"
 
@@ -15,9 +16,9 @@ namespace bs {
 
 // Blocks hold plain file contents: out of swap, and cleared before their memory goes back.
 struct DiskBlock {
-    DiskBlock() : bytes(kDiskBlock), lock(bytes.data(), bytes.size()) {}
+    DiskBlock() : bytes(kDiskBlock, kDirectAlignment), lock(bytes.data(), bytes.size()) {}
     ~DiskBlock() { SecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
+    AlignedBytes bytes;
     LockedMemory lock;
 };
 
@@ -48,8 +49,9 @@ struct Block {
     ~Block() { pool.Give(std::move(block)); }
     BlockPool& pool;
     std::unique_ptr<DiskBlock> block;
-    std::vector<std::uint8_t>& bytes;
-    std::int64_t count = 0; // bytes read into it; -1 for a failed read
+    AlignedBytes& bytes;
+    std::size_t want = kDiskBlock; // bytes asked for
+    std::int64_t count = 0;        // bytes read into it; -1 for a failed read
     std::promise<void> ready;
     std::future<void> done = ready.get_future();
 };
@@ -57,7 +59,8 @@ struct Block {
 class BlockReader final : public File {
 public:
     BlockReader(std::unique_ptr<File> inner, BlockPool& pool, DiskWorker* worker)
-        : inner_(std::move(inner)), pool_(pool), worker_(worker), position_(inner_->Position()) {}
+        : inner_(std::move(inner)), pool_(pool), worker_(worker), position_(inner_->Position()),
+          fetchAt_(position_) {}
     ~BlockReader() override { Drop(); }
 
     std::int64_t Read(void* buffer, std::size_t count) override {
@@ -66,7 +69,7 @@ public:
         while (total < count) {
             if (!current_ || offset_ == static_cast<std::size_t>(current_->count)) {
                 // A short block was the end (or a failure): nothing more is read.
-                if (current_ && current_->count < static_cast<std::int64_t>(block_))
+                if (current_ && current_->count < static_cast<std::int64_t>(current_->want))
                     break;
                 Take();
                 if (current_->count <= 0) {
@@ -89,7 +92,7 @@ public:
         Drop();
         if (!inner_->Seek(position))
             return false;
-        position_ = position;
+        position_ = fetchAt_ = position;
         return true;
     }
     std::int64_t Position() override { return position_; }
@@ -109,9 +112,16 @@ private:
         next_ = std::make_unique<Block>(pool_);
         Block* b = next_.get();
         File* inner = inner_.get();
-        auto job = [inner, b] {
+        // Up to the file's next block boundary: every later read is a whole aligned block.
+        // Only those may bypass the cache: a file read in one block is small, and the cache
+        // serves it best.
+        b->want = block_ - static_cast<std::size_t>(fetchAt_ % std::int64_t(block_));
+        const bool direct = b->want == block_ && fetched_;
+        fetched_ = true;
+        auto job = [inner, b, direct] {
             try {
-                b->count = inner->Read(b->bytes.data(), b->bytes.size());
+                b->count = direct ? inner->ReadBlock(b->bytes.data(), b->want)
+                                  : inner->Read(b->bytes.data(), b->want);
                 b->ready.set_value();
             } catch (...) {
                 b->ready.set_exception(std::current_exception());
@@ -128,7 +138,9 @@ private:
         next_->done.get(); // an exception of the read comes out here
         current_ = std::move(next_);
         offset_ = 0;
-        if (current_->count == static_cast<std::int64_t>(block_) && worker_)
+        if (current_->count > 0)
+            fetchAt_ += current_->count;
+        if (current_->count == static_cast<std::int64_t>(current_->want) && worker_)
             Fetch(); // the next block while the caller works on this one
     }
     // Waits for a read in flight and forgets what was fetched.
@@ -145,6 +157,8 @@ private:
     BlockPool& pool_;
     DiskWorker* worker_;
     std::int64_t position_;
+    std::int64_t fetchAt_; // where the next block is read from
+    bool fetched_ = false; // a block was asked for already
     std::unique_ptr<Block> current_;
     std::unique_ptr<Block> next_;
     std::size_t offset_ = 0;
@@ -207,8 +221,12 @@ private:
             if (failed_)
                 return;
             try {
-                if (inner_->Write(full->bytes.data(), static_cast<std::size_t>(full->count)) !=
-                    full->count)
+                // Whole blocks may bypass the cache; the last, partial one goes through it.
+                const auto count = static_cast<std::size_t>(full->count);
+                const std::int64_t written = count == block_
+                                                 ? inner_->WriteBlock(full->bytes.data(), count)
+                                                 : inner_->Write(full->bytes.data(), count);
+                if (written != full->count)
                     failed_ = true;
             } catch (...) {
                 failed_ = true;

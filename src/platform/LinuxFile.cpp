@@ -1,6 +1,7 @@
 #include "platform/LinuxFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,10 +25,65 @@ public:
     LinuxFile& operator=(const LinuxFile&) = delete;
 
     std::int64_t Read(void* buffer, std::size_t count) override {
-        return fd_ < 0 ? -1 : ReadFully(fd_, buffer, count);
+        return fd_ < 0 || !ThroughCache() ? -1 : ReadFully(fd_, buffer, count);
     }
     std::int64_t Write(const void* buffer, std::size_t count) override {
-        return fd_ < 0 ? -1 : WriteFully(fd_, buffer, count);
+        return fd_ < 0 || !ThroughCache() ? -1 : WriteFully(fd_, buffer, count);
+    }
+    std::int64_t ReadBlock(void* buffer, std::size_t count) override {
+        if (fd_ < 0)
+            return -1;
+        auto* p = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        if (Direct(p, count)) {
+            for (;;) {
+                const ssize_t n = ::read(fd_, p + done, count - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n == 0)
+                    return static_cast<std::int64_t>(done); // the end of the file
+                if (n < 0) {
+                    directAllowed_ = false; // refused: read through the cache from here
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+                // A short read is the end; the rest of a block must not be asked for at an
+                // unaligned position.
+                if (done == count || done % kDirectAlignment != 0)
+                    return static_cast<std::int64_t>(done);
+            }
+        }
+        const std::int64_t rest = Read(p + done, count - done);
+        if (rest < 0)
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        return static_cast<std::int64_t>(done) + rest;
+    }
+    std::int64_t WriteBlock(const void* buffer, std::size_t count) override {
+        if (fd_ < 0)
+            return -1;
+        const auto* p = static_cast<const char*>(buffer);
+        std::size_t done = 0;
+        if (Direct(p, count)) {
+            while (done < count) {
+                const ssize_t n = ::write(fd_, p + done, count - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            // Refused (a file system without direct transfers, a stricter alignment) or cut
+            // short: the rest, and every later write, goes through the cache, which reports
+            // a real failure such as a full disk.
+            if (done < count)
+                directAllowed_ = false;
+        }
+        if (done == count)
+            return static_cast<std::int64_t>(count);
+        const std::int64_t rest = Write(p + done, count - done);
+        if (rest < 0)
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        return static_cast<std::int64_t>(done) + rest;
     }
     bool Seek(std::int64_t position) override {
         return fd_ >= 0 && position >= 0 && ::lseek(fd_, position, SEEK_SET) == position;
@@ -65,7 +121,38 @@ public:
     }
 
 private:
+    // Switches the file to direct transfers for an aligned block at an aligned position.
+    bool Direct(const void* buffer, std::size_t count) {
+        if (!directAllowed_ || reinterpret_cast<std::uintptr_t>(buffer) % kDirectAlignment != 0 ||
+            count % kDirectAlignment != 0)
+            return false;
+        if (direct_)
+            return true;
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (at < 0 || at % static_cast<off_t>(kDirectAlignment) != 0 || flags < 0)
+            return false;
+        if (::fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) {
+            directAllowed_ = false;
+            return false;
+        }
+        direct_ = true;
+        return true;
+    }
+    // Back to cached transfers, which take any length at any position.
+    bool ThroughCache() {
+        if (!direct_)
+            return true;
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0)
+            return false;
+        direct_ = false;
+        return true;
+    }
+
     int fd_;
+    bool direct_ = false;
+    bool directAllowed_ = true;
 };
 
 class FileLock final : public Lock {

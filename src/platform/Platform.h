@@ -74,12 +74,25 @@ enum class Ownership {
 inline constexpr int kModeDefault = 0666; // a new user file: the umask applies
 inline constexpr int kModePrivate = 0600; // what the program keeps for itself
 
+// What WriteBlock needs aligned to bypass the cache: the largest logical block size of the
+// disks it is meant for.
+inline constexpr std::size_t kDirectAlignment = 4096;
+
 // An open file. The destructor closes it; Close() closes it and reports the result.
 class File {
 public:
     virtual ~File() = default;
     virtual std::int64_t Read(void* buffer, std::size_t count) = 0;        // bytes read, -1 error
     virtual std::int64_t Write(const void* buffer, std::size_t count) = 0; // bytes written, -1
+    // A large piece of a file written front to back and flushed later anyway (an archive, a
+    // restored file): where buffer, count and the position are multiples of kDirectAlignment
+    // the data may go to the disk without passing through the system's cache, which saves
+    // copying it. The same result as Write.
+    virtual std::int64_t WriteBlock(const void* buffer, std::size_t count) {
+        return Write(buffer, count);
+    }
+    // The reading counterpart: a large piece of a file read front to back.
+    virtual std::int64_t ReadBlock(void* buffer, std::size_t count) { return Read(buffer, count); }
     virtual bool Seek(std::int64_t position) = 0;
     virtual std::int64_t Position() = 0;
     virtual std::int64_t Size() = 0; // -1 on failure

@@ -1,5 +1,6 @@
 // The wipe overwrites every byte of a file with the pattern, the last partial pattern and files
-// shorter than one pattern included, before the name goes.
+// shorter than one pattern included, before the name goes; files of whole wipe blocks, which
+// may bypass the cache, and of whole blocks and a tail too.
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
@@ -24,7 +25,8 @@ TEST_P(Wipe, EveryByteIsOverwritten) {
     EXPECT_EQ(wrong, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Wipe, ::testing::Values(1, 9999, 10000, 10001, 25007),
+INSTANTIATE_TEST_SUITE_P(Sizes, Wipe,
+                         ::testing::Values(1, 9999, 10000, 10001, 25007, 2560000, 5132345),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return "Bytes" + std::to_string(info.param);
                          });

@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/AlignedBytes.h"
 #include "common/DosDateTime.h"
 #include "support/TempDrives.h"
 
@@ -201,6 +204,75 @@ TEST_F(FileTest, FreeSpaceIsA64BitByteCount) {
     EXPECT_NEAR(static_cast<double>(free), static_cast<double>(expected), 64.0 * 1024 * 1024);
     EXPECT_GT(free, 0);
     EXPECT_EQ(p.DiskFree('Q'), -1);
+}
+
+// How many of the file's pages the system's cache holds.
+std::size_t CachedPages(const std::string& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0)
+        return 0;
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((st.st_size + page - 1) / page);
+    const bool ok = map != MAP_FAILED && ::mincore(map, st.st_size, resident.data()) == 0;
+    if (map != MAP_FAILED)
+        ::munmap(map, static_cast<std::size_t>(st.st_size));
+    return ok ? static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
+                                                       [](unsigned char r) { return r & 1; }))
+              : 0;
+}
+
+TEST_F(FileTest, BlocksThatBypassTheCacheKeepTheBytesAndMixWithOrdinaryCalls) {
+    constexpr std::size_t kBlock = 16 * kDirectAlignment;
+    AlignedBytes block(kBlock + 8, kDirectAlignment);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block.data()[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    const std::string bytes(reinterpret_cast<const char*>(block.data()), kBlock);
+
+    auto f = p.Create("C:\\blocks.bin", kModePrivate);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->WriteBlock(block.data(), kBlock), std::int64_t(kBlock));     // aligned
+    ASSERT_EQ(f->Write("tail", 4), 4);                                        // any length
+    ASSERT_EQ(f->WriteBlock(block.data(), kBlock), std::int64_t(kBlock));     // unaligned position
+    ASSERT_EQ(f->WriteBlock(block.data() + 8, kBlock), std::int64_t(kBlock)); // unaligned memory
+    ASSERT_TRUE(f->Sync());
+    ASSERT_TRUE(f->Close());
+    const std::string shifted(reinterpret_cast<const char*>(block.data()) + 8, kBlock);
+    EXPECT_EQ(drives.ReadFile("C:\\blocks.bin"), bytes + "tail" + bytes + shifted);
+
+    // Where the file system takes direct transfers, the aligned block never entered the cache.
+    const std::string host = drives.HostPath("C:\\blocks.bin");
+    const int probe = ::open(host.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        auto again = p.Create("C:\\direct.bin", kModePrivate);
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->WriteBlock(block.data(), kBlock), std::int64_t(kBlock));
+        ASSERT_TRUE(again->Close());
+        EXPECT_EQ(CachedPages(drives.HostPath("C:\\direct.bin")), 0u);
+    }
+
+    // Reading: an ordinary read first, then whole blocks from aligned positions, the last one
+    // cut short by the end of the file.
+    AlignedBytes in(kBlock, kDirectAlignment);
+    f = p.OpenRead("C:\\blocks.bin");
+    ASSERT_NE(f, nullptr);
+    char head[4];
+    ASSERT_EQ(f->Read(head, 4), 4);
+    ASSERT_TRUE(f->Seek(0));
+    ASSERT_EQ(f->ReadBlock(in.data(), kBlock), std::int64_t(kBlock));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(in.data()), kBlock), bytes);
+    ASSERT_EQ(f->Read(head, 4), 4);
+    EXPECT_EQ(std::string(head, 4), "tail");
+    ASSERT_TRUE(f->Seek(2 * kBlock));
+    ASSERT_EQ(f->ReadBlock(in.data(), kBlock), std::int64_t(kBlock));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(in.data()), kBlock),
+              bytes.substr(kBlock - 4) + shifted.substr(0, kBlock - 4));
+    ASSERT_EQ(f->ReadBlock(in.data(), kBlock), 4); // the end of the file
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(in.data()), 4), shifted.substr(kBlock - 4));
+    EXPECT_EQ(f->ReadBlock(in.data(), kBlock), 0);
 }
 
 } // namespace

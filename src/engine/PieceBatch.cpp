@@ -1,0 +1,42 @@
+#include "engine/PieceBatch.h"
+
+#include <algorithm>
+
+#include "common/SecureZero.h"
+
+namespace bs {
+
+BatchBuffer::BatchBuffer()
+    : bytes_(std::make_unique<std::uint8_t[]>(kBatchSize)), lock_(bytes_.get(), kBatchSize) {}
+
+BatchBuffer::~BatchBuffer() {
+    SecureZero(bytes_.get(), kBatchSize);
+}
+
+namespace {
+
+template <typename Crypt>
+void ForEachPiece(CpuSplit& split, std::uint8_t* data, std::size_t bytes, Crypt crypt) {
+    split.Run(bytes, kPieceSize, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end; at += kPieceSize)
+            crypt(data + at, HighIndexFor(std::min(kPieceSize, end - at)));
+    });
+}
+
+} // namespace
+
+void EncryptPieces(const TBlowfish& cipher, CpuSplit& split, std::uint8_t* data,
+                   std::size_t bytes) {
+    ForEachPiece(split, data, bytes, [&](std::uint8_t* piece, int highIndex) {
+        cipher.EncryptBuffer(piece, highIndex);
+    });
+}
+
+void DecryptPieces(const TBlowfish& cipher, CpuSplit& split, std::uint8_t* data,
+                   std::size_t bytes) {
+    ForEachPiece(split, data, bytes, [&](std::uint8_t* piece, int highIndex) {
+        cipher.DecryptBuffer(piece, highIndex);
+    });
+}
+
+} // namespace bs

@@ -1,0 +1,36 @@
+#pragma once
+// File data goes through the cipher a batch of pieces at a time: the pieces of a batch are
+// shared between the calling thread and a CpuSplit helper. Enciphering is block by block, so
+// the bytes are exactly those of one piece after the other.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "cipher/Blowfish.h"
+#include "common/CpuSplit.h"
+#include "engine/ArchiveFormat.h"
+#include "platform/ProcessHardening.h"
+
+namespace bs {
+
+inline constexpr std::size_t kBatchSize = 32 * kPieceSize;
+
+// A run's buffer for one batch: kept out of swap, cleared before its memory goes back.
+class BatchBuffer {
+public:
+    BatchBuffer();
+    ~BatchBuffer();
+    BatchBuffer(const BatchBuffer&) = delete;
+    BatchBuffer& operator=(const BatchBuffer&) = delete;
+    std::uint8_t* data() { return bytes_.get(); }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    LockedMemory lock_;
+};
+
+// bytes: a multiple of 8, the last piece of a file rounded up as the format stores it.
+void EncryptPieces(const TBlowfish& cipher, CpuSplit& split, std::uint8_t* data, std::size_t bytes);
+void DecryptPieces(const TBlowfish& cipher, CpuSplit& split, std::uint8_t* data, std::size_t bytes);
+
+} // namespace bs
