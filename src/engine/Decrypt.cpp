@@ -94,7 +94,6 @@ private:
     std::unique_ptr<TBlowfish> cipher_;
     bool strong_ = false;
     strong::SecretKey secret_; // a strong folder's, once the password opened it
-    std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     BatchBuffer batch_; // a file's data on its way out of the archive
@@ -104,6 +103,7 @@ private:
     BlockPool blocks_;
     std::unique_ptr<DiskWorker> disk_ = StartDiskWorker();
     std::unique_ptr<File> archive_;
+    std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     std::int64_t archiveSize_ = 0;
     std::vector<std::string> restored_;
     std::vector<std::string> createdDirectories_; // by this run, parents first
@@ -313,7 +313,7 @@ Step DecryptRun::VerifyStrongDrive(char letter) {
         return Step::End;
     }
     StrongDriveArchive archive;
-    if (archive.Open(platform_, path, secret_) != strong::Status::Ok)
+    if (archive.Open(platform_, path, secret_, blocks_, disk_.get()) != strong::Status::Ok)
         return Step::ReadFailure;
     for (;;) {
         ArchiveEntryInfo entry;
@@ -326,8 +326,8 @@ Step DecryptRun::VerifyStrongDrive(char letter) {
         if (!EntryInsideFolder(letter, entry))
             return Step::ReadFailure;
         for (std::int64_t left = entry.size; left > 0;) {
-            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, kPieceSize));
-            if (archive.ReadData(buffer_, count) != strong::Status::Ok)
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, kBatchSize));
+            if (archive.ReadData(batch_.data(), count) != strong::Status::Ok)
                 return Step::ReadFailure;
             left -= static_cast<std::int64_t>(count);
         }
@@ -337,8 +337,8 @@ Step DecryptRun::VerifyStrongDrive(char letter) {
 
 Step DecryptRun::DecryptStrongDrive(char letter) {
     strongArchive_ = std::make_unique<StrongDriveArchive>();
-    if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_) !=
-        strong::Status::Ok)
+    if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_, blocks_,
+                             disk_.get()) != strong::Status::Ok)
         return Step::ReadFailure;
     archiveSize_ = strongArchive_->FileSize();
     const std::vector<std::string> own = folder_.DirectoriesOnDrive(letter);

@@ -5,13 +5,15 @@
 namespace bs {
 
 strong::Status StrongDriveArchive::Open(Platform& platform, const std::string& path,
-                                        const strong::SecretKey& secret) {
+                                        const strong::SecretKey& secret, BlockPool& pool,
+                                        DiskWorker* worker) {
     file_ = platform.OpenRead(path);
     if (!file_)
         return strong::Status::ReadFailed;
-    source_ = std::make_unique<FileByteSource>(*file_);
     if (const strong::Status s = ReadStrongDefinition(*file_, definition_); s != strong::Status::Ok)
         return s;
+    file_ = ReadInBlocks(std::move(file_), pool, worker);
+    source_ = std::make_unique<FileByteSource>(*file_);
     return reader_.Begin(*source_, definition_.part, secret, definition_.bytes);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cipher/strong/ArchiveRecords.h"
+#include "engine/PipelinedFile.h"
 #include "engine/StrongDefinition.h"
 
 namespace bs {
@@ -22,9 +23,10 @@ struct ArchiveEntryInfo {
 
 class StrongDriveArchive {
 public:
-    // Opens the file and starts its stream with the folder's secret key.
+    // Opens the file and starts its stream with the folder's secret key. The records are read
+    // in blocks from the pool, the next one fetched ahead by the worker when there is one.
     strong::Status Open(Platform& platform, const std::string& path,
-                        const strong::SecretKey& secret);
+                        const strong::SecretKey& secret, BlockPool& pool, DiskWorker* worker);
     const StrongDefinition& Definition() const { return definition_; }
     std::int64_t FileSize() const { return file_ ? file_->Size() : 0; }
     // The next entry; atEnd once the archive has ended and proved complete.
