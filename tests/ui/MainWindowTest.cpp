@@ -459,16 +459,20 @@ TEST_F(ProgramTest, TheScreenshotRunSavesEveryWindow) {
     MakeFolder("Docs", "password1", {"C:\\docs"});
     Start();
     ArrangeScreenshots(&Main(), dir.path());
+    // The run ends the program's event loop when it is done, as it does in the program: it
+    // runs in the application's own loop (a nested one would leave every later loop of this
+    // process quitting at once).
+    QTimer guard; // stopped with the test, so it can never end a later test's loop
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    ASSERT_EQ(QApplication::exec(), 0) << "the screenshot run did not end in 10 s";
     const QStringList names = {"splash",         "main-window", "setup-folders",
                                "setup-settings", "password",    "new-folder",
                                "progress",       "replace",     "about"};
-    const auto all = [&] {
-        for (const QString& name : names)
-            if (!QFileInfo::exists(dir.filePath(name + QStringLiteral(".png"))))
-                return false;
-        return true;
-    };
-    ASSERT_TRUE(WaitUntil(all, 10000));
+    for (const QString& name : names)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".png"))))
+            << name.toStdString();
     const QImage setup(dir.filePath(QStringLiteral("setup-folders.png")));
     EXPECT_EQ(setup.size(), Forms().Form_Setup->size());
     const QImage about(dir.filePath(QStringLiteral("about.png")));
