@@ -254,6 +254,16 @@ TEST_F(FileTest, BlocksThatBypassTheCacheKeepTheBytesAndMixWithOrdinaryCalls) {
         EXPECT_EQ(CachedPages(drives.HostPath("C:\\direct.bin")), 0u);
     }
 
+    // A direct transfer the system refuses (here: at an unaligned position reached by a seek
+    // while the file was in direct mode) is made through the cache instead.
+    f = p.Create("C:\\refused.bin", kModePrivate);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->WriteBlock(block.data(), kBlock), std::int64_t(kBlock));
+    ASSERT_TRUE(f->Seek(100));
+    ASSERT_EQ(f->WriteBlock(block.data(), kBlock), std::int64_t(kBlock));
+    ASSERT_TRUE(f->Close());
+    EXPECT_EQ(drives.ReadFile("C:\\refused.bin"), bytes.substr(0, 100) + bytes);
+
     // Reading: an ordinary read first, then whole blocks from aligned positions, the last one
     // cut short by the end of the file.
     AlignedBytes in(kBlock, kDirectAlignment);
