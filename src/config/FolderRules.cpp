@@ -108,6 +108,13 @@ bool IsSystemDirectory(Platform& platform, std::string_view path) {
     return IsWithin(path, SystemDirectoryForCompare(gotSystem, system));
 }
 
+bool IsInFolderDirectory(std::string_view path) {
+    if (!HasDrivePrefix(path))
+        return false;
+    const std::string_view rest = path.substr(3);
+    return EqualsIgnoringAsciiCase(rest.substr(0, rest.find('\\')), kFolderDirName);
+}
+
 bool IsBriefcaseDirectory(Platform& platform, const std::string& dir) {
     const std::string iniPath = WithTrailingBackslash(dir) + "desktop.ini";
     return platform.ReadProfileString(iniPath, ".ShellClassInfo", "CLSID", "* TOM *") ==
@@ -156,6 +163,8 @@ DirectoryCheck CheckDirectory(Platform& platform, const std::string& path,
         check.result = RuleResult::NotFullPath;
     else if (path.size() > kDirectoryPathMax)
         check.result = RuleResult::PathTooLong;
+    else if (IsInFolderDirectory(path))
+        check.result = RuleResult::ProgramDir;
     else if (const int attr = platform.GetAttributes(path); attr < 0 || !(attr & faDirectory))
         check.result = RuleResult::DirectoryMissing;
     else if (IsSystemDirectory(platform, path) && !IsBriefcaseDirectory(platform, path))

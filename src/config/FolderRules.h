@@ -25,6 +25,8 @@ struct FolderInfo {
 inline constexpr std::size_t kFolderListLimit = 200000;
 // The longest directory path a folder may hold (a file path may have at most 254 characters).
 inline constexpr std::size_t kDirectoryPathMax = 254;
+// The directory at each drive's root that holds the definition files of every folder.
+inline constexpr const char* kFolderDirName = "Brackenshade.DIR";
 // The class id that marks a Windows briefcase in a directory's desktop.ini.
 inline constexpr const char* kBriefcaseClassId = "{85BBD920-42A0-1069-A2E4-08002B30309D}";
 
@@ -50,6 +52,10 @@ RuleResult CheckDrive(Platform& platform, char letter);
 // equals it, ignoring the case of a-z. A path that begins with the directory's name followed
 // by more letters counts as inside too. A directory that cannot be got is not compared.
 bool IsSystemDirectory(Platform& platform, std::string_view path);
+
+// True when the first component of path below "X:\" is kFolderDirName, ignoring the case of
+// a-z: the folder directory itself or anything below it.
+bool IsInFolderDirectory(std::string_view path);
 
 // True when dir + "\desktop.ini" names the briefcase class under ".ShellClassInfo", key
 // "CLSID", exactly (case-sensitive).
@@ -86,6 +92,7 @@ struct DirectoryCheck {
 //  - plain form: components separated by one backslash, none empty, "." or "..", none with a
 //    character a DOS name cannot hold, no trailing backslash; else NotFullPath;
 //  - at most 254 characters, else PathTooLong;
+//  - not IsInFolderDirectory, else ProgramDir;
 //  - an existing directory, else DirectoryMissing;
 //  - not IsSystemDirectory unless IsBriefcaseDirectory, else WindowsDir;
 //  - overlapping no directory of any folder (the folder being edited included), else

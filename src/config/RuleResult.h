@@ -19,6 +19,7 @@ enum class RuleResult {
     NotFullPath,      // not a full DOS path in its plain form (see NormalizeDirectoryPath)
     RootDir,          // "You can not encrypt the root of a drive!"
     PathTooLong,      // longer than a path of the program may be
+    ProgramDir,       // the folder directory at a drive's root, or below it
     DirectoryMissing, // no such directory
     WindowsDir,       // the Windows or system directory, or below them, and not a briefcase
     DirInOtherFolder, // overlaps a directory of a folder; the folder's name goes with it

@@ -27,6 +27,8 @@ std::optional<RuleMessage> FromSetup(RuleResult result, const SetupTexts& t,
         return From(t.Setup_Msg_LocalDisksOnly, t.Setup_Title_WrongDrive);
     case RuleResult::RootDir:
         return From(t.Setup_Msg_RootDir, t.Setup_Title_RootDir);
+    case RuleResult::ProgramDir:
+        return From(t.Setup_Msg_ProgramDir, t.Setup_Title_ProgramDir);
     case RuleResult::WindowsDir:
         return From(t.Setup_Msg_WindowsDir, t.Setup_Title_WindowsDir);
     case RuleResult::DirInOtherFolder:
@@ -96,6 +98,7 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
     case RuleResult::NoDirectories:
     case RuleResult::LocalDisksOnly:
     case RuleResult::RootDir:
+    case RuleResult::ProgramDir:
     case RuleResult::WindowsDir:
     case RuleResult::DirInOtherFolder:
     case RuleResult::NoNewFolder:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher/strong/PlainPart.h"
+#include "config/FolderRules.h" // kFolderDirName
 #include "engine/Context.h"
 #include "platform/Platform.h"
 
@@ -34,7 +35,6 @@ enum class FolderFormat : std::uint8_t { Given, Strong };
 // Changed: the open file is not the one expected (nothing was written).
 enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed, Changed };
 
-inline constexpr const char* kFolderDirName = "Brackenshade.DIR";
 inline constexpr const char* kFixedKey = "Pelmetgrab";
 inline constexpr int kWipePatternSize = 10000;
 

@@ -67,6 +67,8 @@ struct SetupTexts {
     // Added by this program.
     T255 Setup_Msg_FolderListFull; // New refused: the folder list has reached its limit
     T100 Setup_Title_FolderListFull;
+    T255 Setup_Msg_ProgramDir; // the directory is the folder directory or lies below it
+    T100 Setup_Title_ProgramDir;
 };
 
 // TForm_FirstMasterPassword, added by this program: asks for the first master password when
@@ -131,6 +133,8 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Setup_Title_NoNewFolder", t.Setup_Title_NoNewFolder);
     visit("Setup_Msg_FolderListFull", t.Setup_Msg_FolderListFull);
     visit("Setup_Title_FolderListFull", t.Setup_Title_FolderListFull);
+    visit("Setup_Msg_ProgramDir", t.Setup_Msg_ProgramDir);
+    visit("Setup_Title_ProgramDir", t.Setup_Title_ProgramDir);
 }
 
 template <class Texts, class Visit>

@@ -391,6 +391,10 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
          good,
          "drive E: is not in the drive map; map it with --drive E=DIR"},
         {{"create", "New", "D:\\missing"}, good, "No such directory"},
+        {{"create", "New", "C:\\Brackenshade.DIR"},
+         good,
+         "Wrong directory selected: This directory holds the encrypted folders of Brackenshade "
+         "and cannot be protected itself."},
     };
     for (const Case& c : cases) {
         const ProcessResult r = Run(c.args, c.input);
@@ -398,6 +402,9 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(DefinitionFiles().size(), before) << c.message;
     }
+    // Nothing refused left a folder behind that the tool could no longer read.
+    const ProcessResult list = Run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
 }
 
 TEST_F(Cli, TextsListsTheCatalogueOfALanguage) {

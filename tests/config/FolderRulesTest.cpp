@@ -38,6 +38,9 @@ protected:
                                 "C:\\WINDOWSX",
                                 "C:\\WINDOWS\\Profiles\\ann\\Briefcase",
                                 "C:\\WINDOWS\\Profiles\\ann\\FakeCase",
+                                "C:\\Brackenshade.DIR",
+                                "C:\\Brackenshade.DIRS",
+                                "C:\\Users\\ann\\Brackenshade.DIR",
                                 "D:\\Photos",
                                 "D:\\Photos\\2020",
                                 "D:\\Photos\\2020\\jan",
@@ -205,6 +208,11 @@ TEST_F(FolderRulesTest, CheckDirectoryAppliesEveryRuleInOrder) {
         {"C:\\" + longName, RuleResult::DirectoryMissing, {}},
         {"C:\\Users\\bob", RuleResult::DirectoryMissing, {}},
         {"C:\\Users\\ann\\notes.txt", RuleResult::DirectoryMissing, {}},
+        {"C:\\Brackenshade.DIR", RuleResult::ProgramDir, {}},
+        // Refused before the disk is asked whether it exists.
+        {NormalizeDirectoryPath("c:\\brackenshade.dir\\sub\\"), RuleResult::ProgramDir, {}},
+        {"C:\\Brackenshade.DIRS", RuleResult::Ok, {}},
+        {"C:\\Users\\ann\\Brackenshade.DIR", RuleResult::Ok, {}}, // not at the root
         {"C:\\WINDOWS", RuleResult::WindowsDir, {}},
         {"C:\\WINDOWS\\Temp", RuleResult::WindowsDir, {}},
         {"C:\\WINDOWSX", RuleResult::WindowsDir, {}},

@@ -18,6 +18,7 @@ const RuleResult kAllResults[] = {
     RuleResult::NotFullPath,
     RuleResult::RootDir,
     RuleResult::PathTooLong,
+    RuleResult::ProgramDir,
     RuleResult::DirectoryMissing,
     RuleResult::WindowsDir,
     RuleResult::DirInOtherFolder,
@@ -68,6 +69,10 @@ TEST(DescribeRuleTest, EnglishTextsAndTitles) {
         {RuleResult::WindowsDir,
          "You can not encrypt the Windows directory or a \rsubdirectory to Windows. Note though "
          "that you can \renrypt briefcases in Windows",
+         "Wrong directory selected"},
+        {RuleResult::ProgramDir,
+         "This directory holds the encrypted folders of Brackenshade and cannot be protected "
+         "itself.",
          "Wrong directory selected"},
         {RuleResult::DirInOtherFolder,
          "This directory contains at least one directory that already exists in the "

@@ -625,6 +625,24 @@ TEST_F(SetupTest, AddRefusesRootsSystemDirectoriesAndOverlaps) {
     EXPECT_EQ(setup->currentFolder->Directories, Selected());
 }
 
+// Made by hand, the folder directory is not hidden and so is listed; adding it, or a directory
+// below it, is refused.
+TEST_F(SetupTest, AddRefusesTheFolderDirectoryAndWhatLiesBelowIt) {
+    ASSERT_TRUE(drives.MakeDirectory("C:\\Brackenshade.DIR\\sub"));
+    Open(-1);
+    New(kMaster, "Beta", "beta-password");
+    for (const char* path : {"C:\\Brackenshade.DIR", "C:\\Brackenshade.DIR\\sub"}) {
+        SCOPED_TRACE(path);
+        const std::size_t before = boxes.messages.size();
+        Add(path);
+        ASSERT_EQ(boxes.messages.size(), before + 1);
+        EXPECT_EQ(LastText(), "This directory holds the encrypted folders of Brackenshade and "
+                              "cannot be protected itself.");
+        EXPECT_EQ(LastCaption(), "Wrong directory selected");
+    }
+    EXPECT_TRUE(Selected().empty());
+}
+
 TEST_F(SetupTest, AddSelectsTheFirstEntryAndRemoveTakesEverySelectedOne) {
     Open(-1);
     New(kMaster, "Beta", "beta-password");
