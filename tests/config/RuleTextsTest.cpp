@@ -30,6 +30,7 @@ const RuleResult kAllResults[] = {
     RuleResult::MasterPasswordTooShort,
     RuleResult::FirstPasswordsDiffer,
     RuleResult::FirstPasswordTooShort,
+    RuleResult::PasswordCharacters,
     RuleResult::StrongPasswordLength,
 };
 
@@ -85,6 +86,10 @@ TEST(DescribeRuleTest, EnglishTextsAndTitles) {
          "Bad password"},
         {RuleResult::StrongPasswordLength,
          "A password for strong protection may have at most 128 characters.", "Bad password"},
+        {RuleResult::PasswordCharacters,
+         "The password holds a character that Brackenshade cannot store. Please use other "
+         "characters.",
+         "Bad password"},
         {RuleResult::WrongPasswordChange, "Can not change password, wrong password entered!",
          "Wrong password"},
         {RuleResult::CannotChangePassword,
