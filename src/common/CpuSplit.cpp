@@ -1,86 +1,46 @@
 #include "common/CpuSplit.h"
 
+#include <exception>
 #include <system_error>
+#include <thread>
 
 namespace bs {
 
-CpuSplit::CpuSplit() {
-    if (std::thread::hardware_concurrency() < 2)
-        return;
-    try {
-        helper_ = std::thread([this] { Loop(); });
-    } catch (const std::system_error&) {
-        // No helper: the caller does all the work.
+bool CpuSplit::StartHelper() {
+    if (helper_ || noHelper_)
+        return helper_ != nullptr;
+    noHelper_ = std::thread::hardware_concurrency() < 2;
+    if (!noHelper_) {
+        try {
+            helper_ = std::make_unique<DiskWorker>();
+        } catch (const std::system_error&) {
+            noHelper_ = true; // the caller does all the work
+        }
     }
-}
-
-CpuSplit::~CpuSplit() {
-    if (!helper_.joinable())
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    helper_.join();
+    return helper_ != nullptr;
 }
 
 void CpuSplit::Run(std::size_t count, std::size_t grain, const Work& work) {
     if (grain == 0)
         grain = 1;
     const std::size_t middle = (count / 2 + grain - 1) / grain * grain;
-    if (!helper_.joinable() || count < kMinimum || middle >= count) {
+    if (count < kMinimum || middle >= count || !StartHelper()) {
         work(0, count);
         return;
     }
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        begin_ = middle;
-        end_ = count;
-        done_ = false;
-        failure_ = nullptr;
-    }
-    changed_.notify_all();
-    std::exception_ptr mine;
+    helper_->Post([&work, middle, count] { work(middle, count); });
     try {
         work(0, middle);
     } catch (...) {
-        mine = std::current_exception();
-    }
-    std::exception_ptr theirs;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return done_; });
-        work_ = nullptr;
-        std::swap(theirs, failure_);
-    }
-    if (mine)
-        std::rethrow_exception(mine);
-    if (theirs)
-        std::rethrow_exception(theirs);
-}
-
-void CpuSplit::Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return (work_ && !done_) || stopping_; });
-        if (stopping_)
-            return;
-        const Work& work = *work_;
-        const std::size_t begin = begin_, end = end_;
-        lock.unlock();
-        std::exception_ptr thrown;
+        // The helper's half must end before what it works on goes; its own failure, if any,
+        // is dropped for the caller's.
         try {
-            work(begin, end);
+            helper_->Finish();
         } catch (...) {
-            thrown = std::current_exception();
         }
-        lock.lock();
-        failure_ = thrown;
-        done_ = true;
-        changed_.notify_all();
+        throw;
     }
+    helper_->Finish(); // an exception of the helper's half comes out here
 }
 
 } // namespace bs

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "common/ParallelFor.h"
-#include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "config/Settings.h"
 #include "engine/ArchiveEncoder.h"
@@ -23,7 +22,6 @@
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
 #include "lang/GlobalTexts.h"
-#include "platform/ProcessHardening.h"
 
 namespace bs {
 
@@ -66,8 +64,6 @@ public:
         : folder_(folder), context_(folder.Context()), platform_(*context_.platform),
           ui_(*context_.ui), dialog_(ui_.Progress()), texts_(Texts()) {}
 
-    ~EncryptRun() { SecureZero(buffer_, sizeof buffer_); }
-
     void Run();
 
 private:
@@ -101,11 +97,9 @@ private:
     // ahead, both in blocks. Declared before the files that use them.
     BlockPool blocks_;
     std::unique_ptr<DiskWorker> disk_ = StartDiskWorker();
-    alignas(8) std::uint8_t buffer_[kPieceSize];
-    LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
-    BatchBuffer batch_;                                // a file's data on its way to the encoder
-    std::vector<std::string> files_;                   // the encrypted files, all drives together
-    std::vector<int> modes_;                           // their permission bits before the run
+    BatchBuffer batch_;              // a file's data on its way to the encoder
+    std::vector<std::string> files_; // the encrypted files, all drives together
+    std::vector<int> modes_;         // their permission bits before the run
     // What each file was when it was read; nullopt when it changed while being read.
     std::vector<std::optional<FileIdentity>> identities_;
     std::vector<std::string> changed_; // files not wiped because they are no longer what was read

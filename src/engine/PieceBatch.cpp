@@ -2,16 +2,7 @@
 
 #include <algorithm>
 
-#include "common/SecureZero.h"
-
 namespace bs {
-
-BatchBuffer::BatchBuffer()
-    : bytes_(std::make_unique<std::uint8_t[]>(kBatchSize)), lock_(bytes_.get(), kBatchSize) {}
-
-BatchBuffer::~BatchBuffer() {
-    SecureZero(bytes_.get(), kBatchSize);
-}
 
 namespace {
 

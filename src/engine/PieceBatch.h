@@ -4,7 +4,6 @@
 // the bytes are exactly those of one piece after the other.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "cipher/Blowfish.h"
 #include "common/CpuSplit.h"
@@ -15,18 +14,10 @@ namespace bs {
 
 inline constexpr std::size_t kBatchSize = 32 * kPieceSize;
 
-// A run's buffer for one batch: kept out of swap, cleared before its memory goes back.
-class BatchBuffer {
+// A run's buffer for one batch of a file's data.
+class BatchBuffer : public LockedBuffer {
 public:
-    BatchBuffer();
-    ~BatchBuffer();
-    BatchBuffer(const BatchBuffer&) = delete;
-    BatchBuffer& operator=(const BatchBuffer&) = delete;
-    std::uint8_t* data() { return bytes_.get(); }
-
-private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    LockedMemory lock_;
+    BatchBuffer() : LockedBuffer(kBatchSize, alignof(std::max_align_t)) {}
 };
 
 // bytes: a multiple of 8, the last piece of a file rounded up as the format stores it.

@@ -8,18 +8,13 @@
 #include <mutex>
 #include <system_error>
 
-#include "common/AlignedBytes.h"
-#include "common/SecureZero.h"
 #include "platform/ProcessHardening.h"
 
 namespace bs {
 
-// Blocks hold plain file contents: out of swap, and cleared before their memory goes back.
-struct DiskBlock {
-    DiskBlock() : bytes(kDiskBlock, kDirectAlignment), lock(bytes.data(), bytes.size()) {}
-    ~DiskBlock() { SecureZero(bytes.data(), bytes.size()); }
-    AlignedBytes bytes;
-    LockedMemory lock;
+// Blocks hold plain file contents.
+struct DiskBlock : LockedBuffer {
+    DiskBlock() : LockedBuffer(kDiskBlock, kDirectAlignment) {}
 };
 
 BlockPool::BlockPool() = default;
@@ -45,11 +40,11 @@ namespace {
 
 // A pool block on loan, with what a read put into it.
 struct Block {
-    Block(BlockPool& from) : pool(from), block(pool.Take()), bytes(block->bytes) {}
+    Block(BlockPool& from) : pool(from), block(pool.Take()), bytes(*block) {}
     ~Block() { pool.Give(std::move(block)); }
     BlockPool& pool;
     std::unique_ptr<DiskBlock> block;
-    AlignedBytes& bytes;
+    LockedBuffer& bytes;
     std::size_t want = kDiskBlock; // bytes asked for
     std::int64_t count = 0;        // bytes read into it; -1 for a failed read
     std::promise<void> ready;

@@ -53,10 +53,7 @@ public:
                     return static_cast<std::int64_t>(done);
             }
         }
-        const std::int64_t rest = Read(p + done, count - done);
-        if (rest < 0)
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        return static_cast<std::int64_t>(done) + rest;
+        return AfterDirect(done, Read(p + done, count - done));
     }
     std::int64_t WriteBlock(const void* buffer, std::size_t count) override {
         if (fd_ < 0)
@@ -80,10 +77,7 @@ public:
         }
         if (done == count)
             return static_cast<std::int64_t>(count);
-        const std::int64_t rest = Write(p + done, count - done);
-        if (rest < 0)
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        return static_cast<std::int64_t>(done) + rest;
+        return AfterDirect(done, Write(p + done, count - done));
     }
     bool Seek(std::int64_t position) override {
         return fd_ >= 0 && position >= 0 && ::lseek(fd_, position, SEEK_SET) == position;
@@ -138,6 +132,13 @@ private:
         }
         direct_ = true;
         return true;
+    }
+    // The result of a transfer whose first `done` bytes went directly and whose rest went
+    // through the cache (rest: bytes, or -1 for a failure).
+    static std::int64_t AfterDirect(std::size_t done, std::int64_t rest) {
+        if (rest < 0)
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        return static_cast<std::int64_t>(done) + rest;
     }
     // Back to cached transfers, which take any length at any position.
     bool ThroughCache() {

@@ -4,6 +4,8 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include "common/SecureZero.h"
+
 namespace bs {
 
 bool DisableCoreDumps() {
@@ -19,6 +21,13 @@ LockedMemory::LockedMemory(const void* address, std::size_t size)
 LockedMemory::~LockedMemory() {
     if (locked_)
         ::munlock(address_, size_);
+}
+
+LockedBuffer::LockedBuffer(std::size_t size, std::size_t alignment)
+    : bytes_(size, alignment), lock_(bytes_.data(), size) {}
+
+LockedBuffer::~LockedBuffer() {
+    SecureZero(bytes_.data(), bytes_.size());
 }
 
 } // namespace bs

@@ -3,6 +3,9 @@
 // other process of the user reading its memory through ptrace or /proc), and buffers that hold
 // passwords or plain data kept out of swap where the system allows it.
 #include <cstddef>
+#include <cstdint>
+
+#include "common/AlignedBytes.h"
 
 namespace bs {
 
@@ -24,6 +27,22 @@ private:
     const void* address_;
     std::size_t size_;
     bool locked_;
+};
+
+// A buffer for plain file contents: aligned for transfers that bypass the system's cache, kept
+// in memory like LockedMemory, and cleared before its memory goes back.
+class LockedBuffer {
+public:
+    LockedBuffer(std::size_t size, std::size_t alignment);
+    ~LockedBuffer();
+    LockedBuffer(const LockedBuffer&) = delete;
+    LockedBuffer& operator=(const LockedBuffer&) = delete;
+    std::uint8_t* data() { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    AlignedBytes bytes_;
+    LockedMemory lock_;
 };
 
 } // namespace bs
