@@ -67,6 +67,8 @@ private:
     Step RestoreFile(char letter, const ArchiveEntryInfo& entry);
     bool ReadBatch(std::size_t count, bool writing);
     void StrongDamaged();
+    // Ends the run with a read error about the folder.
+    void StopOnReadError(const std::string& message);
     bool CreateDirectoryChain(const std::string& path);
     std::unique_ptr<File> CreateRestored(const std::string& path, std::int64_t size);
     bool InsideFolder(char letter, const std::string& path) const;
@@ -162,11 +164,15 @@ bool DecryptRun::ReadCounted(std::size_t count) {
 }
 
 void DecryptRun::ReadFailure() {
+    StopOnReadError(texts_.Msg_ReadFolderError.Text());
+}
+
+void DecryptRun::StopOnReadError(const std::string& message) {
     archive_.reset();
+    strongArchive_.reset();
     dialog_.Cancelled = true;
     dialog_.Close();
-    ShowError(context_, WithSubject(texts_.Msg_ReadFolderError.Text(), folder_.Name),
-              texts_.Title_ReadError.Text());
+    ShowError(context_, WithSubject(message, folder_.Name), texts_.Title_ReadError.Text());
 }
 
 void DecryptRun::WriteFailure(const std::string& path) {
@@ -275,11 +281,7 @@ void DecryptRun::ReportStillEncrypted() {
 }
 
 void DecryptRun::StrongDamaged() {
-    strongArchive_.reset();
-    dialog_.Cancelled = true;
-    dialog_.Close();
-    ShowError(context_, WithSubject(texts_.Msg_StrongDamaged.Text(), folder_.Name),
-              texts_.Title_ReadError.Text());
+    StopOnReadError(texts_.Msg_StrongDamaged.Text());
 }
 
 bool DecryptRun::OpenStrongFolder(const std::string& archiveDrives) {

@@ -281,7 +281,7 @@ WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdenti
         return WipeStep::Changed;
     if (opened.links > 1)
         return WipeStep::OnlyUnlink;
-    // The pattern repeated from the file's start, written in blocks of about a megabyte.
+    // The pattern repeated from the file's start, written in blocks of kWipeBlockPatterns.
     const std::int64_t size = opened.size;
     const std::int64_t patterns = std::min<std::int64_t>(
         (size + kWipePatternSize - 1) / kWipePatternSize, kWipeBlockPatterns);
