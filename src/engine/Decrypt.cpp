@@ -1,13 +1,17 @@
-// Decrypting a folder: every archive entry is written back to its path with its size, time,
-// attributes and permission bits; the archives are dropped only when every drive is done and
-// every restored file has reached the disk.
+// Decrypting a folder: every archive entry is written back with its size, time, attributes
+// and permission bits under a private name of the run; the archives are dropped only when every
+// drive is done and every restored file has reached the disk, and only then do the files take
+// their real names. A run that ends any other way wipes what it wrote and leaves the folder
+// encrypted, its marker files in place.
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "cipher/Blowfish.h"
 #include "cipher/strong/KeySchedule.h"
+#include "common/Cp1252.h"
 #include "common/LittleEndian.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
@@ -21,6 +25,7 @@
 #include "engine/Folders.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
+#include "engine/RestoreJournal.h"
 #include "engine/StrongDriveArchive.h"
 #include "lang/GlobalTexts.h"
 #include "platform/ProcessHardening.h"
@@ -70,6 +75,10 @@ private:
     // Ends the run with a read error about the folder.
     void StopOnReadError(const std::string& message);
     bool CreateDirectoryChain(const std::string& path);
+    // Files go only into directories of the user's own that no one else may write to.
+    bool TrustedDirectory(char letter, const std::string& dir);
+    Step RefuseDirectory();
+    bool BeginJournal(char letter);
     std::unique_ptr<File> CreateRestored(const std::string& path, std::int64_t size);
     bool InsideFolder(char letter, const std::string& path) const;
     // A strong archive's entry: inside the folder, or a directory record of its own directory.
@@ -79,6 +88,9 @@ private:
     void WriteFailure(const std::string& path);
     void WipeRestored();
     bool SyncRestored();
+    // The end of a run that does not commit: what it wrote goes, the archives stay.
+    void RollBack();
+    bool Commit(const std::string& archiveDrives); // true when the archives went
     void ReportStillEncrypted();
     void TakeStateFromDisk();
     void GiveDirectoriesTheirModes();
@@ -107,7 +119,11 @@ private:
     std::unique_ptr<File> archive_;
     std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     std::int64_t archiveSize_ = 0;
-    std::vector<std::string> restored_;
+    std::vector<std::string> restored_; // the private files written, every drive together
+    std::vector<RestoreMove> moves_;    // each with the real path it takes at the commit
+    std::vector<char> journaled_;       // drives whose restore journal was begun
+    std::set<std::string> trusted_;     // directories found safe to write into
+    std::string unsafeDirectory_;
     std::vector<std::string> createdDirectories_; // by this run, parents first
     std::map<std::string, int> directoryModes_;   // as the archive records them
     std::vector<char> restoredDrives_;
@@ -221,44 +237,117 @@ bool DecryptRun::Run() {
         const Step step = DecryptDrive(letter);
         if (step == Step::Next && !dialog_.Cancelled)
             AddRunBytes(before + archiveSize_ - runDone_); // the definition part and trailer
+        // Any ending but the last drive's success ends as Cancel does: what the run restored
+        // goes again, and the message names the cause.
         switch (step) {
         case Step::Next:
             break;
         case Step::ReadFailure:
-            if (strong_) {
-                // Verified before, failing now: what was restored from it goes again.
-                WipeRestored();
-                StrongDamaged();
-                return result_;
-            }
-            ReadFailure();
+            if (strong_)
+                StrongDamaged(); // verified before, failing now
+            else
+                ReadFailure();
+            RollBack();
             return result_;
         case Step::WriteFailure:
+            RollBack();
             return result_;
         case Step::End:
             if (dialog_.IsShown())
                 dialog_.Close();
+            RollBack();
             return result_;
         }
     }
 
-    if (dialog_.Cancelled) {
-        WipeRestored();
-    } else if (progress_) {
-        // The archives go only once every restored file is on the disk.
-        GiveDirectoriesTheirModes();
-        SyncRestored();
-        folder_.State = fsDecrypted;
-        if (!strong_) // a strong folder keeps its keys; no password is stored
-            folder_.SetPassword(password_);
-        DefinitionWriter writer(context_, folder_);
-        writer.WriteRestored(disk.archiveDrives);
-        TakeStateFromDisk();
+    // A wrong password on a later drive leaves progress false: that is no commit either.
+    if (dialog_.Cancelled || !progress_) {
+        RollBack();
+        dialog_.Close();
+        return result_;
     }
+    const bool committed = Commit(disk.archiveDrives);
     dialog_.Close();
-    if (progress_ && !dialog_.Cancelled && disk.Incomplete())
+    if (committed && disk.Incomplete())
         ReportStillEncrypted();
     return result_;
+}
+
+void DecryptRun::RollBack() {
+    archive_.reset();
+    strongArchive_.reset();
+    WipeRestored();
+    // A journal settled with its archive in place wipes whatever private file of the run is
+    // left (one whose wipe failed, one a later run would not know of).
+    for (char letter : journaled_)
+        SettleRestore(context_, letter, folder_.FileId);
+    // The directories the run made go again, the deepest first; one that is not empty stays.
+    for (auto dir = createdDirectories_.rbegin(); dir != createdDirectories_.rend(); ++dir)
+        platform_.RemoveDirectory(*dir);
+    folder_.State = fsUnknown;
+    TakeStateFromDisk();
+}
+
+// The archives go only once every restored file is on the disk and its journal names its real
+// path; then the files take their names and the directories their modes.
+bool DecryptRun::Commit(const std::string& archiveDrives) {
+    dialog_.SetCancelEnabled(false);
+    for (const RestoreMove& move : moves_) {
+        // A private file that is no longer where it was written (its directory moved away)
+        // would be lost once the archive goes.
+        if (!platform_.Exists(move.from)) {
+            WriteFailure(move.to);
+            RollBack();
+            return false;
+        }
+    }
+    if (!SyncRestored()) {
+        WriteFailure(folder_.Name);
+        RollBack();
+        return false;
+    }
+    for (char letter : journaled_) {
+        std::vector<RestoreMove> onDrive;
+        for (const RestoreMove& move : moves_)
+            if (move.to[0] == letter)
+                onDrive.push_back(move);
+        if (!ListRestoreMoves(context_, letter, folder_.FileId, folder_.DirectoriesOnDrive(letter),
+                              onDrive)) {
+            dialog_.Close();
+            ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
+                      texts_.Title_WriteError.Text());
+            RollBack();
+            return false;
+        }
+    }
+    const FolderState before = folder_.State;
+    const std::string password = folder_.Password;
+    folder_.State = fsDecrypted;
+    if (!strong_) // a strong folder keeps its keys; no password is stored
+        folder_.SetPassword(password_);
+    DefinitionWriter writer(context_, folder_);
+    if (!writer.WriteRestored(archiveDrives)) {
+        // Said by the writer. A commit cut short between drives is finished at the next start
+        // and its files move in then; otherwise the archives stay and the files go.
+        folder_.State = before;
+        folder_.Password = password;
+        RollBack();
+        return false;
+    }
+    std::string failed;
+    for (char letter : journaled_)
+        if (SettleRestore(context_, letter, folder_.FileId, &failed) != RestoreSettled::MovedIn &&
+            failed.empty())
+            failed = folder_.Name;
+    GiveDirectoriesTheirModes();
+    TakeStateFromDisk();
+    if (!failed.empty()) {
+        // The files keep their private names and the journal; the next start tries again.
+        dialog_.Close();
+        ShowError(context_, WithSubject(texts_.Msg_WriteFileError.Text(), failed),
+                  texts_.Title_WriteError.Text());
+    }
+    return true;
 }
 
 // The state shown is what the definition files hold now: encrypted while any of them still
@@ -343,10 +432,8 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
                              disk_.get()) != strong::Status::Ok)
         return Step::ReadFailure;
     archiveSize_ = strongArchive_->FileSize();
-    const std::vector<std::string> own = folder_.DirectoriesOnDrive(letter);
-    for (const std::string& dir : strongArchive_->Definition().directories)
-        if (std::find(own.begin(), own.end(), dir) != own.end())
-            platform_.DeleteFile(MarkerFilePath(dir));
+    if (!BeginJournal(letter))
+        return Step::WriteFailure;
 
     dialog_.SetCaption(texts_.Text_Decrypting.Text());
     dialog_.SetCancelEnabled(true);
@@ -364,8 +451,13 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
             return Step::ReadFailure;
         if (entry.directory) {
             directoryModes_[entry.path] = entry.mode & 07777;
-            if (!platform_.ChangeDirectory(entry.path) && !CreateDirectoryChain(entry.path + "\\"))
+            if (!platform_.ChangeDirectory(entry.path) &&
+                !CreateDirectoryChain(entry.path + "\\")) {
+                WriteFailure(entry.path);
                 return Step::WriteFailure;
+            }
+            if (!TrustedDirectory(letter, entry.path))
+                return RefuseDirectory();
             continue;
         }
         const Step step = RestoreFile(letter, entry);
@@ -397,16 +489,13 @@ Step DecryptRun::DecryptDrive(char letter) {
     const std::int64_t count = GetInt32LE(buffer_);
     if (count < 0 || count > archiveSize_ / std::int64_t(kBlockSize))
         return Step::ReadFailure;
-    const std::vector<std::string> own = folder_.DirectoriesOnDrive(letter);
     for (std::int64_t i = 0; i < count; ++i) {
         if (!ReadCounted(kBlockSize))
             return Step::ReadFailure;
-        // The marker file of a directory of this folder goes; a missing one is no matter.
-        const std::string dir = GetShortString(buffer_, kBlockSize);
-        if (!IsValidDirectoryBlock(letter, dir))
+        // The marker files stay until the run commits: a wrong password or a failure leaves
+        // the folder looking as encrypted as it is.
+        if (!IsValidDirectoryBlock(letter, GetShortString(buffer_, kBlockSize)))
             return Step::ReadFailure;
-        if (std::find(own.begin(), own.end(), dir) != own.end())
-            platform_.DeleteFile(MarkerFilePath(dir));
     }
 
     std::memset(buffer_, 0, kPasswordBlock);
@@ -425,6 +514,8 @@ Step DecryptRun::DecryptDrive(char letter) {
         return Step::Next; // the loop ends: progress stays false
     }
 
+    if (!BeginJournal(letter))
+        return Step::WriteFailure;
     dialog_.SetCaption(texts_.Text_Decrypting.Text());
     dialog_.SetCancelEnabled(true);
     if (!dialog_.IsShown())
@@ -547,18 +638,30 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     if (entry.directoryMode & kDirModeRecorded)
         directoryModes_[path.substr(0, slash)] = entry.directoryMode & 07777;
     // Entries of one directory follow each other: it is looked up once for all of them.
-    if (directory != lastDirectory_ && !platform_.ChangeDirectory(directory) &&
-        !CreateDirectoryChain(directory)) {
-        archive_.reset();
-        ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(), texts_.Title_DecryptError.Text());
-        return Step::End;
+    if (directory != lastDirectory_) {
+        if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
+            archive_.reset();
+            dialog_.Close();
+            ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(),
+                        texts_.Title_DecryptError.Text());
+            return Step::End;
+        }
+        if (!TrustedDirectory(letter, path.substr(0, slash)))
+            return RefuseDirectory();
     }
     lastDirectory_ = directory;
 
+    // A directory in the way cannot be replaced by a file: the run stops before the archive
+    // could go with this file's only copy under a private name.
+    const int existing = platform_.GetAttributes(path);
+    if (existing >= 0 && (existing & faDirectory)) {
+        WriteFailure(path);
+        return Step::WriteFailure;
+    }
     bool writing = true;
     ReplacePrompt& prompt = ui_.Replace();
     prompt.SetFileName(name);
-    if (ask_ && platform_.Exists(path)) {
+    if (ask_ && existing >= 0) {
         switch (prompt.ShowModal()) {
         case rrYesToAll:
             ask_ = false;
@@ -576,36 +679,25 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         }
     }
 
+    // The file is written under a private name of the run, new and the user's alone: a file
+    // in the way is never opened, only replaced by the rename at the commit, and nothing plain
+    // carries a real name while the archive is there.
     std::unique_ptr<File> out;
     if (writing) {
-        restored_.push_back(path);
+        const std::string privatePath = directory + RestoringName(folder_.FileId, moves_.size());
+        restored_.push_back(privatePath);
+        moves_.push_back({privatePath, path});
         if (std::find(restoredDrives_.begin(), restoredDrives_.end(), letter) ==
             restoredDrives_.end())
             restoredDrives_.push_back(letter);
-        // Private until its data, time and mode are complete: nobody else reads a file while
-        // it is written, and one cut short never stays readable to others (an existing file
-        // is narrowed as it is opened).
-        out = CreateRestored(path, entry.size);
+        out = CreateRestored(privatePath, entry.size);
         if (!out) {
-            // A read-only file in the way is made writable for its replacement.
-            const int existing = platform_.GetAttributes(path);
-            if (existing >= 0 && (existing & faReadOnly) &&
-                platform_.SetAttributes(path, existing & ~(faReadOnly | faHidden)))
-                out = CreateRestored(path, entry.size);
-        }
-        if (!out) {
-            restored_.pop_back();
             WriteFailure(path);
             return Step::WriteFailure;
         }
     }
-    // A file this run was writing when it failed goes: a truncated file must never be taken
-    // for the real one later (a file it replaced was emptied already).
-    auto abandon = [&] {
-        out.reset();
-        platform_.DeleteFile(path);
-        restored_.pop_back();
-    };
+    // The rollback wipes the file this run was writing with the others.
+    auto abandon = [&] { out.reset(); };
 
     std::int64_t remaining = size;
     while (remaining > 0 && !dialog_.Cancelled) {
@@ -685,6 +777,8 @@ void DecryptRun::GiveDirectoriesTheirModes() {
 }
 
 void DecryptRun::WipeRestored() {
+    if (restored_.empty())
+        return;
     dialog_.SetFileName(texts_.Text_Cleaning.Text());
     dialog_.SetDirectory("");
     dialog_.SetGaugePos(0);
@@ -693,13 +787,72 @@ void DecryptRun::WipeRestored() {
     dialog_.SetCancelEnabled(false);
     for (const std::string& path : restored_) {
         StepGauge();
-        folder_.WipeFile(path);
+        if (platform_.Exists(path))
+            folder_.WipeFile(path);
         ui_.ProcessMessages();
     }
+    restored_.clear();
+    moves_.clear();
+}
+
+bool DecryptRun::BeginJournal(char letter) {
+    if (std::find(journaled_.begin(), journaled_.end(), letter) != journaled_.end())
+        return true;
+    if (!BeginRestoreJournal(context_, letter, folder_.FileId,
+                             folder_.DirectoriesOnDrive(letter))) {
+        archive_.reset();
+        dialog_.Close();
+        ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
+                  texts_.Title_WriteError.Text());
+        return false;
+    }
+    journaled_.push_back(letter);
+    return true;
+}
+
+bool DecryptRun::TrustedDirectory(char letter, const std::string& dir) {
+    if (trusted_.contains(dir))
+        return true;
+    // Every level from the folder's own directory that holds it down to the directory itself:
+    // another user's directory inside the folder (a shared one that anyone may write to, or
+    // one made there by someone else) could be moved away with the files in it.
+    for (const std::string& own : folder_.DirectoriesOnDrive(letter)) {
+        const bool below = dir.size() > own.size() && dir.compare(0, own.size(), own) == 0 &&
+                           dir[own.size()] == '\\';
+        if (dir != own && !below)
+            continue;
+        for (std::size_t end = own.size();;) {
+            const std::string level = dir.substr(0, end);
+            if (!trusted_.contains(level)) {
+                if (platform_.GetOwnership(level) != Ownership::Own) {
+                    unsafeDirectory_ = level;
+                    return false;
+                }
+                trusted_.insert(level);
+            }
+            if (end >= dir.size())
+                return true;
+            end = std::min(dir.find('\\', end + 1), dir.size());
+        }
+    }
+    unsafeDirectory_ = dir;
+    return false;
+}
+
+Step DecryptRun::RefuseDirectory() {
+    archive_.reset();
+    dialog_.Close();
+    ShowError(context_,
+              WithSubject(texts_.Msg_TargetDirUnsafe.Text(),
+                          Utf8ToCp1252Visible(platform_.HostPath(unsafeDirectory_))),
+              texts_.Title_FolderDirUnsafe.Text());
+    return Step::End;
 }
 
 bool DecryptRun::SyncRestored() {
     bool ok = true;
+    if (restored_.empty())
+        return true;
     for (char letter : restoredDrives_) {
         std::vector<std::string> onDrive;
         for (const std::string& path : restored_)
@@ -721,6 +874,7 @@ bool TFolder::Decrypt(const std::string& password) {
     const auto lock = LockFolder(false);
     if (!lock)
         return true;
+    SettleRestores();
     ReadBack();
     if (State == fsUnknown)
         return true; // unreadable: reported

@@ -581,6 +581,7 @@ void TFolder::Encrypt() {
     const auto lock = LockFolder(true);
     if (!lock)
         return;
+    SettleRestores();
     ReadBack();
     if (State == fsUnknown)
         return;

@@ -18,6 +18,7 @@
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/RestoreJournal.h"
 #include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
@@ -300,6 +301,14 @@ WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdenti
     if (sync)
         file->Sync();
     return WipeStep::Overwritten;
+}
+
+void TFolder::SettleRestores() {
+    if (FileId.empty())
+        return;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFixedDrive(context_, letter))
+            SettleRestore(context_, letter, FileId);
 }
 
 bool TFolder::WipeFile(const std::string& path) {

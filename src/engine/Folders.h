@@ -109,6 +109,9 @@ public:
     // (with makeDirectories, the folder directories of the drives with directories are made
     // first); nullptr after the folder-busy message when another run holds it.
     std::unique_ptr<FolderLock> LockFolder(bool makeDirectories);
+    // Finishes or undoes a decryption of this folder that was cut short (the caller holds the
+    // lock): before a command looks at the folder, nothing of such a run is left half done.
+    void SettleRestores();
     // Takes the folder's name, directories, state, format, a strong folder's keys (and, while
     // decrypted, a given folder's stored password) from its definition files as they are now;
     // false, changing nothing, when there is none.

@@ -11,6 +11,7 @@
 #include "engine/Commit.h"
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
+#include "engine/RestoreJournal.h"
 #include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
@@ -20,6 +21,7 @@ std::unique_ptr<TFolderSet> TFolderSet::Create(const EngineContext& context) {
     auto set = CreateEmpty(context);
     // A run that was cut short (a crash, a kill) is finished or undone before anything is read.
     RecoverInterruptedCommits(context);
+    RecoverInterruptedRestores(context);
     set->Load();
     return set;
 }

@@ -100,6 +100,8 @@ struct GlobalTexts {
     T255 Msg_AlreadyStrong;         // the folder is strong already (+ name); Title_Warning
     T100 Text_FormatGiven;          // the format in folder lists
     T100 Text_FormatStrong;
+    T255 Msg_TargetDirUnsafe; // decryption refused: a directory it would write into is not the
+                              // user's own (+ its path); title Title_FolderDirUnsafe
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -179,6 +181,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_AlreadyStrong", t.Msg_AlreadyStrong);
     visit("Text_FormatGiven", t.Text_FormatGiven);
     visit("Text_FormatStrong", t.Text_FormatStrong);
+    visit("Msg_TargetDirUnsafe", t.Msg_TargetDirUnsafe);
 }
 
 // The program's one set of global slots (one language per process).

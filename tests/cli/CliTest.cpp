@@ -458,7 +458,15 @@ TEST_F(Cli, AnInterruptCancelsTheRunAndRollsBack) {
         ASSERT_GT(n, 0) << seen;
         seen.append(buffer, static_cast<std::size_t>(n));
     }
-    ASSERT_TRUE(fs::exists(drives.HostPath("C:\\docs\\a.txt"))); // restored before the prompt
+    // a.txt was restored before the prompt, under the run's private name until the commit.
+    auto privateFiles = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(drives.HostPath("C:\\docs")))
+            n += entry.path().filename().string().rfind(".~bs", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(privateFiles(), 1);
+    ASSERT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
     kill(pid, SIGINT);
     kill(pid, SIGINT); // a second one changes nothing
     ASSERT_EQ(write(in[1], "y\n", 2), 2);
@@ -473,8 +481,10 @@ TEST_F(Cli, AnInterruptCancelsTheRunAndRollsBack) {
         << seen;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
+    // Nothing restored stays, and the file the answer would have replaced is kept.
     EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
-    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\b.txt")));
+    EXPECT_EQ(privateFiles(), 0);
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\b.txt"), "newer beta");
     const ProcessResult list = Run({"list"});
     EXPECT_NE(list.out.find("\tencrypted\t"), std::string::npos);
     const ProcessResult again = Run({"--replace", "all", "decrypt", "Docs"}, "secret123\n");

@@ -403,7 +403,8 @@ TEST_F(Decrypting, ReplacePromptAnswers) {
     const Case cases[] = {
         {{rrNo, rrYes}, {"a.txt", "b.txt"}, "old a", "new b", true},
         {{rrYesToAll}, {"a.txt"}, "new a", "new b", true},
-        {{rrYes, rrCancel}, {"a.txt", "b.txt"}, nullptr, "old b", false},
+        // A file is replaced only when the run commits: Cancel keeps both as they were.
+        {{rrYes, rrCancel}, {"a.txt", "b.txt"}, "old a", "old b", false},
     };
     for (const Case& c : cases) {
         ui.messages.clear();
@@ -418,10 +419,7 @@ TEST_F(Decrypting, ReplacePromptAnswers) {
 
         EXPECT_TRUE(folder->Decrypt("secret123"));
         EXPECT_EQ(ui.replace.prompted, c.prompted);
-        if (c.a)
-            EXPECT_BYTES_EQ(drives.ReadFile("D:\\docs\\a.txt"), c.a);
-        else // replaced, then wiped by the cancellation
-            EXPECT_FALSE(drives.Platform().Exists("D:\\docs\\a.txt"));
+        EXPECT_BYTES_EQ(drives.ReadFile("D:\\docs\\a.txt"), c.a);
         EXPECT_BYTES_EQ(drives.ReadFile("D:\\docs\\b.txt"), c.b);
         EXPECT_EQ(folder->State == fsDecrypted, c.decrypted);
         if (c.decrypted) {

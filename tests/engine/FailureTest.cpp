@@ -191,7 +191,8 @@ TEST_F(Failures, AFileCutShortByAFailedWriteIsRemoved) {
     SetUpFolder();
     folder->Encrypt();
     ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
-    faulty.FailOnlyPaths([](const std::string& p) { return p == "C:\\docs\\a.txt"; });
+    // It is written under the run's private name in its directory.
+    faulty.FailOnlyPaths([](const std::string& p) { return p.rfind("C:\\docs\\.~bs", 0) == 0; });
     faulty.FailAt(FaultKind::Write, 1); // the file goes out in one write: half of it arrives
     ui.messages.clear();
     run->State = fsUnknown;
@@ -332,6 +333,7 @@ TEST_F(Failures, DecryptFailureRows) {
     folder->Encrypt();
     ASSERT_EQ(folder->State, fsEncrypted);
     const std::string archiveC = DefinitionBytes(*folder, 'C');
+    const Tree encrypted = Snapshot(dirs);
     struct Case {
         FaultKind kind;
         int n;
@@ -340,7 +342,8 @@ TEST_F(Failures, DecryptFailureRows) {
         std::string caption;
     };
     auto onArchive = [](const std::string& p) { return p.find(".FLD") != std::string::npos; };
-    auto onFile = [](const std::string& p) { return p == "C:\\docs\\a.txt"; };
+    // a.txt is restored first, under the run's private name in its directory.
+    auto onFile = [](const std::string& p) { return p.rfind("C:\\docs\\.~bs", 0) == 0; };
     auto onSub = [](const std::string& p) { return p == "C:\\docs\\sub"; };
     const Case cases[] = {
         // The run reads the folder back from both files first (one open and two reads each),
@@ -375,14 +378,10 @@ TEST_F(Failures, DecryptFailureRows) {
         EXPECT_EQ(ui.messages[0].text, c.text);
         EXPECT_EQ(ui.messages[0].caption, c.caption);
         EXPECT_NE(again.State, fsDecrypted);
-        // The archives are kept whatever was restored.
+        // The archives are kept, and nothing the run restored stays plain: the directories
+        // hold their marker files alone, as the encryption left them.
         EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), archiveC);
-        // Clean the restored files up for the next case.
-        for (const auto& [path, state] : before)
-            if (drives.Platform().Exists(path)) {
-                drives.Platform().SetAttributes(path, faArchive);
-                drives.Platform().DeleteFile(path);
-            }
+        EXPECT_TRUE(Snapshot(dirs) == encrypted) << "files left behind";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
+#include "engine/RestoreJournal.h"
 
 namespace bs::test {
 namespace {
@@ -48,20 +49,29 @@ TEST_F(RestoredModes, AFileIsPrivateUntilItIsComplete) {
     SetTrashFiles(false);
     folder->Encrypt();
     ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
-    // One of them is replaced: an existing file is made private before its data is written.
+    // One of them is replaced: the file in the way stays as it is until the run commits.
     ASSERT_TRUE(drives.WriteFile("C:\\F\\open\\a.txt", "old"));
     drives.Platform().SetMode("C:\\F\\open\\a.txt", 0644);
     std::vector<int> seen;
+    bool replacedEarly = false;
     ui.onProcessMessages = [&](int) {
-        const std::string path = ui.progress.directory + "\\" + ui.progress.fileName;
-        if (ui.progress.caption == "Decrypting..." || drives.Platform().Exists(path))
-            seen.push_back(drives.Platform().GetMode(path));
+        if (ui.progress.caption != "Decrypting...")
+            return;
+        // Every file being written is a private file of the run.
+        std::vector<SearchRec> entries;
+        drives.Platform().FindFiles(ui.progress.directory + "\\*.*", faAnyFile & ~faVolumeId,
+                                    entries);
+        for (const SearchRec& rec : entries)
+            if (IsRestoringName(rec.Name, folder->FileId))
+                seen.push_back(drives.Platform().GetMode(ui.progress.directory + "\\" + rec.Name));
+        replacedEarly = replacedEarly || drives.ReadFile("C:\\F\\open\\a.txt") != "old";
     };
     ASSERT_TRUE(folder->Decrypt("secret123"));
     ui.onProcessMessages = nullptr;
     ASSERT_FALSE(seen.empty());
     for (int mode : seen)
         EXPECT_EQ(mode, 0600);
+    EXPECT_FALSE(replacedEarly);
     EXPECT_EQ(drives.Platform().GetMode("C:\\F\\open\\a.txt"), 0644);
 }
 
