@@ -131,5 +131,41 @@ TEST_F(MissingDrive, ADriveGoneWhileTheDefinitionsAreWrittenLeavesTheFolderEncry
     EXPECT_FALSE(Loaded().IsEncrypted());
 }
 
+// Loaded while both drives were there and decrypted, the folder loses D before the encryption:
+// nothing is encrypted (D's files could not be), nothing is written, and the user is told.
+TEST_F(MissingDrive, EncryptingAfterADriveWentAwaySinceLoadingIsRefused) {
+    ui.replace.defaultAnswer = rrYesToAll;
+    ASSERT_TRUE(Loaded().Decrypt("secret123"));
+    TFolder& folder = Loaded();
+    ASSERT_FALSE(folder.IsEncrypted());
+    const std::string definitionC = DefinitionBytes(*folder_, 'C');
+    SetDriveAway(true);
+    ui.messages.clear();
+    folder.Encrypt();
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Folder incomplete");
+    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'C'), definitionC);
+    SetDriveAway(false);
+}
+
+// A folder object made afresh while D is away counts as encrypted (D may hold its files), and
+// writing its definition changes nothing on the disk.
+TEST_F(MissingDrive, AFreshObjectOfAnIncompleteFolderCountsAsEncryptedAndWritesNothing) {
+    ui.replace.defaultAnswer = rrYesToAll;
+    ASSERT_TRUE(Loaded().Decrypt("secret123"));
+    SetDriveAway(true);
+    const std::string definitionC = DefinitionBytes(*folder_, 'C');
+    TFolder fresh(context, "Fold", fileId_);
+    fresh.SetDirectories({"C:\\F", "D:\\G"});
+    EXPECT_TRUE(fresh.IsEncrypted());
+    EXPECT_EQ(fresh.MissingDrives, "D");
+    fresh.SetName("Renamed");
+    fresh.SetDirectories({"C:\\F"});
+    EXPECT_TRUE(fresh.WriteDefinition());
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'C'), definitionC);
+    SetDriveAway(false);
+}
+
 } // namespace
 } // namespace bs::test
