@@ -96,6 +96,11 @@ private:
     void GiveDirectoriesTheirModes();
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     void AddRunBytes(std::int64_t bytes);
+    // Set-user-ID and set-group-ID are never taken from an archive: anyone can write one (a
+    // strong archive is sealed to a public key), and a program restored with them would run
+    // with its owner's rights. The paths that lose them are named at the end.
+    int WithoutSpecialBits(const std::string& path, int mode);
+    void ReportSpecialBits();
 
     TFolder& folder_;
     const EngineContext& context_;
@@ -124,6 +129,7 @@ private:
     std::vector<char> journaled_;       // drives whose restore journal was begun
     std::set<std::string> trusted_;     // directories found safe to write into
     std::string unsafeDirectory_;
+    std::set<std::string> specialBits_;           // paths restored without their set-ID bits
     std::vector<std::string> createdDirectories_; // by this run, parents first
     std::map<std::string, int> directoryModes_;   // as the archive records them
     std::vector<char> restoredDrives_;
@@ -270,6 +276,8 @@ bool DecryptRun::Run() {
     dialog_.Close();
     if (committed && disk.Incomplete())
         ReportStillEncrypted();
+    if (committed)
+        ReportSpecialBits();
     return result_;
 }
 
@@ -450,7 +458,7 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
         if (!EntryInsideFolder(letter, entry))
             return Step::ReadFailure;
         if (entry.directory) {
-            directoryModes_[entry.path] = entry.mode & 07777;
+            directoryModes_[entry.path] = WithoutSpecialBits(entry.path, entry.mode & 07777);
             if (!platform_.ChangeDirectory(entry.path) &&
                 !CreateDirectoryChain(entry.path + "\\")) {
                 WriteFailure(entry.path);
@@ -636,7 +644,8 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
 
     const std::string directory = path.substr(0, slash + 1);
     if (entry.directoryMode & kDirModeRecorded)
-        directoryModes_[path.substr(0, slash)] = entry.directoryMode & 07777;
+        directoryModes_[path.substr(0, slash)] =
+            WithoutSpecialBits(path.substr(0, slash), entry.directoryMode & 07777);
     // Entries of one directory follow each other: it is looked up once for all of them.
     if (directory != lastDirectory_) {
         if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
@@ -726,7 +735,8 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         // Time, mode and attributes through the open file, the attributes last: read-only
         // takes the owner's write permission away.
         out->SetDosTime(entry.time);
-        out->SetMode(entry.mode >= 0 ? entry.mode : platform_.NewEntryMode(false));
+        out->SetMode(entry.mode >= 0 ? WithoutSpecialBits(path, entry.mode)
+                                     : platform_.NewEntryMode(false));
         out->SetAttributes(entry.attributes);
         if (!out->Close()) {
             abandon();
@@ -793,6 +803,23 @@ void DecryptRun::WipeRestored() {
     }
     restored_.clear();
     moves_.clear();
+}
+
+int DecryptRun::WithoutSpecialBits(const std::string& path, int mode) {
+    constexpr int kSetIdBits = 06000;
+    if (mode & kSetIdBits)
+        specialBits_.insert(path);
+    return mode & ~kSetIdBits;
+}
+
+void DecryptRun::ReportSpecialBits() {
+    if (specialBits_.empty())
+        return;
+    std::string list;
+    for (const std::string& path : specialBits_)
+        list += (list.empty() ? "" : "\r") + path;
+    ShowWarning(context_, WithSubject(texts_.Msg_SetIdBitsDropped.Text(), list),
+                texts_.Title_Warning.Text());
 }
 
 bool DecryptRun::BeginJournal(char letter) {

@@ -100,8 +100,10 @@ struct GlobalTexts {
     T255 Msg_AlreadyStrong;         // the folder is strong already (+ name); Title_Warning
     T100 Text_FormatGiven;          // the format in folder lists
     T100 Text_FormatStrong;
-    T255 Msg_TargetDirUnsafe; // decryption refused: a directory it would write into is not the
-                              // user's own (+ its path); title Title_FolderDirUnsafe
+    T255 Msg_TargetDirUnsafe;  // decryption refused: a directory it would write into is not the
+                               // user's own (+ its path); title Title_FolderDirUnsafe
+    T255 Msg_SetIdBitsDropped; // restored without set-user-ID/set-group-ID (+ paths);
+                               // title Title_Warning
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -182,6 +184,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_FormatGiven", t.Text_FormatGiven);
     visit("Text_FormatStrong", t.Text_FormatStrong);
     visit("Msg_TargetDirUnsafe", t.Msg_TargetDirUnsafe);
+    visit("Msg_SetIdBitsDropped", t.Msg_SetIdBitsDropped);
 }
 
 // The program's one set of global slots (one language per process).

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
 #include "engine/RestoreJournal.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::test {
 namespace {
@@ -88,6 +90,25 @@ TEST_F(RestoredModes, AnUnrecordedDirectoryIsNoMoreOpenThanItsParent) {
     ASSERT_TRUE(set->Folders[0].Folder->Decrypt("secret123"));
     EXPECT_EQ(drives.ReadFile("C:\\G\\sub\\x.txt"), "x");
     EXPECT_EQ(drives.Platform().GetMode("C:\\G\\sub") & ~0700, 0);
+}
+
+// Anyone can write an archive (a strong one is sealed to a public key): set-user-ID and
+// set-group-ID bits are never restored from one, and the user learns which paths lost them.
+TEST_F(RestoredModes, SetIdBitsAreNeverRestored) {
+    Platform& platform = drives.Platform();
+    ASSERT_TRUE(platform.SetMode("C:\\F\\open\\a.txt", 04755));
+    ASSERT_TRUE(platform.SetMode("C:\\F\\group", 02750));
+    ASSERT_EQ(platform.GetMode("C:\\F\\open\\a.txt"), 04755);
+    auto folder = MakeFolder("Fold", "secret123", {"C:\\F"});
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    ASSERT_TRUE(folder->Decrypt("secret123"));
+    EXPECT_EQ(platform.GetMode("C:\\F\\open\\a.txt"), 0755);
+    EXPECT_EQ(platform.GetMode("C:\\F\\group"), 0750);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text,
+              WithSubject(Texts().Msg_SetIdBitsDropped.Text(), "C:\\F\\group\rC:\\F\\open\\a.txt"));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
 }
 
 } // namespace
