@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "common/LittleEndian.h"
-#include "engine/ArchiveFormat.h"
 #include "engine/EngineSupport.h"
 #include "engine/Folders.h"
-#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 #include "platform/Platform.h"
 
@@ -22,29 +19,29 @@ bool Contains(const std::string& letters, char letter) {
 
 } // namespace
 
-DefinitionKind ReadDefinitionKind(Platform& platform, const std::string& path) {
-    if (!platform.Exists(path))
+DefinitionKind KindOf(const DriveDefinition& definition) {
+    switch (definition.status) {
+    case DefinitionStatus::Absent:
         return DefinitionKind::Absent;
-    auto file = platform.OpenRead(path);
-    if (!file)
+    case DefinitionStatus::Foreign: // not ours to open
+    case DefinitionStatus::Unopenable:
         return DefinitionKind::Unopenable;
-    const std::int64_t size = file->Size();
-    std::uint8_t head[kBlockSize + 4];
-    const std::int64_t got = size < 0 ? -1 : file->Read(head, sizeof head);
-    if (got >= std::int64_t(strong::kMagic.size()) && LooksStrong(head)) {
-        StrongDefinition definition;
-        if (!file->Seek(0) || ReadStrongDefinition(*file, definition) != strong::Status::Ok)
-            return DefinitionKind::Damaged;
-        return file->Position() == size ? DefinitionKind::Plain : DefinitionKind::Archive;
+    case DefinitionStatus::Sound:
+        return definition.archive ? DefinitionKind::Archive : DefinitionKind::Plain;
+    default:
+        return DefinitionKind::Damaged;
     }
-    if (got != std::int64_t(sizeof head))
-        return DefinitionKind::Damaged;
-    const std::int64_t n = GetInt32LE(head + kBlockSize);
-    const std::int64_t sectionEnd =
-        std::int64_t(kBlockSize + 4 + kPasswordBlock) + n * std::int64_t(kBlockSize);
-    if (n < 0 || sectionEnd > size)
-        return DefinitionKind::Damaged;
-    return sectionEnd == size ? DefinitionKind::Plain : DefinitionKind::Archive;
+}
+
+DefinitionKind ReadDefinitionKind(Platform& platform, const std::string& path) {
+    return KindOf(ReadDriveDefinition(platform, path.empty() ? 0 : path[0], path));
+}
+
+const DriveDefinition* FolderDiskState::DefinitionOn(char letter) const {
+    for (const DriveDefinition& definition : definitions)
+        if (definition.drive == letter)
+            return &definition;
+    return nullptr;
 }
 
 FolderDiskState ReadFolderDiskState(const EngineContext& context, const std::string& fileId,
@@ -55,30 +52,39 @@ FolderDiskState ReadFolderDiskState(const EngineContext& context, const std::str
         if (!dir.empty() && dir[0] >= 'A' && dir[0] <= 'Z')
             drives = UniteDrives(drives, std::string(1, dir[0]));
     FolderDiskState state;
-    for (char letter : drives) {
-        const std::string path = FolderDirectory(letter) + "\\" + fileId + ".FLD";
-        DefinitionKind kind = DefinitionKind::Absent;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        DriveDefinition definition;
+        definition.drive = letter;
         if (IsFixedDrive(context, letter))
-            kind = ReadDefinitionKind(*context.platform, path);
-        switch (kind) {
-        case DefinitionKind::Absent:
-            // A drive of a directory not written yet is no loss; a remembered one is.
-            if (Contains(remembered, letter))
-                state.missingDrives.push_back(letter);
-            break;
-        case DefinitionKind::Plain:
-            state.plainDrives.push_back(letter);
-            break;
-        case DefinitionKind::Archive:
-            state.archiveDrives.push_back(letter);
-            break;
-        case DefinitionKind::Unopenable:
-            state.unopenableDrives.push_back(letter);
-            break;
-        case DefinitionKind::Damaged:
-            state.damagedDrives.push_back(letter);
-            break;
+            definition = ReadDriveDefinition(*context.platform, letter,
+                                             FolderDirectory(letter) + "\\" + fileId + ".FLD");
+        definition.remembered = Contains(remembered, letter);
+        const bool counted = Contains(drives, letter);
+        if (counted) {
+            // A file on a drive the folder neither spans nor was written to is read (a
+            // folder read again takes it) but does not make up the state.
+            switch (KindOf(definition)) {
+            case DefinitionKind::Absent:
+                // A drive of a directory not written yet is no loss; a remembered one is.
+                if (definition.remembered)
+                    state.missingDrives.push_back(letter);
+                break;
+            case DefinitionKind::Plain:
+                state.plainDrives.push_back(letter);
+                break;
+            case DefinitionKind::Archive:
+                state.archiveDrives.push_back(letter);
+                break;
+            case DefinitionKind::Unopenable:
+                state.unopenableDrives.push_back(letter);
+                break;
+            case DefinitionKind::Damaged:
+                state.damagedDrives.push_back(letter);
+                break;
+            }
         }
+        if (counted || definition.Present())
+            state.definitions.push_back(std::move(definition));
     }
     return state;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Context.h"
+#include "engine/DefinitionReader.h"
 
 namespace bs {
 
@@ -20,7 +21,8 @@ enum class DefinitionKind {
     Damaged,    // its definition section cannot be read or does not fit the file
 };
 
-// Classifies one definition file from its definition section and its size.
+// Classifies one definition file by what the reader found in it.
+DefinitionKind KindOf(const DriveDefinition& definition);
 DefinitionKind ReadDefinitionKind(Platform& platform, const std::string& path);
 
 struct FolderDiskState {
@@ -29,12 +31,20 @@ struct FolderDiskState {
     std::string missingDrives;    // remembered drives without their definition file
     std::string unopenableDrives; // definition files that exist but cannot be opened
     std::string damagedDrives;    // or whose definition section cannot be read
+    // Every drive looked at, A to Z: each fixed drive that holds a definition file of the
+    // folder, and each drive of its directories or remembered for it (absent or not). Two
+    // states with equal records describe the same folder on the disk.
+    std::vector<DriveDefinition> definitions;
 
     bool Encrypted() const { return !archiveDrives.empty(); }
     bool Incomplete() const { return !missingDrives.empty(); }
     // Decrypted on some drives while still encrypted (or missing) on others: the plain files
     // there are not protected although the folder counts as encrypted.
     bool PartlyDecrypted() const { return !plainDrives.empty() && (Encrypted() || Incomplete()); }
+    // The record of a drive looked at; nullptr for one that was not.
+    const DriveDefinition* DefinitionOn(char letter) const;
+
+    bool operator==(const FolderDiskState& other) const = default;
 };
 
 // When a definition file could not be opened or read (or none was found), says so as a
@@ -42,8 +52,9 @@ struct FolderDiskState {
 bool ReportUnreadable(const EngineContext& context, const FolderDiskState& state,
                       const std::string& folderName);
 
-// Reads the state of the folder with this FileId whose directories are given: the drives of
-// the directories and the drives remembered for it are looked at.
+// Reads the state of the folder with this FileId whose directories are given: every fixed
+// drive's definition file of it is read, and the drives of the directories and the drives
+// remembered for it make up the state.
 FolderDiskState ReadFolderDiskState(const EngineContext& context, const std::string& fileId,
                                     const std::vector<std::string>& directories);
 

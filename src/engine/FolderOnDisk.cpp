@@ -4,17 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/Blowfish.h"
-#include "common/LittleEndian.h"
 #include "common/SecureZero.h"
-#include "common/ShortString.h"
-#include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
-#include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
+#include "engine/FolderDiskState.h"
+#include "engine/FolderTrust.h"
 #include "engine/Folders.h"
-#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -23,93 +19,41 @@ DiskFolder::~DiskFolder() {
     SecureClear(password);
 }
 
-namespace {
-
-// A strong definition file: its plain part, checked as loading checks it.
-bool ReadStrongDefinitionFile(File& file, const std::string& path, DiskFolder& out) {
-    StrongDefinition definition;
-    if (ReadStrongDefinition(file, definition) != strong::Status::Ok)
-        return false;
-    for (const std::string& dir : definition.directories)
-        if (!IsValidDirectoryBlock(path[0], dir))
-            return false;
-    if (out.name.empty())
-        out.name = definition.name;
-    out.directories.insert(out.directories.end(), definition.directories.begin(),
-                           definition.directories.end());
-    out.format = FolderFormat::Strong;
-    out.strongKeys = definition.part;
-    out.strongKeys.name.clear();
-    out.strongKeys.directories.clear();
-    if (file.Position() != file.Size())
-        out.state = fsEncrypted;
-    return true;
-}
-
-// One definition file: its section in two reads; false when it cannot be read whole.
-bool ReadDefinitionFile(Platform& platform, const std::string& path, DiskFolder& out) {
-    auto file = platform.OpenRead(path);
-    if (!file)
-        return false;
-    const std::int64_t size = file->Size();
-    std::vector<std::uint8_t> bytes(kBlockSize + 4);
-    const std::int64_t got = file->Read(bytes.data(), bytes.size());
-    if (got >= std::int64_t(strong::kMagic.size()) && LooksStrong(bytes.data()))
-        return file->Seek(0) && ReadStrongDefinitionFile(*file, path, out);
-    if (got != std::int64_t(bytes.size()))
-        return false;
-    const std::int64_t count = GetInt32LE(bytes.data() + kBlockSize);
-    if (count < 0 ||
-        count > (size - std::int64_t(kBlockSize + 4 + kPasswordBlock)) / std::int64_t(kBlockSize))
-        return false;
-    const std::string name = GetShortString(bytes.data(), kBlockSize);
-    bytes.assign(static_cast<std::size_t>(count) * kBlockSize + kPasswordBlock, 0);
-    if (!ReadExact(*file, bytes.data(), bytes.size()))
-        return false;
-    if (out.name.empty())
-        out.name = name;
-    for (std::int64_t i = 0; i < count; ++i) {
-        std::string dir = GetShortString(bytes.data() + i * kBlockSize, kBlockSize);
-        // Read again, a definition file is the same input as at loading: one directory no
-        // folder could hold makes it damaged, and none of it is taken.
-        if (!IsValidDirectoryBlock(path[0], dir)) {
-            SecureZero(bytes.data(), bytes.size());
-            return false;
-        }
-        out.directories.push_back(std::move(dir));
-    }
-    if (file->Position() != size) {
-        out.state = fsEncrypted;
-    } else if (out.password.empty()) {
-        std::uint8_t* block = bytes.data() + count * kBlockSize;
-        const TBlowfish cipher(kFixedKey);
-        cipher.DecryptBuffer(block, HighIndexFor(kPasswordBlock));
-        out.password = GetShortString(block, kPasswordBlock);
-    }
-    SecureZero(bytes.data(), bytes.size());
-    return true;
-}
-
-} // namespace
-
 void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId, DiskFolder& out) {
     if (fileId.empty())
         return;
-    Platform& platform = *context.platform;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!IsFixedDrive(context, letter))
-            continue;
-        const std::string path = FolderDirectory(letter) + "\\" + fileId + ".FLD";
-        if (!platform.Exists(path))
+    const FolderDiskState disk = ReadFolderDiskState(context, fileId, {});
+    for (const DriveDefinition& definition : disk.definitions) {
+        if (!definition.Present())
             continue;
         out.found = true;
-        if (!ReadDefinitionFile(platform, path, out)) {
+        // Read again, a definition file is the same input as at loading: one that loading
+        // would not take (damaged, cut short, not the user's own) is not taken now either.
+        if (!definition.Sound()) {
             out.readable = false;
+            if (definition.status == DefinitionStatus::Foreign) {
+                ReportForeign(context, FolderDirectory(definition.drive) + "\\" + fileId + ".FLD");
+                return;
+            }
+            if (out.name.empty())
+                out.name = definition.name; // as far as it could be read
             const GlobalTexts& texts = Texts();
             ShowError(context, WithSubject(texts.Msg_ReadFolderError.Text(), out.name),
                       texts.Title_ReadError.Text());
             return;
         }
+        if (out.name.empty())
+            out.name = definition.name;
+        out.directories.insert(out.directories.end(), definition.directories.begin(),
+                               definition.directories.end());
+        if (definition.format == FolderFormat::Strong) {
+            out.format = FolderFormat::Strong;
+            out.strongKeys = definition.strongKeys;
+        }
+        if (definition.archive)
+            out.state = fsEncrypted;
+        else if (out.password.empty())
+            out.password = definition.StoredPassword();
     }
     if (out.found && out.state != fsEncrypted)
         out.state = fsDecrypted;

@@ -20,14 +20,18 @@ bool RefuseForeignFolderDirectory(const EngineContext& context, const TFolder& f
             foreign = folder.DefinitionFile(letter);
         if (foreign.empty())
             continue;
-        const GlobalTexts& texts = Texts();
-        ShowError(context,
-                  WithSubject(texts.Msg_FolderDirUnsafe.Text(),
-                              Utf8ToCp1252Visible(platform.HostPath(foreign))),
-                  texts.Title_FolderDirUnsafe.Text());
+        ReportForeign(context, foreign);
         return true;
     }
     return false;
+}
+
+void ReportForeign(const EngineContext& context, const std::string& path) {
+    const GlobalTexts& texts = Texts();
+    ShowError(context,
+              WithSubject(texts.Msg_FolderDirUnsafe.Text(),
+                          Utf8ToCp1252Visible(context.platform->HostPath(path))),
+              texts.Title_FolderDirUnsafe.Text());
 }
 
 } // namespace bs

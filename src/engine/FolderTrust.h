@@ -2,6 +2,8 @@
 // A drive's folder directory and the definition files in it are trusted only when they are
 // the user's own: a directory that someone else can write to lets them delete or replace an
 // archive, and a file of someone else's is not ours to read or write.
+#include <string>
+
 #include "engine/Context.h"
 
 namespace bs {
@@ -11,5 +13,7 @@ class TFolder;
 // Shows the refusal (naming the host path) for the first drive of the folder whose folder
 // directory or definition file exists and is not the user's own; true when there is one.
 bool RefuseForeignFolderDirectory(const EngineContext& context, const TFolder& folder);
+// The refusal for one folder directory or definition file (a DOS path) that is not ours.
+void ReportForeign(const EngineContext& context, const std::string& path);
 
 } // namespace bs

@@ -1,18 +1,10 @@
 #include "engine/Foldset.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "cipher/Blowfish.h"
-#include "common/LittleEndian.h"
 #include "common/SecureZero.h"
-#include "common/ShortString.h"
-#include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
-#include "engine/DirectoryBlocks.h"
+#include "engine/DefinitionReader.h"
 #include "engine/EngineSupport.h"
 #include "engine/RestoreJournal.h"
-#include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -45,58 +37,84 @@ void TFolderSet::Load() {
             if (rec.Attr & faDirectory)
                 continue;
             const std::string path = dir + "\\" + rec.Name;
-            if (platform.GetOwnership(path) != Ownership::Own)
-                continue; // another user's file is not ours to load
-            if (IsStrongDefinitionFile(platform, path)) {
-                LoadStrong(path, rec.Name.substr(0, rec.Name.find('.')));
-                continue;
-            }
-            const std::string name = ReadFolderName(path);
-            if (name.empty())
-                continue;
-            const std::vector<std::string> dirs = ReadDirectoryList(path);
-            if (dirs.empty())
-                continue;
-            const std::string id = rec.Name.substr(0, rec.Name.find('.'));
-            TFolder* folder = FindByFileId(id);
-            if (folder == nullptr) {
-                auto created = std::make_unique<TFolder>(context_, name, id);
-                std::string password = ReadStoredPassword(path);
-                created->SetPassword(password);
-                SecureClear(password);
-                created->State = fsUnknown;
-                folder = created.get();
-                Folders.push_back(Item{name, std::move(created)});
-            }
-            for (const std::string& d : dirs)
-                folder->AddDirectory(d);
+            const DriveDefinition definition = ReadDriveDefinition(platform, letter, path);
+            LoadDefinition(definition, path, rec.Name.substr(0, rec.Name.find('.')));
         }
     }
 }
 
-void TFolderSet::LoadStrong(const std::string& path, const std::string& id) {
-    StrongDefinition definition;
-    auto file = context_.platform->OpenRead(path);
-    // The directories are input like the given format's directory blocks.
-    const auto invalid = [&](const std::string& dir) {
-        return !IsValidDirectoryBlock(path[0], dir);
-    };
-    if (!file || ReadStrongDefinition(*file, definition) != strong::Status::Ok ||
-        std::any_of(definition.directories.begin(), definition.directories.end(), invalid)) {
-        const GlobalTexts& texts = Texts();
-        ShowError(context_, WithSubject(texts.Msg_CannotReadFolder.Text(), path),
-                  texts.Title_FolderReadError.Text());
+namespace {
+
+// How loading tells of a file it cannot take whole, as reading it name block, directories and
+// password block each on its own would: a file cut short in its directories is told of twice
+// when its folder is new (once for the directories, once for the password behind them).
+class LoadReport {
+public:
+    explicit LoadReport(const EngineContext& context) : context_(context), texts_(Texts()) {}
+
+    void CannotOpen() { Show(texts_.Msg_CannotOpenFolder.Text()); }
+    void CannotReadName() { Show(texts_.Msg_CannotReadFolderName.Text()); }
+    void CannotRead(const std::string& subject) {
+        Show(WithSubject(texts_.Msg_CannotReadFolder.Text(), subject));
+    }
+
+private:
+    void Show(const std::string& text) {
+        ShowError(context_, text, texts_.Title_FolderReadError.Text());
+    }
+
+    const EngineContext& context_;
+    const GlobalTexts& texts_;
+};
+
+} // namespace
+
+void TFolderSet::LoadDefinition(const DriveDefinition& definition, const std::string& path,
+                                const std::string& id) {
+    LoadReport report(context_);
+    switch (definition.status) {
+    case DefinitionStatus::Absent:
+    case DefinitionStatus::Foreign: // another user's file is not ours to load
         return;
+    case DefinitionStatus::Unopenable:
+        report.CannotOpen();
+        return;
+    case DefinitionStatus::NameShort:
+        report.CannotReadName();
+        return;
+    default:
+        break;
+    }
+    if (definition.format == FolderFormat::Strong) {
+        if (!definition.Sound()) {
+            report.CannotRead(path);
+            return;
+        }
+    } else {
+        // A file without a name is nobody's folder.
+        if (definition.name.empty())
+            return;
+        if (definition.status == DefinitionStatus::CountShort ||
+            definition.status == DefinitionStatus::BadDirectory ||
+            definition.status == DefinitionStatus::DirectoriesShort)
+            report.CannotRead(definition.name); // the directories read so far are kept
     }
     if (definition.name.empty() || definition.directories.empty())
         return;
     TFolder* folder = FindByFileId(id);
     if (folder == nullptr) {
         auto created = std::make_unique<TFolder>(context_, definition.name, id);
-        created->Format = FolderFormat::Strong;
-        created->StrongKeys = definition.part;
-        created->StrongKeys.name.clear();
-        created->StrongKeys.directories.clear();
+        if (definition.format == FolderFormat::Strong) {
+            created->Format = FolderFormat::Strong;
+            created->StrongKeys = definition.strongKeys;
+        } else if (definition.Sound()) {
+            std::string password = definition.StoredPassword();
+            created->SetPassword(password);
+            SecureClear(password);
+        } else {
+            report.CannotRead(definition.name); // the password block is not there: none is known
+        }
+        created->State = fsUnknown;
         folder = created.get();
         Folders.push_back(Item{definition.name, std::move(created)});
     }
@@ -109,124 +127,6 @@ TFolder* TFolderSet::FindByFileId(const std::string& id) const {
         if (item.Folder->FileId == id)
             return item.Folder.get();
     return nullptr;
-}
-
-namespace {
-
-// Reads the definition section of one file, reporting as the folder set does.
-class DefinitionReader {
-public:
-    DefinitionReader(const EngineContext& context, const std::string& path)
-        : context_(context), texts_(Texts()), file_(context.platform->OpenRead(path)) {
-        if (!file_)
-            Report(texts_.Msg_CannotOpenFolder.Text());
-    }
-
-    bool Open() const { return file_ != nullptr; }
-
-    bool ReadName() {
-        std::uint8_t block[kBlockSize];
-        if (!ReadExact(*file_, block, kBlockSize)) {
-            Report(texts_.Msg_CannotReadFolderName.Text());
-            return false;
-        }
-        name_ = GetShortString(block, kBlockSize);
-        return true;
-    }
-
-    // The directory count; a negative one reads as none.
-    bool ReadCount(std::int64_t& count) {
-        std::uint8_t bytes[4];
-        if (!ReadExact(*file_, bytes, 4)) {
-            ReportWithName();
-            return false;
-        }
-        count = std::max<std::int32_t>(0, GetInt32LE(bytes));
-        return true;
-    }
-
-    bool ReadDirectory(std::string& dir) {
-        std::uint8_t block[kBlockSize];
-        if (!ReadExact(*file_, block, kBlockSize)) {
-            ReportWithName();
-            return false;
-        }
-        dir = GetShortString(block, kBlockSize);
-        return true;
-    }
-
-    File& file() { return *file_; }
-    const std::string& name() const { return name_; }
-
-    void ReportWithName() { Report(WithSubject(texts_.Msg_CannotReadFolder.Text(), name_)); }
-
-private:
-    void Report(const std::string& text) {
-        ShowError(context_, text, texts_.Title_FolderReadError.Text());
-    }
-
-    const EngineContext& context_;
-    const GlobalTexts& texts_;
-    std::unique_ptr<File> file_;
-    std::string name_;
-};
-
-} // namespace
-
-std::string TFolderSet::ReadFolderName(const std::string& path) {
-    DefinitionReader reader(context_, path);
-    if (!reader.Open() || !reader.ReadName())
-        return {};
-    return reader.name();
-}
-
-std::vector<std::string> TFolderSet::ReadDirectoryList(const std::string& path) {
-    std::vector<std::string> list;
-    DefinitionReader reader(context_, path);
-    if (!reader.Open() || !reader.ReadName())
-        return list;
-    std::int64_t count = 0;
-    if (!reader.ReadCount(count))
-        return list;
-    for (std::int64_t i = 0; i < count; ++i) {
-        std::string dir;
-        if (!reader.ReadDirectory(dir))
-            break; // the directories read so far are kept
-        // A directory no folder could hold: the whole file is damaged, none of it is used.
-        if (!IsValidDirectoryBlock(path[0], dir)) {
-            reader.ReportWithName();
-            return {};
-        }
-        list.push_back(dir);
-    }
-    return list;
-}
-
-std::string TFolderSet::ReadStoredPassword(const std::string& path) {
-    DefinitionReader reader(context_, path);
-    if (!reader.Open() || !reader.ReadName())
-        return {};
-    std::int64_t count = 0;
-    if (!reader.ReadCount(count))
-        return {};
-    for (std::int64_t i = 0; i < count; ++i) {
-        std::string dir;
-        if (!reader.ReadDirectory(dir))
-            return {};
-    }
-    std::uint8_t block[kPasswordBlock] = {};
-    if (!ReadExact(reader.file(), block, kPasswordBlock)) {
-        reader.ReportWithName();
-        return {};
-    }
-    // Only a decrypted folder's block is under the fixed key; after it the file ends.
-    if (reader.file().Position() != reader.file().Size())
-        return {};
-    const TBlowfish cipher(kFixedKey);
-    cipher.DecryptBuffer(block, HighIndexFor(kPasswordBlock));
-    std::string password = GetShortString(block, kPasswordBlock);
-    SecureZero(block, sizeof block);
-    return password;
 }
 
 std::unique_ptr<TFolderSet> TFolderSet::Clone() const {

@@ -8,6 +8,8 @@
 
 namespace bs {
 
+struct DriveDefinition;
+
 class TFolderSet {
 public:
     struct Item {
@@ -20,9 +22,6 @@ public:
 
     void Load();
     TFolder* FindByFileId(const std::string& id) const;
-    std::string ReadFolderName(const std::string& path);
-    std::vector<std::string> ReadDirectoryList(const std::string& path);
-    std::string ReadStoredPassword(const std::string& path);
     std::unique_ptr<TFolderSet> Clone() const;
     void EncryptAll();
 
@@ -32,7 +31,9 @@ public:
 
 private:
     explicit TFolderSet(const EngineContext& context) : context_(context) {}
-    void LoadStrong(const std::string& path, const std::string& id);
+    // Takes one definition file's folder (or more directories of a folder already found).
+    void LoadDefinition(const DriveDefinition& definition, const std::string& path,
+                        const std::string& id);
     EngineContext context_;
 };
 

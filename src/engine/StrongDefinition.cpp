@@ -17,12 +17,6 @@ bool LooksStrong(const std::uint8_t* head) {
     return differing <= 1;
 }
 
-bool IsStrongDefinitionFile(Platform& platform, const std::string& path) {
-    auto file = platform.OpenRead(path);
-    std::uint8_t head[strong::kMagic.size()];
-    return file && ReadExact(*file, head, sizeof head) && LooksStrong(head);
-}
-
 strong::Status ReadStrongDefinition(File& file, StrongDefinition& definition) {
     FileByteSource source(file);
     const strong::Status status = strong::ReadPlainPart(source, definition.part, definition.bytes);

@@ -45,8 +45,6 @@ struct StrongDefinition {
 // True when the first kMagic.size() bytes are the strong format's magic, or all of it but one
 // byte.
 bool LooksStrong(const std::uint8_t* head);
-// True when the file at path starts as a strong definition file (LooksStrong).
-bool IsStrongDefinitionFile(Platform& platform, const std::string& path);
 
 // Reads the plain part from the file's current position (its start). Texts that 1252 cannot
 // hold count as damage: the program never writes them.

@@ -347,15 +347,16 @@ TEST_F(Failures, DecryptFailureRows) {
     auto onSub = [](const std::string& p) { return p == "C:\\docs\\sub"; };
     const Case cases[] = {
         // The run reads the folder back from both files first (one open and two reads each),
-        // then reads 5 and 6 classify both drives' files before anything is restored; read 12
-        // is the first block of C's entries.
+        // then reads 5 to 8 classify both drives' files (the same two reads each) before
+        // anything is restored; read 9 is the name block of C's archive and read 14 the first
+        // block of its entries.
         {FaultKind::Open, 3, onArchive, "Could not open the folder", "Brackenshade - Read error"},
         {FaultKind::Open, 5, onArchive, "Could not open the folder", "Brackenshade - Read error"},
         {FaultKind::Read, 6, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
-        {FaultKind::Read, 7, onArchive, "Could not read the name of the folder.",
+        {FaultKind::Read, 9, onArchive, "Could not read the name of the folder.",
          "Brackenshade - Read error"},
-        {FaultKind::Read, 12, onArchive, "Error when reading from the folder\r\rDocs",
+        {FaultKind::Read, 14, onArchive, "Error when reading from the folder\r\rDocs",
          "Brackenshade - Read error"},
         {FaultKind::Create, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
          "Brackenshade - Write error"},

@@ -1,0 +1,165 @@
+#include "engine/DefinitionReader.h"
+
+#include <algorithm>
+
+#include "cipher/Blowfish.h"
+#include "common/LittleEndian.h"
+#include "common/SecureZero.h"
+#include "common/ShortString.h"
+#include "engine/DirectoryBlocks.h"
+#include "engine/EngineSupport.h"
+#include "engine/StrongDefinition.h"
+#include "platform/Platform.h"
+
+namespace bs {
+
+namespace {
+
+// Directory blocks are read this many at a time: a damaged count in front of a large archive
+// is found out by its first blocks, and never makes the reader hold the archive.
+constexpr std::int64_t kBlocksPerRead = 16;
+
+bool SameKeys(const strong::PlainPart& a, const strong::PlainPart& b) {
+    return a.kdf.opsLimit == b.kdf.opsLimit && a.kdf.memLimit == b.kdf.memLimit &&
+           a.salt == b.salt && a.publicKey == b.publicKey && a.wrapNonce == b.wrapNonce &&
+           a.wrappedKey == b.wrappedKey && a.name == b.name && a.directories == b.directories;
+}
+
+void ReadStrong(File& file, std::int64_t size, DriveDefinition& out) {
+    out.format = FolderFormat::Strong;
+    StrongDefinition definition;
+    if (!file.Seek(0) || ReadStrongDefinition(file, definition) != strong::Status::Ok) {
+        out.status = DefinitionStatus::Damaged;
+        return;
+    }
+    for (const std::string& dir : definition.directories) {
+        if (!IsValidDirectoryBlock(out.drive, dir)) {
+            out.status = DefinitionStatus::BadDirectory;
+            return;
+        }
+    }
+    out.name = definition.name;
+    out.directories = definition.directories;
+    out.strongKeys = definition.part;
+    out.strongKeys.name.clear();
+    out.strongKeys.directories.clear();
+    out.archive = file.Position() != size;
+    out.status = DefinitionStatus::Sound;
+}
+
+// The given format's section after its name block and count: its directory blocks and its
+// password block, in one read while there are few directories.
+void ReadGivenRest(File& file, std::int64_t size, std::int64_t count, DriveDefinition& out) {
+    // Blocks past the end of the file are not asked for: the file is cut short there.
+    const std::int64_t fitting =
+        std::max<std::int64_t>(0, (size - std::int64_t(kBlockSize + 4)) / std::int64_t(kBlockSize));
+    const std::int64_t blocksThere = std::min(count, fitting);
+    std::vector<std::uint8_t> buffer;
+    out.status = DefinitionStatus::DirectoriesShort;
+    for (std::int64_t done = 0;;) {
+        const std::int64_t blocks = std::min(blocksThere - done, kBlocksPerRead);
+        const bool withPassword = done + blocks == count;
+        const std::size_t want =
+            static_cast<std::size_t>(blocks) * kBlockSize + (withPassword ? kPasswordBlock : 0);
+        if (want == 0)
+            break;
+        buffer.assign(want, 0);
+        const std::int64_t got = std::max<std::int64_t>(0, file.Read(buffer.data(), want));
+        const std::int64_t whole = std::min(blocks, got / std::int64_t(kBlockSize));
+        for (std::int64_t i = 0; i < whole; ++i) {
+            std::string dir = GetShortString(buffer.data() + i * kBlockSize, kBlockSize);
+            // One directory no folder could hold makes the whole file damaged, whoever wrote it.
+            if (!IsValidDirectoryBlock(out.drive, dir)) {
+                out.directories.clear();
+                out.status = DefinitionStatus::BadDirectory;
+                break;
+            }
+            out.directories.push_back(std::move(dir));
+        }
+        if (out.status == DefinitionStatus::BadDirectory || whole < blocks)
+            break; // the directories read so far are kept
+        done += whole;
+        if (withPassword) {
+            if (got == std::int64_t(want)) {
+                std::copy_n(buffer.data() + blocks * kBlockSize, kPasswordBlock,
+                            out.passwordCode.begin());
+                // A decrypted folder's file ends right after the password block.
+                out.archive = file.Position() != size;
+                out.status = DefinitionStatus::Sound;
+            } else {
+                out.status = DefinitionStatus::PasswordShort;
+            }
+            break;
+        }
+        if (done == blocksThere)
+            break;
+    }
+    SecureZero(buffer.data(), buffer.size());
+}
+
+} // namespace
+
+DriveDefinition::~DriveDefinition() {
+    SecureZero(passwordCode.data(), passwordCode.size());
+}
+
+std::string DriveDefinition::StoredPassword() const {
+    if (format != FolderFormat::Given || status != DefinitionStatus::Sound || archive)
+        return {};
+    std::uint8_t block[kPasswordBlock];
+    std::copy(passwordCode.begin(), passwordCode.end(), block);
+    const TBlowfish cipher(kFixedKey);
+    cipher.DecryptBuffer(block, HighIndexFor(kPasswordBlock));
+    std::string password = GetShortString(block, kPasswordBlock);
+    SecureZero(block, sizeof block);
+    return password;
+}
+
+bool operator==(const DriveDefinition& a, const DriveDefinition& b) {
+    return a.drive == b.drive && a.status == b.status && a.remembered == b.remembered &&
+           a.format == b.format && a.name == b.name && a.directories == b.directories &&
+           a.passwordCode == b.passwordCode && SameKeys(a.strongKeys, b.strongKeys) &&
+           a.archive == b.archive;
+}
+
+DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::string& path) {
+    DriveDefinition out;
+    out.drive = drive;
+    if (!platform.Exists(path))
+        return out;
+    // A file of someone else's (or a link to one) is not ours to read.
+    if (platform.GetOwnership(path) != Ownership::Own) {
+        out.status = DefinitionStatus::Foreign;
+        return out;
+    }
+    auto file = platform.OpenRead(path);
+    const std::int64_t size = file ? file->Size() : -1;
+    if (size < 0) {
+        out.status = DefinitionStatus::Unopenable;
+        return out;
+    }
+    std::uint8_t head[kBlockSize + 4];
+    const std::int64_t got = file->Read(head, sizeof head);
+    if (got >= std::int64_t(strong::kMagic.size()) && LooksStrong(head)) {
+        ReadStrong(*file, size, out);
+        return out;
+    }
+    if (got < std::int64_t(kBlockSize)) {
+        out.status = DefinitionStatus::NameShort;
+        return out;
+    }
+    out.name = GetShortString(head, kBlockSize);
+    if (got < std::int64_t(sizeof head)) {
+        out.status = DefinitionStatus::CountShort;
+        return out;
+    }
+    const std::int64_t count = GetInt32LE(head + kBlockSize);
+    if (count < 0) {
+        out.status = DefinitionStatus::NegativeCount;
+        return out;
+    }
+    ReadGivenRest(*file, size, count, out);
+    return out;
+}
+
+} // namespace bs
