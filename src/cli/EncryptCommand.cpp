@@ -25,7 +25,7 @@ int EncryptCommand::Run(Session& session) {
         return kExitFailed;
     InstallCancelSignals();
     folder->Encrypt();
-    return Outcome(session, folder->State == fsEncrypted);
+    return Outcome(session, folder->State == fsEncrypted && !folder->IsPartlyEncrypted());
 }
 
 int EncryptAllCommand::Run(Session& session) {
@@ -34,13 +34,13 @@ int EncryptAllCommand::Run(Session& session) {
     set->EncryptAll();
     bool all = true;
     for (auto& item : set->Folders) {
-        // An incomplete or partly decrypted folder is passed over by the run: the refusal
-        // says why.
-        const bool partly = item.Folder->IsPartlyDecrypted();
-        if (item.Folder->IsIncomplete() || partly)
+        // An incomplete folder is passed over by the run: the refusal says why.
+        if (item.Folder->IsIncomplete())
             item.Folder->Encrypt();
+        // Plain files anywhere (a drive decrypted while another still holds its archive) are
+        // not a success.
         all = all && item.Folder->State == fsEncrypted && item.Folder->MissingDrives.empty() &&
-              !partly;
+              !item.Folder->IsPartlyDecrypted();
     }
     return Outcome(session, all);
 }

@@ -14,17 +14,21 @@ int ListCommand::Run(Session& session) {
     for (auto& item : set->Folders) {
         TFolder& folder = *item.Folder;
         const bool encrypted = folder.IsEncrypted();
-        const char* state = folder.State == fsUnknown ? "unknown"
-                            : folder.IsIncomplete()   ? "incomplete"
-                            : encrypted               ? "encrypted"
-                                                      : "decrypted";
+        const char* state = folder.State == fsUnknown    ? "unknown"
+                            : folder.IsIncomplete()      ? "incomplete"
+                            : folder.IsPartlyEncrypted() ? "partly"
+                            : encrypted                  ? "encrypted"
+                                                         : "decrypted";
         std::string dirs;
         for (const std::string& dir : folder.Directories)
             dirs += (dirs.empty() ? "" : ";") + dir;
         const char* format = folder.Format == FolderFormat::Strong ? "strong" : "standard";
-        // An incomplete folder names its missing drives in a sixth column.
+        // An incomplete folder names its missing drives in a sixth column, a folder partly
+        // encrypted its plain ones.
         const std::string missing =
-            folder.MissingDrives.empty() ? "" : "\tmissing " + DriveList(folder.MissingDrives);
+            !folder.MissingDrives.empty() ? "\tmissing " + DriveList(folder.MissingDrives)
+            : folder.IsPartlyEncrypted()  ? "\tplain " + DriveList(folder.PlainDrives)
+                                          : "";
         std::printf("%s\t%s\t%s\t%s\t%s%s\n", folder.FileId.c_str(), state,
                     Cp1252ToUtf8(folder.Name).c_str(), Cp1252ToUtf8(dirs).c_str(), format,
                     missing.c_str());

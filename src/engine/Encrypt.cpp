@@ -2,17 +2,21 @@
 // them are put in place in one commit, and only then are the plain files wiped. A failure or
 // Cancel before the commit drops the staged archives and gives every file its attributes back.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "cipher/Blowfish.h"
 #include "common/ParallelFor.h"
+#include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "config/Settings.h"
 #include "engine/ArchiveEncoder.h"
 #include "engine/ArchiveFormat.h"
 #include "engine/Commit.h"
+#include "engine/DefinitionReader.h"
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
@@ -45,17 +49,34 @@ void ReportIncomplete(const TFolder& folder) {
               texts.Title_FolderIncomplete.Text());
 }
 
-// Encryption is refused while the folder is decrypted on some drives and encrypted on others:
-// no archive is written over, and the plain files must not pass for encrypted.
-void ReportPartlyDecrypted(const TFolder& folder, const FolderDiskState& disk) {
-    if (!disk.PartlyDecrypted())
-        return;
-    const GlobalTexts& texts = Texts();
-    ShowError(folder.Context(),
-              WithSubject(texts.Msg_EncryptPartlyDecrypted.Text(),
-                          folder.Name + ": " +
-                              DriveList(UniteDrives(disk.archiveDrives, disk.missingDrives))),
-              texts.Title_FolderIncomplete.Text());
+// A given folder encrypted on some drives keeps its password in the plain drives' definition
+// files. It is used only when it opens every archive already there: one folder never holds
+// archives under two passwords. Empty when there is no such password.
+std::string PasswordOfPartlyEncrypted(const FolderDiskState& disk) {
+    std::string password;
+    for (char letter : disk.plainDrives) {
+        const DriveDefinition* definition = disk.DefinitionOn(letter);
+        if (definition && definition->Sound() && password.empty())
+            password = definition->StoredPassword();
+    }
+    if (password.empty())
+        return {};
+    const TBlowfish cipher(password);
+    for (char letter : disk.archiveDrives) {
+        const DriveDefinition* definition = disk.DefinitionOn(letter);
+        std::array<std::uint8_t, kPasswordBlock> block{};
+        if (definition)
+            block = definition->passwordCode;
+        cipher.DecryptBuffer(block.data(), HighIndexFor(kPasswordBlock));
+        const bool opens = definition && block[0] < kPasswordBlock &&
+                           GetShortString(block.data(), kPasswordBlock) == password;
+        SecureZero(block.data(), block.size());
+        if (!opens) {
+            SecureClear(password);
+            return {};
+        }
+    }
+    return password;
 }
 
 class EncryptRun {
@@ -82,6 +103,10 @@ private:
                                std::vector<std::vector<std::string>>& levels);
     void WriteMarkerFile(const std::string& directory);
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
+    // Every drive of the folder, or only the plain ones of a folder partly encrypted.
+    bool Encrypting(char letter) const {
+        return onlyDrives_.empty() || onlyDrives_.find(letter) != std::string::npos;
+    }
     std::int64_t BytesBelow(const std::string& directory);
     void AddRunBytes(std::int64_t bytes);
 
@@ -109,6 +134,7 @@ private:
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
     bool failedWipe_ = false;
+    std::string onlyDrives_; // empty: every drive
     std::int64_t runDone_ = 0;
     std::int64_t runTotal_ = -1; // -1: nobody shows the whole run
 };
@@ -158,14 +184,18 @@ void EncryptRun::Run() {
         folder_.State = fsUnknown;
         return;
     }
-    if (disk.Encrypted() || disk.Incomplete()) {
+    if (disk.Incomplete()) {
         folder_.State = fsEncrypted;
         folder_.MissingDrives = disk.missingDrives;
-        if (disk.Incomplete())
-            ReportIncomplete(folder_);
-        else
-            ReportPartlyDecrypted(folder_, disk);
+        ReportIncomplete(folder_);
         return;
+    }
+    if (disk.Encrypted()) {
+        folder_.State = fsEncrypted;
+        if (!disk.PartlyDecrypted())
+            return;
+        // Plain beside archives: the plain drives are encrypted, the archives left as they are.
+        onlyDrives_ = disk.plainDrives;
     }
     if (!CheckSpaceForEncrypt())
         return;
@@ -182,8 +212,9 @@ void EncryptRun::Run() {
     if (dialog_.WantsRunProgress()) {
         runTotal_ = 0;
         for (char letter = 'A'; letter <= 'Z'; ++letter)
-            for (const std::string& dir : folder_.DirectoriesOnDrive(letter))
-                runTotal_ += BytesBelow(dir);
+            if (Encrypting(letter))
+                for (const std::string& dir : folder_.DirectoriesOnDrive(letter))
+                    runTotal_ += BytesBelow(dir);
         dialog_.SetRunProgress(0, runTotal_);
     }
     encoder_ = MakeArchiveEncoder(folder_);
@@ -192,7 +223,7 @@ void EncryptRun::Run() {
     int failure = 0;
     for (char letter = 'A'; letter <= 'Z' && !dialog_.Cancelled && failure == 0; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
-        if (list.empty())
+        if (list.empty() || !Encrypting(letter))
             continue;
         if (!EnsureFolderDirectory(context_, letter))
             continue; // the drive is skipped: its directories stay as they are
@@ -463,6 +494,7 @@ void EncryptRun::RestoreAttributes() {
 void EncryptRun::CleanUp() {
     // From here on the archives are complete and in place: the run cannot be cancelled.
     folder_.State = fsEncrypted;
+    folder_.PlainDrives.clear();
     dialog_.SetFileName(texts_.Text_Cleaning.Text());
     dialog_.SetDirectory("");
     dialog_.SetGaugePos(0);
@@ -508,7 +540,7 @@ void EncryptRun::CleanUp() {
         failedWipe_ = true;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
-        if (list.empty())
+        if (list.empty() || !Encrypting(letter))
             continue;
         // Read afresh for every drive: the setting may change while the run works.
         if (!ReadTrashFilesForEngine(platform_, context_.settingsFile))
@@ -585,9 +617,18 @@ void TFolder::Encrypt() {
     ReadBack();
     if (State == fsUnknown)
         return;
-    if (IsEncrypted()) {
-        ReportPartlyDecrypted(*this, ReadFolderDiskState(context_, FileId, Directories));
+    // What the disks hold now decides, and names missing and plain drives.
+    State = fsUnknown;
+    if (IsEncrypted() && !IsPartlyEncrypted()) {
+        if (IsIncomplete())
+            ReportIncomplete(*this);
         return;
+    }
+    if (State == fsUnknown)
+        return; // unreadable: reported
+    if (Format == FolderFormat::Given && IsPartlyEncrypted()) {
+        SecureClear(Password);
+        Password = PasswordOfPartlyEncrypted(ReadFolderDiskState(context_, FileId, Directories));
     }
     // A cipher cannot be keyed with nothing: a folder whose password (or, for a strong
     // folder, public key) is not known stays as it is, and says so.

@@ -93,6 +93,7 @@ std::unique_ptr<TFolder> TFolder::Clone() const {
     auto copy = std::make_unique<TFolder>(context_, Name, FileId);
     copy->State = State;
     copy->MissingDrives = MissingDrives;
+    copy->PlainDrives = PlainDrives;
     copy->Password = Password;
     copy->Directories = Directories;
     copy->Format = Format;
@@ -221,6 +222,7 @@ bool TFolder::IsEncrypted() {
         return State == fsEncrypted;
     State = fsDecrypted;
     MissingDrives.clear();
+    PlainDrives.clear();
     if (FileId.empty()) {
         FileId = NewFileId();
         return false;
@@ -231,9 +233,15 @@ bool TFolder::IsEncrypted() {
         return false;
     }
     MissingDrives = disk.missingDrives;
+    if (disk.PartlyDecrypted())
+        PlainDrives = disk.plainDrives;
     if (disk.Encrypted() || disk.Incomplete())
         State = fsEncrypted;
     return State == fsEncrypted;
+}
+
+bool TFolder::IsPartlyEncrypted() {
+    return IsEncrypted() && !PlainDrives.empty() && MissingDrives.empty();
 }
 
 bool TFolder::IsIncomplete() {

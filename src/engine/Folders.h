@@ -81,6 +81,10 @@ public:
     bool IsIncomplete();
     // Decrypted on some drives and still encrypted (or missing) on others, read afresh.
     bool IsPartlyDecrypted() const;
+    // Read with State: plain on the drives PlainDrives names while the others hold archives
+    // (none missing). It counts as encrypted (an archive needs the password), is shown as a
+    // state of its own, and an encryption encrypts the plain drives alone.
+    bool IsPartlyEncrypted();
     bool WriteDefinition(); // false when a drive's file could not be written (after its message)
     void DeleteDefinitionFiles();
     bool WipeFile(const std::string& path);
@@ -127,6 +131,7 @@ public:
     std::vector<std::int32_t> SavedAttributes; // attributes before the run, one per file taken
     FolderState State = fsUnknown;
     std::string MissingDrives; // read with State: drive letters, empty when complete
+    std::string PlainDrives;   // read with State: plain drives beside archives (or missing ones)
     FolderFormat Format = FolderFormat::Given;
     // A strong folder's key fields (salt, public key, wrapped secret key, parameters); its name
     // and directories are the folder's own.

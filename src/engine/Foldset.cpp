@@ -138,7 +138,7 @@ std::unique_ptr<TFolderSet> TFolderSet::Clone() const {
 
 void TFolderSet::EncryptAll() {
     for (Item& item : Folders)
-        if (!item.Folder->IsEncrypted())
+        if (!item.Folder->IsEncrypted() || item.Folder->IsPartlyEncrypted())
             item.Folder->Encrypt();
 }
 

@@ -216,15 +216,12 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
 
     fs::rename(dirD + ".away", dirD);
-    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tFold\tC:\\F;D:\\G\tstandard\n");
-    // C is plain and D encrypted: encrypting now would report a success it is not.
-    r = Run({"--quiet", "encrypt", "Fold"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("still encrypted on others"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Fold: D:"), std::string::npos) << r.err;
+    // C is plain and D encrypted: a state of its own, which encrypt-all completes.
+    EXPECT_EQ(Run({"list"}).out, id + "\tpartly\tFold\tC:\\F;D:\\G\tstandard\tplain C:\n");
     r = Run({"--quiet", "encrypt-all"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("Fold: D:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\F\\a.txt")));
+    EXPECT_EQ(Run({"list"}).out, id + "\tencrypted\tFold\tC:\\F;D:\\G\tstandard\n");
     r = Run({"--quiet", "decrypt", "Fold"}, "secret123\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");

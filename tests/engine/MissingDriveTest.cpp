@@ -75,31 +75,25 @@ TEST_F(MissingDrive, AnArchiveOnTheReturnedDriveIsNeitherOverwrittenNorLost) {
     EXPECT_TRUE(folder.IsEncrypted());
     EXPECT_FALSE(folder.IsIncomplete());
     EXPECT_TRUE(folder.IsPartlyDecrypted());
-    // Nothing is written, and the user learns that C's files are plain and why.
-    ui.messages.clear();
-    folder.Encrypt();
-    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'D'), archiveD);
-    EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
-    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
-    EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Folder incomplete");
-    EXPECT_NE(ui.messages[0].text.find("still encrypted on others"), std::string::npos);
-    EXPECT_NE(ui.messages[0].text.find("Fold: D:"), std::string::npos) << MessagesOf(ui);
-    // A definition write from a copy that believes the folder decrypted is refused too.
+    // A definition write from a copy that believes the folder decrypted is refused.
     TFolder stale(context, "Fold", fileId_);
     stale.State = fsDecrypted;
     stale.SetPassword("secret123");
     stale.SetDirectories({"C:\\F", "D:\\G"});
     EXPECT_FALSE(stale.WriteDefinition());
     EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'D'), archiveD);
-
+    // An encryption encrypts C, where the files are plain, and leaves D's archive as it is.
     ui.messages.clear();
-    const std::string definitionC = DefinitionBytes(*folder_, 'C');
+    folder.Encrypt();
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'D'), archiveD);
+    EXPECT_FALSE(drives.Platform().Exists("C:\\F\\a.txt"));
+
+    ui.replace.defaultAnswer = rrYesToAll;
     EXPECT_TRUE(Loaded().Decrypt("secret123"));
     EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
     EXPECT_EQ(drives.ReadFile("D:\\G\\precious.txt"), "precious");
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
-    // The drive without an archive was left alone.
-    EXPECT_BYTES_EQ(DefinitionBytes(*folder_, 'C'), definitionC);
     EXPECT_FALSE(Loaded().IsEncrypted());
 }
 
