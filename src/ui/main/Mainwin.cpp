@@ -439,9 +439,11 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
     // A state that could not be read has been reported already: no file access (and no
     // message box) from inside a paint.
     const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
-    const QImage* picture = !folder->MissingDrives.empty() ? &Bitmap_Incomplete
-                            : encrypted                    ? &Bitmap_Locked
-                                                           : &Bitmap_Unlocked;
+    // A drive missing, or plain files beside archives: neither locked nor open.
+    const bool partial = !folder->MissingDrives.empty() || !folder->PlainDrives.empty();
+    const QImage* picture = partial     ? &Bitmap_Incomplete
+                            : encrypted ? &Bitmap_Locked
+                                        : &Bitmap_Unlocked;
     DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, picture, folder->Name,
                    FormatText(*folder));
     // A redrawn selected line sets the command button's caption.
