@@ -1,4 +1,4 @@
-#include "lang/ApplyLanguage.h"
+#include "ui/common/ApplyLanguage.h"
 
 #include <QWidget>
 #include <filesystem>
