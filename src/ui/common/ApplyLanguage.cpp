@@ -38,8 +38,10 @@ void FillSlots(std::optional<Language> language, AppForms& forms) {
         ApplyTexts(language, forms.Form_ChangePassword->Slots);
     if (forms.Form_ChangeCreatePassword)
         ApplyTexts(language, forms.Form_ChangeCreatePassword->Slots);
-    if (auto* setup = qobject_cast<TForm_Setup*>(forms.Form_Setup))
+    if (auto* setup = qobject_cast<TForm_Setup*>(forms.Form_Setup)) {
         ApplyTexts(language, setup->Slots);
+        setup->TextLanguage = language;
+    }
 }
 
 void SetCaptions(QWidget* form, std::string_view owner, Language language,

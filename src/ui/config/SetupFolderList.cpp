@@ -136,19 +136,25 @@ void TForm_Setup::Button_NewClick() {
     // 2. The folder being edited must be complete.
     if (!ValidateCurrentFolder())
         return;
-    // 3, 4. The master password.
+    // 3, 4. The master password; without one, the user may choose it now (and has just
+    // typed it twice).
     TForm_CheckCreatePassword* check = Forms().Form_CheckCreatePassword;
     TFormNewFolder* newFolder = Forms().Form_NewFolder;
     if (!check || !newFolder)
         return;
-    check->PlacementPanel = Panel_FolderConfig;
-    if (check->exec() != mrOk)
-        return;
-    const std::string master = EditText(check->Edit_Password);
-    check->Edit_Password->clear();
-    if (CheckMasterPasswordEntry(MasterPasswordCode, master) != RuleResult::Ok) {
-        ShowRule(RuleResult::NoNewFolder);
-        return;
+    if (!MasterPasswordChosen()) {
+        if (!OfferFirstMasterPassword())
+            return;
+    } else {
+        check->PlacementPanel = Panel_FolderConfig;
+        if (check->exec() != mrOk)
+            return;
+        const std::string master = EditText(check->Edit_Password);
+        check->Edit_Password->clear();
+        if (CheckMasterPasswordEntry(MasterPasswordCode, master) != RuleResult::Ok) {
+            ShowRule(RuleResult::NoNewFolder);
+            return;
+        }
     }
     // 5. The new folder's name and password.
     newFolder->Edit_Name->clear();

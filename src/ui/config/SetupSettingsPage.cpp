@@ -8,13 +8,17 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "config/MasterPassword.h"
 #include "config/Settings.h"
 #include "desktop/Autostart.h"
 #include "desktop/HelpRouter.h"
+#include "lang/Catalogue.h"
 #include "ui/common/Forms.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/Resources.h"
+#include "ui/common/UiText.h"
 #include "ui/config/ChangeCreatePassword.h"
+#include "ui/config/FirstMasterPassword.h"
 #include "ui/config/SetupControls.h"
 #include "ui/config/WriteFailure.h"
 
@@ -67,7 +71,28 @@ bool TForm_Setup::SaveCurrentSettings() {
     return true;
 }
 
+bool TForm_Setup::MasterPasswordChosen() const {
+    // A code that is not well formed matches no password: it counts as none.
+    return IsWellFormedMasterPasswordCode(MasterPasswordCode);
+}
+
+// Without a master password there is none to ask for or to change: the user may choose one
+// now, under the first start's rules. The dialog stores it at once, as a change is stored.
+bool TForm_Setup::OfferFirstMasterPassword() {
+    TForm_FirstMasterPassword dialog(*context_.platform, context_.settingsFile, this);
+    ApplyTexts(TextLanguage, dialog.Slots);
+    SetFormCaptions(&dialog, "TForm_FirstMasterPassword", TextLanguage);
+    if (dialog.exec() != mrOk)
+        return false;
+    MasterPasswordCode = ReadMasterPasswordCode(*context_.platform, context_.settingsFile);
+    return MasterPasswordChosen();
+}
+
 void TForm_Setup::Button_PasswordClick() {
+    if (!MasterPasswordChosen()) {
+        OfferFirstMasterPassword();
+        return;
+    }
     TForm_ChangeCreatePassword* change = Forms().Form_ChangeCreatePassword;
     if (!change)
         return;

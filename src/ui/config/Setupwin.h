@@ -17,6 +17,7 @@
 #include "config/RuleResult.h"
 #include "engine/Context.h"
 #include "lang/DialogTexts.h"
+#include "lang/Language.h"
 
 class QCheckBox;
 class QComboBox;
@@ -105,6 +106,9 @@ public:
 
     // The dialog's message texts, written by the catalogue.
     SetupTexts Slots;
+    // The language of the dialogs it makes itself (the first master password), set with the
+    // texts; none: their designed captions and empty texts.
+    std::optional<Language> TextLanguage;
 
     // The state of one showing. The working copy and the deleted copies are released when the
     // dialog closes (they hold folder passwords) and at the next showing.
@@ -187,6 +191,8 @@ private:
     void BuildSettingsPage(QWidget* page);
     void ShowSettings();
     bool SaveCurrentSettings();
+    bool MasterPasswordChosen() const;
+    bool OfferFirstMasterPassword();
     // The transaction.
     void TakeWorkingCopy();
     void ReleaseWorkingCopy();
