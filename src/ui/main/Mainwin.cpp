@@ -30,6 +30,7 @@
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
+#include "ui/common/AccessKeys.h"
 #include "ui/common/FolderLine.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
@@ -446,8 +447,7 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
                    FormatText(*folder));
     // A redrawn selected line sets the command button's caption.
     if (index == ItemIndex())
-        Button_EncryptDecrypt->setText(Qs(encrypted ? Slots.Caption_DecryptButton.Text()
-                                                    : Slots.Caption_EncryptButton.Text()));
+        ShowCommandCaption(encrypted);
 }
 
 void TForm_Main::ListBox_FoldersClick() {
@@ -462,8 +462,17 @@ void TForm_Main::UpdateEncryptDecryptCaption() {
     TFolder* folder = FolderOfLine(ItemIndex());
     if (!folder)
         return;
-    Button_EncryptDecrypt->setText(Qs(folder->IsEncrypted() ? Slots.Caption_DecryptButton.Text()
-                                                            : Slots.Caption_EncryptButton.Text()));
+    ShowCommandCaption(folder->IsEncrypted());
+}
+
+void TForm_Main::ShowCommandCaption(bool encrypted) {
+    const QString caption =
+        Qs(encrypted ? Slots.Caption_DecryptButton.Text() : Slots.Caption_EncryptButton.Text());
+    if (Button_EncryptDecrypt->text() == caption)
+        return;
+    Button_EncryptDecrypt->setText(caption);
+    // Each caption has its own access key; another control may have to give way to it.
+    MakeAccessKeysDistinct(this);
 }
 
 void TForm_Main::SetOperationControlsEnabled(bool enabled) {
