@@ -7,8 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <optional>
@@ -51,6 +53,21 @@ TForm_Setup::TForm_Setup(const EngineContext& context, SetupHost& host, QWidget*
     Button_Ok = MakeButton(this, "Button_Ok", QRect(310, 391, 75, 25));
     Button_Ok->setDefault(true);
     Button_Cancel = MakeButton(this, "Button_Cancel", QRect(398, 391, 75, 25));
+
+    // Ctrl+Tab and Ctrl+Page Down show the next page, Ctrl+Shift+Tab and Ctrl+Page Up the one
+    // before, wherever the focus is (a list or a field would keep the keys for itself).
+    const auto turnPage = [this](int step) {
+        const int count = TabbedNotebook->count();
+        TabbedNotebook->setCurrentIndex((TabbedNotebook->currentIndex() + step + count) % count);
+    };
+    for (const auto& [keys, step] :
+         {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+          std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [turnPage, step = step] { turnPage(step); });
+    }
 
     setTabOrder(TabbedNotebook, Button_Hlp);
     setTabOrder(Button_Hlp, Button_Ok);

@@ -120,10 +120,11 @@ TForm_Main::TForm_Main(const EngineContext& context, const std::string& configDi
     Timer_SplashScreen->setObjectName(QStringLiteral("Timer_SplashScreen"));
     Timer_SplashScreen->setInterval(SplashInterval);
 
-    setTabOrder(ListBox_Folders, Button_Setup);
-    setTabOrder(Button_Setup, Button_EncryptDecrypt);
-    setTabOrder(Button_EncryptDecrypt, Button_Help);
+    // Tab goes as the eye does: the list, then the buttons from left to right.
+    setTabOrder(ListBox_Folders, Button_Help);
     setTabOrder(Button_Help, Button_About);
+    setTabOrder(Button_About, Button_Setup);
+    setTabOrder(Button_Setup, Button_EncryptDecrypt);
 
     PopupMenu_Tray = new QMenu(this);
     PopupMenu_Tray->setObjectName(QStringLiteral("PopupMenu_Tray"));
