@@ -33,6 +33,7 @@
 #include "ui/config/NewFolder.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
+#include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Replace.h"
 
@@ -88,6 +89,8 @@ QWidget* FormOf(std::string_view owner) {
         return forms.Form_VerifyPassword;
     if (owner == "TForm_CheckCreatePassword")
         return forms.Form_CheckCreatePassword;
+    if (owner == "TForm_About")
+        return forms.Form_About;
     return nullptr;
 }
 
@@ -549,7 +552,8 @@ TEST_F(ProgramTest, EveryCaptionOfTheTableNamesAControlOnItsForm) {
                                                  "TForm_Crypting",
                                                  "TForm_VerifyPassword",
                                                  "TForm_CheckCreatePassword",
-                                                 "TForm_FirstMasterPassword"};
+                                                 "TForm_FirstMasterPassword",
+                                                 "TForm_About"};
     for (const std::string& owner : translated)
         EXPECT_NE(std::find(owners.begin(), owners.end(), owner), owners.end()) << owner;
 }

@@ -15,6 +15,7 @@
 #include "ui/config/NewFolder.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
+#include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Mainwin.h"
 #include "ui/main/Replace.h"
@@ -91,6 +92,7 @@ void ApplyLanguage(std::string_view languageName, std::string_view webSiteCaptio
     SetCaptions(forms.Form_Crypting, "TForm_Crypting", *language);
     SetCaptions(forms.Form_VerifyPassword, "TForm_VerifyPassword", *language);
     SetCaptions(forms.Form_CheckCreatePassword, "TForm_CheckCreatePassword", *language);
+    SetCaptions(forms.Form_About, "TForm_About", *language);
 }
 
 } // namespace bs
