@@ -905,9 +905,11 @@ TEST_F(SetupTest, WithoutAMasterPasswordNewAndChangeOfferToChooseOne) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_FirstMasterPassword"));
         SetEditText(dialog, "Edit_NewPassword", QStringLiteral("short"));
         SetEditText(dialog, "Edit_ConfirmPassword", QStringLiteral("short"));
+        Find<QLineEdit>(dialog, "Edit_ConfirmPassword")->setFocus();
         ClickButton(dialog, "Button_OK");
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(boxes.messages.empty());
+        EXPECT_EQ(dialog->focusWidget(), Find<QWidget>(dialog, "Edit_NewPassword"));
         SetEditText(dialog, "Edit_NewPassword", QStringLiteral("chosen-master"));
         SetEditText(dialog, "Edit_ConfirmPassword", QStringLiteral("chosen-master"));
         WhenModal([](QWidget* next) {
