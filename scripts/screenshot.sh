@@ -59,7 +59,8 @@ fi
 export BRACKENSHADE_CONFIG_DIR=$demo/config
 export XDG_RUNTIME_DIR=$demo/runtime
 export LANG=${LANG:-C.UTF-8}
-unset LC_ALL
+# The language comes from LC_MESSAGES below; a priority list in LANGUAGE would come first.
+unset LC_ALL LANGUAGE
 if [[ $scale != 1 ]]; then
     export QT_SCALE_FACTOR=$scale
 fi

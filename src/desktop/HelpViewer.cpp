@@ -1,13 +1,19 @@
 #include "desktop/HelpViewer.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace bs {
 namespace {
@@ -15,11 +21,25 @@ namespace {
 QPointer<THelpViewer> g_viewer;
 THelpViewer::Texts g_texts;
 
+constexpr QSize kDesignedSize(720, 560);
+
+// The designed size, or as much of the screen's free area as the window and its frame can
+// take (a small screen, or a large scale factor).
+QSize FittedSize(const QWidget& window, const QScreen& screen) {
+    const QRect available = screen.availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const QSize decoration(frame.width() - inner.width(), frame.height() - inner.height());
+    // Before the window is first shown its frame is not known: a margin stands in for it.
+    const QSize margin = window.isVisible() ? decoration : QSize(16, 40);
+    return kDesignedSize.boundedTo(available.size() - margin);
+}
+
 } // namespace
 
 THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("THelpViewer"));
-    resize(720, 560);
+    resize(kDesignedSize);
 
     Button_Contents = new QPushButton(this);
     Button_Contents->setObjectName(QStringLiteral("Button_Contents"));
@@ -87,6 +107,9 @@ bool THelpViewer::ShowPage(const QUrl& page) {
     contents_ = QUrl::fromLocalFile(file.dir().filePath(QStringLiteral("index.html")));
     if (Browser->source() != page)
         Browser->setSource(page);
+    StandAboveModalDialog();
+    if (!isVisible())
+        FitScreen();
     if (isMinimized())
         showNormal();
     else
@@ -94,6 +117,48 @@ bool THelpViewer::ShowPage(const QUrl& page) {
     raise();
     activateWindow();
     return true;
+}
+
+// Help asked for from a modal dialog (F1, its Help button) must not be blocked by it: a window
+// that stands above the modal dialog, as its transient, takes input while the dialog waits.
+void THelpViewer::StandAboveModalDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this)
+        return;
+    winId(); // the window handle exists from here on
+    QWindow* owner = nullptr;
+    if (modal) {
+        modal->winId();
+        owner = modal->windowHandle();
+    }
+    if (windowHandle()->transientParent() != owner)
+        windowHandle()->setTransientParent(owner);
+}
+
+void THelpViewer::FitScreen() {
+    QWidget* modal = QApplication::activeModalWidget();
+    const QScreen* where = modal ? modal->screen() : screen();
+    if (!where)
+        return;
+    resize(FittedSize(*this, *where));
+    // The whole window on the screen: its frame too.
+    const QRect available = where->availableGeometry();
+    QRect frame = frameGeometry();
+    if (!isVisible())
+        frame = QRect(pos(), size() + QSize(16, 40));
+    const int x = std::clamp(frame.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - frame.height()));
+    move(x, y);
+}
+
+void THelpViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QUrl THelpViewer::CurrentPage() const {

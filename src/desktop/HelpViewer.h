@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 class QTextBrowser;
 
@@ -47,8 +48,15 @@ public slots:
     void Button_ContentsClick();
     void Button_InBrowserClick();
 
+protected:
+    // Escape closes the viewer, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ShowTexts(const Texts& texts);
+    void StandAboveModalDialog();
+    // Shrinks the window to the screen where it is larger and moves it wholly onto it.
+    void FitScreen();
     QUrl contents_;
 };
 

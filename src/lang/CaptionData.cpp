@@ -415,6 +415,22 @@ constexpr CaptionRow kCaptionRows[] = {
       "&Annuleer",
       "&Abbrechen",
       "&Cancelar"}},
+    // Added by this program: TForm_About, the About box.
+    {"TForm_About", "", CaptionKind::Window, -1, false,
+     {"About",
+      "Over",
+      "Über",
+      "Acerca de"}},
+    {"TForm_About", "Label_Description", CaptionKind::Control, -1, false,
+     {"Encrypts and decrypts protected folders: named sets of directories guarded by a password.",
+      "Versleutelt en ontcijfert beveiligde mappen: groepen directories met een naam, bewaakt door een wachtwoord.",
+      "Verschlüsselt und entschlüsselt geschützte Ordner: benannte Gruppen von Verzeichnissen, durch ein Kennwort geschützt.",
+      "Encripta y desencripta carpetas protegidas: grupos de directorios con nombre, guardados por una contraseña."}},
+    {"TForm_About", "ButtonOk", CaptionKind::Control, -1, false,
+     {"OK",
+      "OK",
+      "OK",
+      "Aceptar"}},
 };
 // clang-format on
 

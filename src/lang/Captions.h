@@ -27,8 +27,8 @@ struct CaptionEntry {
     std::string designed; // code page 1252: the caption the form shows when no language applies
 };
 
-// Every translated caption, form by form. Forms that are not translated (the About box) and
-// controls without an entry keep their designed captions.
+// Every translated caption, form by form. Controls without an entry (the About box's product
+// name and version) keep their designed captions.
 const std::vector<CaptionEntry>& Captions();
 
 // The entry's text in a language; with no language, the designed caption.

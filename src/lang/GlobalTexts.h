@@ -104,6 +104,11 @@ struct GlobalTexts {
                                // user's own (+ its path); title Title_FolderDirUnsafe
     T255 Msg_SetIdBitsDropped; // restored without set-user-ID/set-group-ID (+ paths);
                                // title Title_Warning
+    // The progress dialog's whole run; "%s" stands for a size, a duration or a number.
+    T100 Text_RunBytes;  // "%s of %s": bytes done, then the run's total
+    T100 Text_TimeLeft;  // the time the run still needs
+    T100 Text_FileCount; // the files worked on so far
+    T100 Text_Version;   // the About box's version line; "%s" is the version number
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -185,6 +190,10 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_FormatStrong", t.Text_FormatStrong);
     visit("Msg_TargetDirUnsafe", t.Msg_TargetDirUnsafe);
     visit("Msg_SetIdBitsDropped", t.Msg_SetIdBitsDropped);
+    visit("Text_RunBytes", t.Text_RunBytes);
+    visit("Text_TimeLeft", t.Text_TimeLeft);
+    visit("Text_FileCount", t.Text_FileCount);
+    visit("Text_Version", t.Text_Version);
 }
 
 // The program's one set of global slots (one language per process).

@@ -16,6 +16,21 @@ std::string_view Environment(const char* name) {
     return value ? std::string_view(value) : std::string_view();
 }
 
+// The language a locale name ("nl_BE.UTF-8@euro") speaks, when it is one of the four: its code
+// is what comes before territory, codeset and modifier.
+std::optional<Language> LanguageOfCode(std::string_view locale) {
+    const std::string code = AsciiLower(locale.substr(0, locale.find_first_of("_.@")));
+    if (code == "en")
+        return Language::English;
+    if (code == "nl")
+        return Language::Dutch;
+    if (code == "de")
+        return Language::German;
+    if (code == "es")
+        return Language::Spanish;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string_view LanguageName(Language language) {
@@ -33,21 +48,29 @@ std::optional<Language> LanguageFromName(std::string_view name) {
 std::string LanguageNameFromLocale(std::string_view lcAll, std::string_view lcMessages,
                                    std::string_view lang) {
     std::string_view locale = !lcAll.empty() ? lcAll : !lcMessages.empty() ? lcMessages : lang;
-    // "nl_BE.UTF-8@euro": the language code is what comes before territory, codeset and
-    // modifier.
-    const std::string code = AsciiLower(locale.substr(0, locale.find_first_of("_.@")));
-    if (code == "nl")
-        return std::string(LanguageName(Language::Dutch));
-    if (code == "de")
-        return std::string(LanguageName(Language::German));
-    if (code == "es")
-        return std::string(LanguageName(Language::Spanish));
-    return std::string(LanguageName(Language::English));
+    return std::string(LanguageName(LanguageOfCode(locale).value_or(Language::English)));
+}
+
+std::string LanguageNameFromLocale(std::string_view language, std::string_view lcAll,
+                                   std::string_view lcMessages, std::string_view lang) {
+    const std::string_view locale = !lcAll.empty()        ? lcAll
+                                    : !lcMessages.empty() ? lcMessages
+                                                          : lang;
+    if (!locale.empty() && locale != "C" && locale != "POSIX") {
+        while (!language.empty()) {
+            const std::size_t colon = language.find(':');
+            if (const auto chosen = LanguageOfCode(language.substr(0, colon)))
+                return std::string(LanguageName(*chosen));
+            language =
+                colon == std::string_view::npos ? std::string_view() : language.substr(colon + 1);
+        }
+    }
+    return LanguageNameFromLocale(lcAll, lcMessages, lang);
 }
 
 std::string LanguageNameFromLocale() {
-    return LanguageNameFromLocale(Environment("LC_ALL"), Environment("LC_MESSAGES"),
-                                  Environment("LANG"));
+    return LanguageNameFromLocale(Environment("LANGUAGE"), Environment("LC_ALL"),
+                                  Environment("LC_MESSAGES"), Environment("LANG"));
 }
 
 } // namespace bs

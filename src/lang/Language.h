@@ -32,7 +32,13 @@ std::optional<Language> LanguageFromName(std::string_view name);
 // anything else (or no locale at all) "english".
 std::string LanguageNameFromLocale(std::string_view lcAll, std::string_view lcMessages,
                                    std::string_view lang);
-// The same, reading the three variables from the environment.
+// The same with GNU's priority list first, as gettext reads it: LANGUAGE ("de_DE:de:en") names
+// languages in order of preference; its first entry in one of the four languages decides.
+// Like gettext, the list counts only when the locale above is not "C" or "POSIX" (or unset),
+// and a list with none of the four leaves the choice to the locale.
+std::string LanguageNameFromLocale(std::string_view language, std::string_view lcAll,
+                                   std::string_view lcMessages, std::string_view lang);
+// The same, reading the four variables from the environment.
 std::string LanguageNameFromLocale();
 
 } // namespace bs

@@ -602,6 +602,27 @@ constexpr SlotRow kSlotRows[] = {
       "Brackenshade",
       "Brackenshade",
       "Brackenshade"}},
+    // The progress dialog's whole run and the About box's version line.
+    {"Global", "Text_RunBytes",
+     {"%s of %s",
+      "%s van %s",
+      "%s von %s",
+      "%s de %s"}},
+    {"Global", "Text_TimeLeft",
+     {"%s left",
+      "nog %s",
+      "noch %s",
+      "quedan %s"}},
+    {"Global", "Text_FileCount",
+     {"Files: %s",
+      "Bestanden: %s",
+      "Dateien: %s",
+      "Archivos: %s"}},
+    {"Global", "Text_Version",
+     {"Version %s",
+      "Versie %s",
+      "Version %s",
+      "Versión %s"}},
 };
 // clang-format on
 

@@ -1,12 +1,18 @@
 // The built-in help viewer as the Linux help backend: context numbers open their pages in it,
 // its contents, back and forward and links between the pages, the browser button, the pages of
 // the user-interface language, and closing it with the help.
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -114,6 +120,45 @@ TEST_F(HelpViewerTest, TheViewerTakesTheTextsOfTheLanguage) {
     EXPECT_EQ(THelpViewer::Instance().Button_Contents->text(), german.contents);
     THelpViewer::SetTexts({});
     EXPECT_EQ(THelpViewer::Instance().Button_Contents->text(), QStringLiteral("&Contents"));
+}
+
+// Help asked for from a modal dialog: the viewer stands above the dialog and takes the keyboard
+// and the mouse while the dialog waits; Escape closes it and the dialog goes on.
+TEST_F(HelpViewerTest, HelpFromAModalDialogTakesInputAndEscapeClosesIt) {
+    QDialog dialog;
+    bool scrolled = false, closedByEscape = false, dialogStillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        ASSERT_NE(Call(HH_HELP_CONTEXT, 33), 0);
+        THelpViewer& viewer = THelpViewer::Instance();
+        ASSERT_TRUE(test::WaitUntil([&] { return viewer.isVisible(); }));
+        QWindow* window = viewer.windowHandle();
+        ASSERT_NE(window, nullptr);
+        // Through the window system, as a user's click and keys come: a window the dialog
+        // blocks never sees them.
+        viewer.Browser->setHtml(QString(QStringLiteral("<p>line</p>")).repeated(200));
+        viewer.Browser->setFocus();
+        const int before = viewer.Browser->verticalScrollBar()->value();
+        QTest::keyClick(window, Qt::Key_PageDown);
+        scrolled = viewer.Browser->verticalScrollBar()->value() > before;
+        QTest::keyClick(window, Qt::Key_Escape);
+        closedByEscape = !viewer.isVisible();
+        dialogStillOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(scrolled) << "the help window takes no key while the dialog is open";
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_TRUE(dialogStillOpen) << "Escape in the help closes only the help";
+}
+
+// However small the screen (or however large its scale), the whole window is on it.
+TEST_F(HelpViewerTest, TheViewerFitsTheScreen) {
+    ASSERT_NE(Call(HH_HELP_CONTEXT, 33), 0);
+    THelpViewer& viewer = THelpViewer::Instance();
+    const QRect available = viewer.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(viewer.frameGeometry()))
+        << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
 }
 
 } // namespace

@@ -43,6 +43,7 @@ TEST(Captions, EveryFormHasAllItsCaptionsOnce) {
         {"TForm_VerifyPassword", 5},
         {"TForm_CheckCreatePassword", 5},
         {"TForm_FirstMasterPassword", 6},
+        {"TForm_About", 3},
     };
     EXPECT_EQ(perOwner, expected);
 }

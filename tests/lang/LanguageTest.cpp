@@ -86,12 +86,39 @@ TEST(LanguageNameFromLocale, MapsTheFirstNonEmptyVariable) {
             << c.lcAll << " / " << c.lcMessages << " / " << c.lang;
 }
 
+// GNU's priority list comes first, as gettext reads it: its first entry in one of the four
+// languages decides, and only while the locale is not "C".
+TEST(LanguageNameFromLocale, TheLanguageListComesFirst) {
+    const struct {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {"de_DE:de", "", "en_US.UTF-8", "german"},
+        {"de_DE:de", "nl_NL.UTF-8", "en_US.UTF-8", "german"},
+        {"fr_FR:fr:es", "", "en_US.UTF-8", "spanish"}, // French is none of the four: the next
+        {"fr_FR:fr", "", "nl_NL.UTF-8", "dutch"},      // none at all: the locale decides
+        {"en_GB:de", "", "nl_NL.UTF-8", "english"},
+        {"::nl", "", "de_DE.UTF-8", "dutch"},
+        {"de", "C", "", "english"}, // the "C" locale ignores the list
+        {"de", "", "POSIX", "english"},
+        {"de", "", "", "english"},
+        {"", "", "es_ES.UTF-8", "spanish"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageNameFromLocale(c.language, c.lcAll, "", c.lang), c.expected)
+            << c.language << " / " << c.lcAll << " / " << c.lang;
+}
+
 TEST(LanguageNameFromLocale, ReadsTheEnvironment) {
     const auto saved = [](const char* name) {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
     const auto lcAll = saved("LC_ALL"), lcMessages = saved("LC_MESSAGES"), lang = saved("LANG");
+    const auto language = saved("LANGUAGE");
+    unsetenv("LANGUAGE");
 
     unsetenv("LC_ALL");
     setenv("LC_MESSAGES", "", 1);
@@ -101,6 +128,8 @@ TEST(LanguageNameFromLocale, ReadsTheEnvironment) {
     EXPECT_EQ(LanguageNameFromLocale(), "dutch");
     setenv("LC_ALL", "de_AT.UTF-8", 1);
     EXPECT_EQ(LanguageNameFromLocale(), "german");
+    setenv("LANGUAGE", "es_ES:de", 1);
+    EXPECT_EQ(LanguageNameFromLocale(), "spanish");
 
     const auto restore = [](const char* name, const std::optional<std::string>& value) {
         if (value)
@@ -111,6 +140,7 @@ TEST(LanguageNameFromLocale, ReadsTheEnvironment) {
     restore("LC_ALL", lcAll);
     restore("LC_MESSAGES", lcMessages);
     restore("LANG", lang);
+    restore("LANGUAGE", language);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "ui/config/NewFolder.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
+#include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Replace.h"
 
@@ -88,6 +89,8 @@ QWidget* FormOf(std::string_view owner) {
         return forms.Form_VerifyPassword;
     if (owner == "TForm_CheckCreatePassword")
         return forms.Form_CheckCreatePassword;
+    if (owner == "TForm_About")
+        return forms.Form_About;
     return nullptr;
 }
 
@@ -156,8 +159,19 @@ std::vector<std::string> LanguageSlotsThatAre(bool wantEmpty) {
     return names;
 }
 
+// A caption as it reads, without the "&" that marks its access key: the key may move to
+// another letter of the same words where two controls of a window would share it.
+std::string Words(std::string caption) {
+    // "&&" is one ampersand: the loop steps over the one that stays.
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i)
+        if (caption[i] == '&')
+            caption.erase(i, 1);
+    return caption;
+}
+
 // Every caption of the table on the forms the start-up made, compared with what the language
-// (none: the designed captions) gives; the web-site item shows `webSite` when it is given.
+// (none: the designed captions) gives, word for word; the web-site item shows `webSite` when
+// it is given.
 void ExpectCaptions(std::optional<Language> language, const std::optional<std::string>& webSite) {
     for (const CaptionEntry& entry : Captions()) {
         QWidget* form = FormOf(entry.owner);
@@ -165,7 +179,9 @@ void ExpectCaptions(std::optional<Language> language, const std::optional<std::s
             continue;
         const std::string expected =
             entry.webSite && webSite ? *webSite : CaptionText(entry, language);
-        EXPECT_EQ(ShownCaption(form, entry), Cp1252ToUtf8(expected)) << CaptionKey(entry);
+        const std::optional<std::string> shown = ShownCaption(form, entry);
+        ASSERT_TRUE(shown) << CaptionKey(entry);
+        EXPECT_EQ(Words(*shown), Words(Cp1252ToUtf8(expected))) << CaptionKey(entry);
     }
 }
 
@@ -322,7 +338,7 @@ TEST_P(LanguageStartTest, TheProgramShowsItsFormsAndMessagesInTheLanguage) {
               sample.newFolderPassword);
     auto* setup = static_cast<TForm_Setup*>(forms.Form_Setup);
     EXPECT_EQ(U(setup->windowTitle()), sample.setupCaption);
-    EXPECT_EQ(U(setup->TabbedNotebook->tabText(1)), sample.settingsTab);
+    EXPECT_EQ(Words(U(setup->TabbedNotebook->tabText(1))), Words(sample.settingsTab));
     EXPECT_EQ(U(main.About->text()), sample.trayAbout);
     EXPECT_EQ(U(main.EncryptAll->text()), sample.trayEncryptAll);
     EXPECT_EQ(U(main.InternetSite->text()), kWebSite);
@@ -536,7 +552,8 @@ TEST_F(ProgramTest, EveryCaptionOfTheTableNamesAControlOnItsForm) {
                                                  "TForm_Crypting",
                                                  "TForm_VerifyPassword",
                                                  "TForm_CheckCreatePassword",
-                                                 "TForm_FirstMasterPassword"};
+                                                 "TForm_FirstMasterPassword",
+                                                 "TForm_About"};
     for (const std::string& owner : translated)
         EXPECT_NE(std::find(owners.begin(), owners.end(), owner), owners.end()) << owner;
 }

@@ -27,17 +27,18 @@ struct Outcome {
     const char* text = nullptr;  // the message's text...
     const char* caption = nullptr;
     BoxIcon icon = BoxIcon::None;
-    bool closes = false; // ...or the dialog closes with OK
+    const char* faulty = nullptr; // ...and the field that has the focus after it
+    bool closes = false;          // ...or the dialog closes with OK
 };
 
 Outcome Focus(const char* field) {
-    return {field, nullptr, nullptr, BoxIcon::None, false};
+    return {field, nullptr, nullptr, BoxIcon::None, nullptr, false};
 }
-Outcome Box(const char* text, const char* caption, BoxIcon icon) {
-    return {nullptr, text, caption, icon, false};
+Outcome Box(const char* text, const char* caption, BoxIcon icon, const char* faulty) {
+    return {nullptr, text, caption, icon, faulty, false};
 }
 Outcome Closes() {
-    return {nullptr, nullptr, nullptr, BoxIcon::None, true};
+    return {nullptr, nullptr, nullptr, BoxIcon::None, nullptr, true};
 }
 
 struct Entry {
@@ -57,6 +58,9 @@ protected:
         dialog.show();
         for (const auto& [name, text] : entry.fields)
             SetEditText(&dialog, name, QString::fromStdString(Cp1252ToUtf8(text)));
+        // OK as Enter in the last field typed presses it: the focus is there.
+        if (!entry.fields.empty())
+            Find<QLineEdit>(&dialog, entry.fields.back().first)->setFocus();
         ClickButton(&dialog, "Button_OK");
         const Outcome& expected = entry.outcome;
         if (expected.closes) {
@@ -77,6 +81,8 @@ protected:
             EXPECT_EQ(boxes.messages[0].caption, expected.caption);
             EXPECT_EQ(boxes.messages[0].icon, expected.icon);
             EXPECT_EQ(boxes.messages[0].owner, &dialog);
+            EXPECT_EQ(dialog.focusWidget(), Find<QWidget>(&dialog, expected.faulty))
+                << "the focus is in " << dialog.focusWidget()->objectName().toStdString();
         }
         ClickButton(&dialog, "Button_Cancel");
         EXPECT_EQ(dialog.result(), mrCancel);
@@ -103,15 +109,15 @@ TEST_F(PasswordDialogsTest, NewFolderRules) {
         {{{"Edit_Name", "Archive"},
           {"Edit_NewPassword", "secret12"},
           {"Edit_ConfirmPassword", "secret12 "}},
-         Box(confirm, "Bad password", BoxIcon::None)},
+         Box(confirm, "Bad password", BoxIcon::None, "Edit_ConfirmPassword")},
         {{{"Edit_Name", "Archive"},
           {"Edit_NewPassword", "seven77"},
           {"Edit_ConfirmPassword", "seven77"}},
-         Box(tooShort, "Bad password", BoxIcon::None)},
+         Box(tooShort, "Bad password", BoxIcon::None, "Edit_NewPassword")},
         {{{"Edit_Name", "Archive"},
           {"Edit_NewPassword", "Secret12"},
           {"Edit_ConfirmPassword", "secret12"}},
-         Box(confirm, "Bad password", BoxIcon::None)},
+         Box(confirm, "Bad password", BoxIcon::None, "Edit_ConfirmPassword")},
         {{{"Edit_Name", "Archive"},
           {"Edit_NewPassword", "secret12"},
           {"Edit_ConfirmPassword", "secret12"}},
@@ -167,15 +173,15 @@ TEST_F(PasswordDialogsTest, ChangePasswordOfAFolderWithAPassword) {
         {{{"Edit_OldPassword", k20},
           {"Edit_NewPassword", "newpass1"},
           {"Edit_ConfirmPassword", "newpass1"}},
-         Box(wrong, "Wrong password", BoxIcon::Error)},
+         Box(wrong, "Wrong password", BoxIcon::Error, "Edit_OldPassword")},
         {{{"Edit_OldPassword", k15},
           {"Edit_NewPassword", "newpass1"},
           {"Edit_ConfirmPassword", "newpass2"}},
-         Box(cannot, "Wrong password", BoxIcon::Error)},
+         Box(cannot, "Wrong password", BoxIcon::Error, "Edit_NewPassword")},
         {{{"Edit_OldPassword", k15},
           {"Edit_NewPassword", "seven77"},
           {"Edit_ConfirmPassword", "seven77"}},
-         Box(cannot, "Wrong password", BoxIcon::Error)},
+         Box(cannot, "Wrong password", BoxIcon::Error, "Edit_NewPassword")},
     };
     int n = 0;
     for (const Entry& entry : entries)
@@ -231,17 +237,19 @@ TEST_F(PasswordDialogsTest, ChangeMasterPasswordRules) {
         {{{"Edit_OldPassword", "Master-pw"},
           {"Edit_NewPassword", "newmaster"},
           {"Edit_ConfirmPassword", "newmaster"}},
-         Box("Can not change password, wrong password entered!", "Wrong password", BoxIcon::Error)},
+         Box("Can not change password, wrong password entered!", "Wrong password", BoxIcon::Error,
+             "Edit_OldPassword")},
         {{{"Edit_OldPassword", "master-pw"},
           {"Edit_NewPassword", "newmaster"},
           {"Edit_ConfirmPassword", "newmastr"}},
          Box("Can not change the password!\r\rEnter new password again (at least 8 "
              "characters).",
-             "Wrong password", BoxIcon::Error)},
+             "Wrong password", BoxIcon::Error, "Edit_NewPassword")},
         {{{"Edit_OldPassword", "master-pw"},
           {"Edit_NewPassword", "seven77"},
           {"Edit_ConfirmPassword", "seven77"}},
-         Box("Password must be at least 8 characters.", "Bad Password", BoxIcon::None)},
+         Box("Password must be at least 8 characters.", "Bad Password", BoxIcon::None,
+             "Edit_NewPassword")},
     };
     int n = 0;
     for (const Entry& entry : entries)

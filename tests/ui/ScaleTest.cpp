@@ -2,9 +2,13 @@
 // that scale (a device pixel ratio of 2 and twice the pixels) and puts their pixels on the
 // screen one for one, so they stay as sharp as the text.
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "desktop/HelpViewer.h"
 #include "desktop/TrayIcon.h"
 #include "ui/ProgramFixture.h"
 #include "ui/common/Image.h"
@@ -108,6 +112,22 @@ TEST_F(ScaleTest, TheProgressAnimationAndTheReplacePictureAreFine) {
 
     TForm_ReplaceFile prompt;
     ExpectFinePicture(prompt.Image_Replace, QSize(49, 49));
+}
+
+// The help window's designed size is larger than a small screen at scale 2: it shrinks to fit.
+TEST_F(ScaleTest, TheHelpWindowFitsTheScreen) {
+    QTemporaryDir dir;
+    QFile page(dir.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>help</body></html>");
+    page.close();
+    THelpViewer& viewer = THelpViewer::Instance();
+    ASSERT_TRUE(viewer.ShowPage(QUrl::fromLocalFile(page.fileName())));
+    const QRect available = viewer.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(viewer.frameGeometry()))
+        << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
+    THelpViewer::CloseInstance();
 }
 
 } // namespace

@@ -881,6 +881,58 @@ TEST_F(SetupTest, MasterPasswordChangeIsStoredAtOnceAndSurvivesCancel) {
     EXPECT_EQ(setup->ListBox_Folders->count(), 1);
 }
 
+// With no master password (the first start's question declined) New and Change Master
+// Password offer to choose one under the first start's rules, instead of asking for a password
+// that does not exist.
+TEST_F(SetupTest, WithoutAMasterPasswordNewAndChangeOfferToChooseOne) {
+    ASSERT_TRUE(WriteMasterPasswordCode(faulty, context.settingsFile, ""));
+    setup->TextLanguage = Language::English;
+    Open(-1);
+    // Change Master Password: the offer, declined; nothing is stored, nothing is refused.
+    setup->TabbedNotebook->setCurrentIndex(1);
+    WhenModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_FirstMasterPassword"));
+        ClickButton(dialog, "Button_Cancel");
+    });
+    ClickButton(setup.get(), "Button_Password");
+    EXPECT_FALSE(HasMasterPassword(faulty, context.settingsFile));
+    EXPECT_TRUE(boxes.messages.empty()) << LastText();
+
+    // New: the offer refuses a short password as the first start does, then takes a good one
+    // and goes on to the new folder's name and password.
+    setup->TabbedNotebook->setCurrentIndex(0);
+    WhenModal([this](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_FirstMasterPassword"));
+        SetEditText(dialog, "Edit_NewPassword", QStringLiteral("short"));
+        SetEditText(dialog, "Edit_ConfirmPassword", QStringLiteral("short"));
+        Find<QLineEdit>(dialog, "Edit_ConfirmPassword")->setFocus();
+        ClickButton(dialog, "Button_OK");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(boxes.messages.empty());
+        EXPECT_EQ(dialog->focusWidget(), Find<QWidget>(dialog, "Edit_NewPassword"));
+        SetEditText(dialog, "Edit_NewPassword", QStringLiteral("chosen-master"));
+        SetEditText(dialog, "Edit_ConfirmPassword", QStringLiteral("chosen-master"));
+        WhenModal([](QWidget* next) {
+            EXPECT_EQ(next->objectName(), QStringLiteral("TFormNewFolder"));
+            SetEditText(next, "Edit_Name", QStringLiteral("Beta"));
+            SetEditText(next, "Edit_NewPassword", QStringLiteral("beta-password"));
+            SetEditText(next, "Edit_ConfirmPassword", QStringLiteral("beta-password"));
+            ClickButton(next, "Button_OK");
+        });
+        ClickButton(dialog, "Button_OK");
+    });
+    ClickButton(setup.get(), "Button_New");
+    ASSERT_EQ(setup->ListBox_Folders->count(), 1);
+    EXPECT_EQ(setup->currentFolder->Name, "Beta");
+    EXPECT_TRUE(
+        MatchMasterPassword(ReadMasterPasswordCode(faulty, context.settingsFile), "chosen-master"));
+    EXPECT_TRUE(MatchMasterPassword(setup->MasterPasswordCode, "chosen-master"));
+    // From now on New asks for it, as for any master password.
+    Add("C:\\beta");
+    New("chosen-master", "Gamma", "gamma-password");
+    EXPECT_EQ(setup->ListBox_Folders->count(), 2);
+}
+
 TEST_F(SetupTest, HelpRunsTheMainWindowsHelpCommand) {
     Open(-1);
     ClickButton(setup.get(), "Button_Hlp");

@@ -32,12 +32,14 @@ void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewI
         int formatWidth = 0;
         if (!format.empty()) {
             const QString shown = Qs(format);
-            formatWidth = text.fontMetrics().horizontalAdvance(shown) + 8;
+            formatWidth = text.fontMetrics().horizontalAdvance(shown) + kFolderLineGap;
             text.drawText(QRect(30, 1, rect.width() - 34, rect.height() - 1),
                           Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, shown);
         }
-        text.drawText(QRect(30, 1, std::max(0, rect.width() - 30 - formatWidth), rect.height() - 1),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Qs(name));
+        const int nameWidth = std::max(0, rect.width() - 34 - formatWidth);
+        text.drawText(QRect(30, 1, nameWidth, rect.height() - 1),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      ShownFolderName(text.fontMetrics(), name, nameWidth));
     }
     canvas.drawImage(rect.topLeft(), line);
     if (option.state & QStyle::State_HasFocus) {
@@ -48,9 +50,20 @@ void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewI
     }
 }
 
+QString ShownFolderName(const QFontMetrics& metrics, std::string_view name, int width) {
+    return metrics.elidedText(Qs(name), Qt::ElideRight, width);
+}
+
 std::string FormatText(const TFolder& folder) {
-    return folder.Format == FolderFormat::Strong ? Texts().Text_FormatStrong.Text()
-                                                 : Texts().Text_FormatGiven.Text();
+    std::string text = folder.Format == FolderFormat::Strong ? Texts().Text_FormatStrong.Text()
+                                                             : Texts().Text_FormatGiven.Text();
+    // One style in every language: the catalogue has "Standard" beside "stark" in German, so
+    // the column starts each entry with a capital letter, as a column's entries do.
+    if (!text.empty()) {
+        const QString shown = Qs(text);
+        text = Cp(shown.left(1).toUpper() + shown.mid(1));
+    }
+    return text;
 }
 
 } // namespace bs

@@ -2,6 +2,7 @@
 // Folder lists are owner-drawn (the main window's and the configuration dialog's): every line
 // of a fixed height is drawn by its form's ListBox_FoldersDrawItem, which composes it with
 // DrawFolderLine.
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -42,7 +43,14 @@ void DrawFolderLine(QPainter& canvas, const QRect& rect, const QStyleOptionViewI
                     QListWidget* list, const QImage& mask, const QImage* state,
                     std::string_view name, std::string_view format = {});
 
-// The folder's format as folder lists show it.
+// Between a folder's name and its format at least this much room stays free.
+inline constexpr int kFolderLineGap = 8;
+
+// The name as a line with `width` pixels for it shows it: whole when it fits, else cut at the
+// end with "…", never a letter cut in half and never running into the format beside it.
+QString ShownFolderName(const QFontMetrics& metrics, std::string_view name, int width);
+
+// The folder's format as folder lists show it, each entry starting with a capital letter.
 std::string FormatText(const TFolder& folder);
 
 } // namespace bs

@@ -1,7 +1,9 @@
 #include "ui/common/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ui/common/UiText.h"
 
@@ -158,9 +160,21 @@ void ShowNotice(QWidget* owner, std::string_view text, std::string_view caption,
     }
     QMessageBox* box = MakeBox(owner, text, caption, icon);
     box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    // The notice takes the keyboard: Enter answers it, not the default button of the window
+    // behind it. Once more when the events of the moment are done, for a window that is being
+    // shown at the same time would take it back.
+    const auto takeFocus = [box] {
+        box->raise();
+        box->activateWindow();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->setFocus();
+    };
+    takeFocus();
+    QTimer::singleShot(0, box, takeFocus);
 }
 
 } // namespace bs

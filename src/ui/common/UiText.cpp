@@ -1,5 +1,7 @@
 #include "ui/common/UiText.h"
 
+#include "ui/common/AccessKeys.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -66,6 +68,7 @@ void SetFormCaptions(QWidget* form, std::string_view owner, std::optional<Langua
         }
     }
     FitTexts(form);
+    MakeAccessKeysDistinct(form);
 }
 
 } // namespace bs

@@ -66,14 +66,17 @@ void TForm_ChangeCreatePassword::Button_OKClick() {
     case RuleResult::WrongPasswordChange:
         ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
                     Slots.Title_WrongPasswordChange.Text(), BoxIcon::Error);
+        FocusFaultyField(Edit_OldPassword);
         return;
     case RuleResult::MasterPasswordTooShort:
         ShowMessage(this, Slots.Msg_PasswordTooShort2.Text(), Slots.Title_BadPassword2.Text(),
                     BoxIcon::None);
+        FocusFaultyField(Edit_NewPassword);
         return;
     default: // CannotChangePassword: new password and confirmation differ
         ShowMessage(this, Slots.Msg_CannotChangePassword.Text(),
                     Slots.Title_CannotChangePassword.Text(), BoxIcon::Error);
+        FocusFaultyField(Edit_NewPassword);
         return;
     }
 }

@@ -69,6 +69,7 @@ void TForm_ChangePassword::AcceptStrong(bool askOld) {
         !(wasStrong ? folder_->IsStrongPassword(oldPassword) : oldPassword == folder_->Password)) {
         ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
                     Slots.Title_WrongPasswordChange.Text(), BoxIcon::Error);
+        FocusFaultyField(Edit_OldPassword);
         return;
     }
     SecureClear(oldPassword);
@@ -117,10 +118,12 @@ void TForm_ChangePassword::Button_OKClick() {
     case RuleResult::WrongPasswordChange:
         ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
                     Slots.Title_WrongPasswordChange.Text(), BoxIcon::Error);
+        FocusFaultyField(Edit_OldPassword);
         return;
-    default: // CannotChangePassword
+    default: // CannotChangePassword: too short, or the confirmation differs
         ShowMessage(this, Slots.Msg_CannotChangePassword.Text(),
                     Slots.Title_CannotChangePassword.Text(), BoxIcon::Error);
+        FocusFaultyField(Edit_NewPassword);
         return;
     }
     if (newPassword.size() > kFolderPasswordKept)

@@ -79,6 +79,8 @@ void TForm_FirstMasterPassword::Button_OKClick() {
             ShowMessage(this, message->text, message->title,
                         result == RuleResult::FirstPasswordTooShort ? BoxIcon::None
                                                                     : BoxIcon::Error);
+        // Too short, or the two differ: the new password is typed again.
+        FocusFaultyField(Edit_NewPassword);
         return;
     }
     if (!WriteMasterPasswordCode(platform_, settingsFile_, EncodeMasterPassword(password))) {

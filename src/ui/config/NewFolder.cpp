@@ -73,10 +73,12 @@ void TFormNewFolder::Button_OKClick() {
     case RuleResult::MustConfirmPassword:
         ShowMessage(this, texts.Msg_MustConfirmPassword.Text(), texts.Title_BadPassword.Text(),
                     BoxIcon::None);
+        FocusFaultyField(Edit_ConfirmPassword);
         return;
     default: // PasswordTooShort
         ShowMessage(this, texts.Msg_PasswordTooShort.Text(), texts.Title_BadPassword.Text(),
                     BoxIcon::None);
+        FocusFaultyField(Edit_NewPassword);
         return;
     }
     if (password.size() > kFolderPasswordKept)

@@ -100,8 +100,12 @@ void SetStrongPasswordField(QLineEdit* edit, bool strong) {
         AcceptOnlyCp1252(edit);
 }
 
-bool AcceptNewStrongPassword(QWidget* owner, const QLineEdit* password,
-                             const QLineEdit* confirmation) {
+void FocusFaultyField(QLineEdit* field) {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
+bool AcceptNewStrongPassword(QWidget* owner, QLineEdit* password, QLineEdit* confirmation) {
     std::string typed = TypedText(password);
     std::string confirmed = TypedText(confirmation);
     const RuleResult result = CheckNewStrongPassword(typed, confirmed);
@@ -113,6 +117,7 @@ bool AcceptNewStrongPassword(QWidget* owner, const QLineEdit* password,
     sources.global = &bs::Texts();
     if (const auto message = DescribeRule(result, sources, {}))
         ShowMessage(owner, message->text, message->title, BoxIcon::Error);
+    FocusFaultyField(result == RuleResult::MustConfirmPassword ? confirmation : password);
     return false;
 }
 

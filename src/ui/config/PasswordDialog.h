@@ -49,8 +49,10 @@ std::string TypedText(const QLineEdit* edit);
 // one for the given format only what code page 1252 holds, up to its field width.
 void SetStrongPasswordField(QLineEdit* edit, bool strong);
 // Applies the new strong password rule to the two fields as typed; on a refusal shows its
-// message over owner and returns false.
-bool AcceptNewStrongPassword(QWidget* owner, const QLineEdit* password,
-                             const QLineEdit* confirmation);
+// message over owner, gives the faulty field the focus and returns false.
+bool AcceptNewStrongPassword(QWidget* owner, QLineEdit* password, QLineEdit* confirmation);
+// After a refused entry the user goes on where the fault is: the field takes the focus with its
+// text selected, so that typing replaces it.
+void FocusFaultyField(QLineEdit* field);
 
 } // namespace bs

@@ -3,6 +3,10 @@
 // and changes the two settings and the master password. It never edits the main window's
 // folders: each showing works on a copy of them (the working copy), and only OK hands a copy
 // of the working copy back and writes every folder's definition.
+//
+// One class, defined in one file per part the user sees: Setupwin.cpp (the frame and each
+// showing), SetupFolderList.cpp, SetupFolderEditor.cpp (with its drive and directory lists),
+// SetupSettingsPage.cpp and SetupTransaction.cpp (the working copy, OK and Cancel).
 #include <QDialog>
 #include <QImage>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "config/RuleResult.h"
 #include "engine/Context.h"
 #include "lang/DialogTexts.h"
+#include "lang/Language.h"
 
 class QCheckBox;
 class QComboBox;
@@ -101,6 +106,9 @@ public:
 
     // The dialog's message texts, written by the catalogue.
     SetupTexts Slots;
+    // The language of the dialogs it makes itself (the first master password), set with the
+    // texts; none: their designed captions and empty texts.
+    std::optional<Language> TextLanguage;
 
     // The state of one showing. The working copy and the deleted copies are released when the
     // dialog closes (they hold folder passwords) and at the next showing.
@@ -161,21 +169,33 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void BuildFolderPage(QWidget* page);
-    void BuildSettingsPage(QWidget* page);
-    void FocusChanged(QWidget* old, QWidget* now);
-    bool LeaveFolderName();
+    // The frame.
+    void ShowRule(RuleResult result, const std::string& folderName = {});
+    // The folder list.
+    void BuildFolderList(QWidget* page);
+    void ShowFolderList();
     int IndexOfCurrentFolder() const;
     void SelectFolderEntry(int index);
     void RepaintFolderEntry(int index);
+    void EnsureDistinctFileIds();
+    // The folder editor.
+    void BuildFolderEditor(QWidget* page);
+    void FocusChanged(QWidget* old, QWidget* now);
+    bool LeaveFolderName();
     void SetEditorEnabled(bool enabled);
     void ShowFormat();
-    void ShowRule(RuleResult result, const std::string& folderName = {});
-    bool SaveCurrentSettings();
-    void ReleaseWorkingCopy();
+    void ShowStartDrive();
     void FillDriveComboBox();
     void SetDirectoryListRoot(char letter);
-    void EnsureDistinctFileIds();
+    // The settings page.
+    void BuildSettingsPage(QWidget* page);
+    void ShowSettings();
+    bool SaveCurrentSettings();
+    bool MasterPasswordChosen() const;
+    bool OfferFirstMasterPassword();
+    // The transaction.
+    void TakeWorkingCopy();
+    void ReleaseWorkingCopy();
 
     EngineContext context_;
     SetupHost& host_;

@@ -1,5 +1,6 @@
 #pragma once
-// TForm_About: the product name, the version and an OK button. Not translated.
+// TForm_About: the product name, the version and an OK button, in the user-interface language
+// (the product name and the version number stay as they are).
 #include <QDialog>
 
 class QFrame;
@@ -23,13 +24,18 @@ public:
     QLabel* Label_Version;
     TImage* Image_Frond;
     QLabel* Label_Description;
+    QLabel* Label_Toolkit;
     QPushButton* ButtonOk;
 
-    // "Version " followed by the program's version number from the build.
+    // "Version " (in the language) followed by the program's version number from the build.
     static QString VersionLine();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The version line at the panel's right, on the name's baseline where there is room.
+    void PlaceVersion();
 };
 
 } // namespace bs

@@ -1,13 +1,18 @@
 #include "ui/main/Cryptdlg.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
+#include "lang/Catalogue.h"
+#include "lang/GlobalTexts.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Gauge.h"
 #include "ui/common/Image.h"
@@ -17,12 +22,48 @@
 #include "ui/common/UiText.h"
 
 namespace bs {
+namespace {
+
+constexpr int kRunScale = 1000; // the whole run's gauge counts thousandths
+
+// A long name keeps its start and its end (the drive, the extension) around "…".
+void ShowElided(QLabel* label, const QString& text) {
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+    label->setToolTip(label->text() == text ? QString() : text);
+}
+
+} // namespace
+
+QString SizeText(std::int64_t bytes) {
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(bytes);
+    double value = static_cast<double>(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10.0 ? 2 : 1).arg(kUnits[unit]);
+}
+
+QString DurationText(double seconds) {
+    const auto total = static_cast<std::int64_t>(seconds + 0.5);
+    const std::int64_t hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QChar('0'))
+            .arg(rest, 2, 10, QChar('0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QChar('0'));
+}
 
 TForm_Crypting::TForm_Crypting(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("TForm_Crypting"));
     setFont(FormFont());
-    setFixedSize(350, 103);
+    // The designed 350 x 103, and below the file's gauge the whole run's.
+    setFixedSize(350, 141);
     setWindowTitle(QStringLiteral("Encrypting"));
 
     Image_HardDisk = new TImage(this);
@@ -54,6 +95,24 @@ TForm_Crypting::TForm_Crypting(QWidget* parent)
     Button_Cancel->setGeometry(260, 75, 81, 22);
     Button_Cancel->setDefault(true);
     connect(Button_Cancel, &QPushButton::clicked, this, &TForm_Crypting::Button_CancelClick);
+
+    Panel_RunGauge = new QFrame(this);
+    Panel_RunGauge->setObjectName(QStringLiteral("Panel_RunGauge"));
+    Panel_RunGauge->setGeometry(13, 100, 328, 17);
+    Panel_RunGauge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel_RunGauge->setLineWidth(1);
+
+    Gauge_Run = new TGauge(Panel_RunGauge);
+    Gauge_Run->setObjectName(QStringLiteral("Gauge_Run"));
+    Gauge_Run->setGeometry(3, 3, 322, 11);
+    Gauge_Run->SetMaxValue(kRunScale);
+
+    Label_RunProgress = new QLabel(this);
+    Label_RunProgress->setObjectName(QStringLiteral("Label_RunProgress"));
+    Label_RunProgress->setGeometry(13, 121, 332, 13);
+    Label_RunProgress->setTextFormat(Qt::PlainText);
+
+    RunMilliseconds = [this] { return clock_.isValid() ? clock_.elapsed() : 0; };
 
     Timer_DiskArrow = new QTimer(this);
     Timer_DiskArrow->setObjectName(QStringLiteral("Timer_DiskArrow"));
@@ -88,6 +147,14 @@ void TForm_Crypting::FormShow() {
     Gauge_EncipherDecipher->SetMaxValue(100);
     Label_FileName->clear();
     Label_Directory->clear();
+    Label_FileName->setToolTip(QString());
+    Label_Directory->setToolTip(QString());
+    // A new run: its own clock, bytes and files.
+    clock_.start();
+    runDone_ = runTotal_ = 0;
+    files_ = 0;
+    Gauge_Run->SetProgress(0);
+    Label_RunProgress->clear();
 }
 
 void TForm_Crypting::FormClose() {
@@ -112,11 +179,44 @@ void TForm_Crypting::SetCaption(const std::string& caption) {
 }
 
 void TForm_Crypting::SetFileName(const std::string& text) {
-    Label_FileName->setText(Qs(text));
+    ShowElided(Label_FileName, Qs(text));
 }
 
 void TForm_Crypting::SetDirectory(const std::string& text) {
-    Label_Directory->setText(Qs(text));
+    ShowElided(Label_Directory, Qs(text));
+    // Every file the run works on gets its directory; the clean-up gets none.
+    if (!text.empty()) {
+        ++files_;
+        ShowRunProgress();
+    }
+}
+
+void TForm_Crypting::SetRunProgress(std::int64_t done, std::int64_t total) {
+    runDone_ = std::max<std::int64_t>(0, done);
+    runTotal_ = std::max<std::int64_t>(0, total);
+    const std::int64_t part =
+        runTotal_ > 0 ? std::min(runDone_, runTotal_) * kRunScale / runTotal_ : 0;
+    Gauge_Run->SetProgress(static_cast<int>(part));
+    ShowRunProgress();
+}
+
+// "12.3 MB of 1.50 GB · 0:42 left · Files: 37"; the time once a second has given a rate.
+void TForm_Crypting::ShowRunProgress() {
+    const GlobalTexts& texts = Texts();
+    QStringList parts;
+    if (runTotal_ > 0)
+        parts << Qs(
+            FillPlaceholder(FillPlaceholder(texts.Text_RunBytes.Text(), Cp(SizeText(runDone_))),
+                            Cp(SizeText(runTotal_))));
+    const std::int64_t elapsed = RunMilliseconds ? RunMilliseconds() : 0;
+    if (runTotal_ > 0 && runDone_ > 0 && elapsed >= 1000 && runDone_ < runTotal_) {
+        const double seconds = static_cast<double>(runTotal_ - runDone_) * elapsed /
+                               static_cast<double>(runDone_) / 1000.0;
+        parts << Qs(FillPlaceholder(texts.Text_TimeLeft.Text(), Cp(DurationText(seconds))));
+    }
+    if (files_ > 0)
+        parts << Qs(FillPlaceholder(texts.Text_FileCount.Text(), std::to_string(files_)));
+    Label_RunProgress->setText(parts.join(QStringLiteral("  \u00B7  ")));
 }
 
 void TForm_Crypting::SetGaugeMax(int maximum) {

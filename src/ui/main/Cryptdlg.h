@@ -1,10 +1,15 @@
 #pragma once
 // TForm_Crypting: the progress dialog the folder engine drives while it encrypts or decrypts.
-// It shows the operation, the directory and the file, a gauge for the current file and an
-// animated drive; its Cancel button only raises the Cancelled flag that the engine reads.
+// It shows the operation, the directory and the file, a gauge for the current file, a gauge
+// for the whole run with its bytes, time left and file count, and an animated drive; its
+// Cancel button only raises the Cancelled flag that the engine reads.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QString>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "engine/EngineUi.h"
 
@@ -17,6 +22,11 @@ namespace bs {
 
 class TGauge;
 class TImage;
+
+// "812 B", "4.00 KB", "12.3 MB", "1.50 GB" (powers of 1024).
+QString SizeText(std::int64_t bytes);
+// "0:07", "12:34", "1:02:03".
+QString DurationText(double seconds);
 
 class TForm_Crypting : public QDialog, public ProgressDialog {
     Q_OBJECT
@@ -35,6 +45,9 @@ public:
     void Show() override;
     void Close() override;
     bool IsShown() const override;
+    // The whole run, by bytes: the engine gives the total and what is done.
+    bool WantsRunProgress() const override { return true; }
+    void SetRunProgress(std::int64_t done, std::int64_t total) override;
 
     // Esc presses Cancel; the dialog never closes itself.
     void reject() override;
@@ -45,6 +58,13 @@ public:
     QFrame* Panel_Gauge;
     TGauge* Gauge_EncipherDecipher;
     QPushButton* Button_Cancel;
+    QFrame* Panel_RunGauge;
+    TGauge* Gauge_Run; // the whole run, in thousandths
+    QLabel* Label_RunProgress;
+
+    // Milliseconds since the run began; the tests set their own clock.
+    std::function<std::int64_t()> RunMilliseconds;
+    int FilesWorkedOn() const { return files_; }
     QTimer* Timer_DiskArrow;
 
     static constexpr int kFrameCount = 9;
@@ -61,9 +81,18 @@ public slots:
     void Button_CancelClick();
 
 protected:
+    void ShowRunProgress();
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString directory_; // the texts as the engine gave them: the labels show them elided
+    QString fileName_;
+    QElapsedTimer clock_;
+    std::int64_t runDone_ = 0;
+    std::int64_t runTotal_ = 0;
+    int files_ = 0;
 };
 
 } // namespace bs

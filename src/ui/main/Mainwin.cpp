@@ -30,6 +30,7 @@
 #include "engine/Folders.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
+#include "ui/common/AccessKeys.h"
 #include "ui/common/FolderLine.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Forms.h"
@@ -119,10 +120,11 @@ TForm_Main::TForm_Main(const EngineContext& context, const std::string& configDi
     Timer_SplashScreen->setObjectName(QStringLiteral("Timer_SplashScreen"));
     Timer_SplashScreen->setInterval(SplashInterval);
 
-    setTabOrder(ListBox_Folders, Button_Setup);
-    setTabOrder(Button_Setup, Button_EncryptDecrypt);
-    setTabOrder(Button_EncryptDecrypt, Button_Help);
+    // Tab goes as the eye does: the list, then the buttons from left to right.
+    setTabOrder(ListBox_Folders, Button_Help);
     setTabOrder(Button_Help, Button_About);
+    setTabOrder(Button_About, Button_Setup);
+    setTabOrder(Button_Setup, Button_EncryptDecrypt);
 
     PopupMenu_Tray = new QMenu(this);
     PopupMenu_Tray->setObjectName(QStringLiteral("PopupMenu_Tray"));
@@ -448,8 +450,7 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
                    FormatText(*folder));
     // A redrawn selected line sets the command button's caption.
     if (index == ItemIndex())
-        Button_EncryptDecrypt->setText(Qs(encrypted ? Slots.Caption_DecryptButton.Text()
-                                                    : Slots.Caption_EncryptButton.Text()));
+        ShowCommandCaption(encrypted);
 }
 
 void TForm_Main::ListBox_FoldersClick() {
@@ -464,8 +465,17 @@ void TForm_Main::UpdateEncryptDecryptCaption() {
     TFolder* folder = FolderOfLine(ItemIndex());
     if (!folder)
         return;
-    Button_EncryptDecrypt->setText(Qs(folder->IsEncrypted() ? Slots.Caption_DecryptButton.Text()
-                                                            : Slots.Caption_EncryptButton.Text()));
+    ShowCommandCaption(folder->IsEncrypted());
+}
+
+void TForm_Main::ShowCommandCaption(bool encrypted) {
+    const QString caption =
+        Qs(encrypted ? Slots.Caption_DecryptButton.Text() : Slots.Caption_EncryptButton.Text());
+    if (Button_EncryptDecrypt->text() == caption)
+        return;
+    Button_EncryptDecrypt->setText(caption);
+    // Each caption has its own access key; another control may have to give way to it.
+    MakeAccessKeysDistinct(this);
 }
 
 void TForm_Main::SetOperationControlsEnabled(bool enabled) {

@@ -146,6 +146,8 @@ public slots:
     void Button_HelpClick();
     void Image_RapaNuiDblClick();
     void UpdateEncryptDecryptCaption();
+    // The command button's caption: Decrypt for an encrypted folder, else Encrypt.
+    void ShowCommandCaption(bool encrypted);
     void EndFolderOperation();
     void TrayIcon1DblClick();
     void PropertiesClick();

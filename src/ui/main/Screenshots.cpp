@@ -62,14 +62,22 @@ void SaveDialogs(const QString& dir) {
     }
     SaveDialog(forms.Form_NewFolder, dir, "new-folder.png");
     if (TForm_Crypting* progress = forms.Form_Crypting) {
+        // A run well under way: its 38th file, 312 MB of 734 MB after 25 seconds.
+        const auto clock = progress->RunMilliseconds;
+        progress->RunMilliseconds = [] { return std::int64_t(25000); };
         progress->SetCaption(Texts().Text_Encrypting.Text());
         progress->Show();
-        progress->SetDirectory("C:\\Photos");
+        progress->SetRunProgress(0, std::int64_t(734) << 20);
+        for (int file = 0; file < 38; ++file)
+            progress->SetDirectory("C:\\Photos\\Holidays 2026\\The long walk along the northern "
+                                   "coast\\Day 3 - from the lighthouse to the harbour");
         progress->SetFileName("holiday.jpg");
         progress->SetGaugeMax(100);
         progress->SetGaugePos(40);
+        progress->SetRunProgress(std::int64_t(312) << 20, std::int64_t(734) << 20);
         Save(progress, dir, "progress.png");
         progress->Close();
+        progress->RunMilliseconds = clock;
     }
     if (TForm_ReplaceFile* replace = forms.Form_ReplaceFile) {
         replace->SetFileName("C:\\Documents\\notes.txt");

@@ -1,4 +1,4 @@
-#include "lang/ApplyLanguage.h"
+#include "ui/common/ApplyLanguage.h"
 
 #include <QWidget>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "ui/config/NewFolder.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
+#include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
 #include "ui/main/Mainwin.h"
 #include "ui/main/Replace.h"
@@ -38,8 +39,10 @@ void FillSlots(std::optional<Language> language, AppForms& forms) {
         ApplyTexts(language, forms.Form_ChangePassword->Slots);
     if (forms.Form_ChangeCreatePassword)
         ApplyTexts(language, forms.Form_ChangeCreatePassword->Slots);
-    if (auto* setup = qobject_cast<TForm_Setup*>(forms.Form_Setup))
+    if (auto* setup = qobject_cast<TForm_Setup*>(forms.Form_Setup)) {
         ApplyTexts(language, setup->Slots);
+        setup->TextLanguage = language;
+    }
 }
 
 void SetCaptions(QWidget* form, std::string_view owner, Language language,
@@ -89,6 +92,7 @@ void ApplyLanguage(std::string_view languageName, std::string_view webSiteCaptio
     SetCaptions(forms.Form_Crypting, "TForm_Crypting", *language);
     SetCaptions(forms.Form_VerifyPassword, "TForm_VerifyPassword", *language);
     SetCaptions(forms.Form_CheckCreatePassword, "TForm_CheckCreatePassword", *language);
+    SetCaptions(forms.Form_About, "TForm_About", *language);
 }
 
 } // namespace bs

@@ -1,0 +1,17 @@
+#pragma once
+// Access keys (Alt+letter, the letter after "&" in a caption) that no two controls of a window
+// share. The catalogue's captions are kept word for word; where two of them mark the same
+// letter in one window, the one that matters less marks another letter of its own text.
+class QWidget;
+
+namespace bs {
+
+// Moves the "&" of every caption that repeats an access key already taken in the window:
+// the default button keeps its key first, then the window's own buttons (OK, Cancel, Help), then
+// the other buttons and check boxes, the notebook's tabs, the group boxes and last the labels, each
+// in the order they were made. A moved key goes to the first free letter that starts a word, else
+// to any free letter of the caption; a caption with no free letter loses its key rather than share
+// one. Runs again whenever a caption changes (the main window's command button).
+void MakeAccessKeysDistinct(QWidget* window);
+
+} // namespace bs
