@@ -12,7 +12,7 @@ wanted=(
   "libgtest-dev libgmock-dev|the tests"
   "dbus-daemon|a private message bus for the shutdown-lock test"
   "xvfb xauth x11-apps|a virtual display for machines without one"
-  "libxcb1-dev|the notification-area host of the window-order test"
+  "libxcb1-dev|the X11 system tray watch and the notification-area host of the window-order test"
   "clang libclang-rt-14-dev|the fuzz targets"
   "libbenchmark-dev libssl-dev openssl|the benchmarks"
   "p7zip-full gnupg age|the tools the whole-run benchmark measures the engine against"

@@ -94,6 +94,20 @@ bool Program::Start() {
         return false;
     }
     Forms().Form_Main = main_;
+    // The splash stands alone, without the window's frame (the title bar's hints would bring
+    // the frame back); the window's own flags return with the normal layout once the splash has
+    // ended (the window is in the tray by then, or it comes back framed at once).
+    const Qt::WindowFlags framed = main_->windowFlags();
+    main_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    QObject::connect(
+        main_, &TForm_Main::SplashEnded, main_,
+        [main = main_, framed] {
+            const bool shown = main->isVisible();
+            main->setWindowFlags(framed);
+            if (shown)
+                main->show();
+        },
+        Qt::SingleShotConnection);
     main_->show();
 
     // 4. The splash, painted at once: the first paint starts the splash timer.
