@@ -103,7 +103,11 @@ bool Program::Start() {
         main_, &TForm_Main::SplashEnded, main_,
         [main = main_, framed] {
             const bool shown = main->isVisible();
+            // The client area stays where the normal layout put it (a new frame would
+            // otherwise keep the frameless window's corner and push the client area down).
+            const QRect client = main->geometry();
             main->setWindowFlags(framed);
+            main->setGeometry(client);
             if (shown)
                 main->show();
         },
