@@ -104,6 +104,12 @@ struct GlobalTexts {
                                // user's own (+ its path); title Title_FolderDirUnsafe
     T255 Msg_SetIdBitsDropped; // restored without set-user-ID/set-group-ID (+ paths);
                                // title Title_Warning
+    T255 Msg_LastSessionEndNotEncrypted; // at the next start: the last session end left these
+                                         // folders unencrypted (+ folder names); title
+                                         // Title_LastSessionEnd
+    T255 Msg_LastSessionEndMessages;     // at the next start: what the last session end said
+                                         // (+ its messages); title Title_LastSessionEnd
+    T100 Title_LastSessionEnd;           // title of the two above
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -185,6 +191,9 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_FormatStrong", t.Text_FormatStrong);
     visit("Msg_TargetDirUnsafe", t.Msg_TargetDirUnsafe);
     visit("Msg_SetIdBitsDropped", t.Msg_SetIdBitsDropped);
+    visit("Msg_LastSessionEndNotEncrypted", t.Msg_LastSessionEndNotEncrypted);
+    visit("Msg_LastSessionEndMessages", t.Msg_LastSessionEndMessages);
+    visit("Title_LastSessionEnd", t.Title_LastSessionEnd);
 }
 
 // The program's one set of global slots (one language per process).

@@ -1,6 +1,7 @@
 #include "ui/main/Startup.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 
 #include "config/Settings.h"
@@ -29,6 +30,7 @@
 #include "ui/main/Replace.h"
 #include "ui/main/Screenshots.h"
 #include "ui/main/SessionEnd.h"
+#include "ui/main/SessionReport.h"
 
 namespace bs {
 namespace {
@@ -123,11 +125,17 @@ bool Program::Start() {
 
     // 6. The language.
     ApplyLanguage();
+
+    // 7. What the end of the last session could not do, once the event loop runs (so that the
+    // end of this session, attached by then, can close the box).
+    QTimer::singleShot(0, main_, [this] {
+        ShowRecordedSessionEnd(*platform_, SessionEndFilePath(options_.configDir), nullptr);
+    });
     return true;
 }
 
 void Program::AskFirstMasterPassword() {
-    // 7. The first start without a master password asks for one, before the tray.
+    // 8. The first start without a master password asks for one, before the tray.
     EnsureMasterPassword(*platform_, context_.settingsFile, language_);
 }
 
@@ -196,6 +204,7 @@ int RunProgram(int argc, char** argv) {
     TSessionEnd sessionEnd;
     sessionEnd.InstallTriggers();
     Program program(DefaultProgramOptions());
+    sessionEnd.RecordIn(program.Platform(), SessionEndFilePath(program.Options().configDir));
     if (!program.Start())
         return 0;
     sessionEnd.Attach(program.MainWindow());
