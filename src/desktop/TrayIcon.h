@@ -73,7 +73,7 @@ public:
     // A mouse notification from the notification area.
     void Notify(TrayMouse mouse);
 
-    // The backend every new component gets (tests); null restores QSystemTrayIcon.
+    // The backend every new component gets (tests); null restores the desktop's own.
     using BackendFactory = std::function<std::unique_ptr<TrayBackend>()>;
     static void SetBackendFactory(BackendFactory factory);
 

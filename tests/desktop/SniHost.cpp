@@ -3,7 +3,8 @@
 // host, reads each registered item and its menu as a panel would, and drives it on request.
 //
 // Standard output, one line each: "ready" once the watcher's name is owned; "item TITLE|LABELS"
-// after an item registered (LABELS: the menu's labels, ";" between them, "-" for a separator);
+// after an item registered and whenever its menu changes (LABELS: the menu's labels, ";"
+// between them, "-" for a separator);
 // "gone" when the registered item left the bus; "error TEXT".
 // Standard input, one command a line: "activate", "secondary", "click LABEL" (a menu item's
 // click), "layout" (read the item again and print its "item" line).
@@ -58,6 +59,10 @@ public:
 
     bool HasItem() const { return !service_.isEmpty(); }
 
+public slots:
+    void LayoutUpdated() { QMetaObject::invokeMethod(this, &Host::Read, Qt::QueuedConnection); }
+
+public:
     QVariant Property(const QString& name) {
         QDBusMessage get = QDBusMessage::createMethodCall(
             service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -85,7 +90,12 @@ public:
             return layout;
         }
         reply.arguments().at(1).value<QDBusArgument>() >> layout;
-        menuPath_ = menuPath;
+        if (menuPath_ != menuPath) {
+            // A panel reads the menu again when the item says it changed.
+            menuPath_ = menuPath;
+            bus_.connect(service_, menuPath_, QStringLiteral("com.canonical.dbusmenu"),
+                         QStringLiteral("LayoutUpdated"), this, SLOT(LayoutUpdated()));
+        }
         return layout;
     }
 

@@ -2,6 +2,7 @@
 // against a small watcher and host of the tests' own on a private session bus that this test
 // program starts: the item and its menu, the single click, a watcher that comes late, one that
 // goes and comes back. Run on the offscreen platform (no X11, as on Wayland) and under Xvfb.
+#include <QAction>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -114,10 +115,13 @@ TEST_F(SniTrayTest, TheItemCarriesTheMenuAndItsSingleClickShowsTheWindow) {
     Start(400);
     const QString item = host.Await(QStringLiteral("item "));
     ASSERT_FALSE(item.isEmpty()) << "no item was registered";
-    // The host reads the menu again once the language has given the items their texts.
-    host.Send("layout");
+    EXPECT_EQ(item.toStdString(), "item Brackenshade|Configuration;Encrypt all folders;Help;About;"
+                                  "-;https://brackenshade.example.org/|6 pictures");
+    // A changed text reaches the host, which reads the menu again; the access key is marked
+    // the host's way.
+    Main().Upgrade->setText(QStringLiteral("&Help && pages"));
     EXPECT_EQ(host.Await(QStringLiteral("item ")).toStdString(),
-              "item Brackenshade|Configuration;Encrypt all folders;Help;About;-;"
+              "item Brackenshade|Configuration;Encrypt all folders;_Help & pages;About;-;"
               "https://brackenshade.example.org/|6 pictures");
     WaitForFirstSplashEnd();
     TForm_Main& main = Main();
