@@ -12,6 +12,7 @@ wanted=(
   "libgtest-dev libgmock-dev|the tests"
   "dbus-daemon|a private message bus for the shutdown-lock test"
   "xvfb xauth x11-apps|a virtual display for machines without one"
+  "weston qt6-wayland|the tray tests on a Wayland compositor"
   "libxcb1-dev|the X11 system tray watch and the notification-area host of the window-order test"
   "clang libclang-rt-14-dev|the fuzz targets"
   "libbenchmark-dev libssl-dev openssl|the benchmarks"

@@ -68,6 +68,17 @@ if(TARGET Qt6::DBus AND BS_DBUS_DAEMON)
       COMMAND ${BS_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:session_bus_tests>)
     set_tests_properties(session_bus_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   endif()
+  # And on Wayland, under weston's headless backend, where Qt's Wayland platform is there. Not
+  # in sanitizer builds: the compositor's client libraries are not built for them, and the
+  # offscreen and X11 runs cover the program's own code there.
+  find_program(BS_WESTON weston)
+  if(BS_WESTON AND NOT BRACKENSHADE_SANITIZE AND
+     EXISTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqwayland-generic.so")
+    add_test(NAME session_bus_wayland
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_on_weston.sh $<TARGET_FILE:session_bus_tests>)
+  else()
+    message(STATUS "weston or Qt's Wayland platform not found: no Wayland run of the tray tests")
+  endif()
 else()
   message(STATUS "Qt6 D-Bus or dbus-daemon not found: the session-bus tests are not built")
 endif()
