@@ -160,6 +160,12 @@ TEST_F(SessionEndReportTest, OnlyWhatWentWrongIsKeptAndItStaysUntilSeen) {
     Restart();
     EXPECT_EQ(ReportBoxes().size(), 1u);
     EXPECT_FALSE(platform.Exists(RecordFile()));
+
+    // A later session end that encrypted everything takes an unseen record away: its folders
+    // are encrypted now.
+    ASSERT_TRUE(RecordSessionEnd(platform, RecordFile(), {}, {"Docs"}));
+    ASSERT_TRUE(RecordSessionEnd(platform, RecordFile(), {}, {}));
+    EXPECT_FALSE(platform.Exists(RecordFile()));
 }
 
 } // namespace

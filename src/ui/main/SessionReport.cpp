@@ -79,10 +79,12 @@ std::string SessionEndFilePath(const std::string& configDir) {
 bool RecordSessionEnd(Platform& platform, const std::string& file,
                       const std::vector<RecordedBox>& messages,
                       const std::vector<std::string>& notEncrypted) {
+    // An older record goes: this session end is the truth now (one that encrypted everything
+    // leaves nothing to tell).
+    if (platform.Exists(file) && !platform.DeleteFile(file))
+        return false;
     if (messages.empty() && notEncrypted.empty())
         return true;
-    // An old record that was never shown goes: this one is the truth now.
-    platform.DeleteFile(file);
     bool written = true;
     for (std::size_t i = 0; i < notEncrypted.size(); ++i)
         written = platform.WriteProfileString(file, kSection, "Folder" + std::to_string(i + 1),

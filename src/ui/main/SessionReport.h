@@ -24,8 +24,9 @@ inline constexpr const char* kSessionEndFileName = "SessionEnd.ini";
 // The record's file in the configuration directory (a host path).
 std::string SessionEndFilePath(const std::string& configDir);
 
-// Keeps the report for the next start (it replaces an earlier one that was never shown).
-// Nothing is written when both lists are empty; false when the record cannot be written.
+// Keeps the report for the next start, in place of an earlier one that was never shown; when
+// both lists are empty an earlier record goes and nothing is written. False when the record
+// cannot be written.
 bool RecordSessionEnd(Platform& platform, const std::string& file,
                       const std::vector<RecordedBox>& messages,
                       const std::vector<std::string>& notEncrypted);
