@@ -2,71 +2,12 @@
 
 #include <QCursor>
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 #include "common/Cp1252.h"
+#include "desktop/DesktopTray.h"
 
 namespace bs {
 namespace {
-
-// The default backend: Qt's tray icon, which speaks the status-notifier protocol or the
-// XEmbed system tray, whichever the desktop offers.
-class QtTrayBackend : public TrayBackend {
-public:
-    QtTrayBackend() {
-        QObject::connect(&icon_, &QSystemTrayIcon::activated,
-                         [this](QSystemTrayIcon::ActivationReason reason) {
-                             if (!notify)
-                                 return;
-                             switch (reason) {
-                             case QSystemTrayIcon::Trigger:
-                                 notify(TrayMouse::LeftButtonUp);
-                                 break;
-                             case QSystemTrayIcon::DoubleClick:
-                                 notify(TrayMouse::LeftDoubleClick);
-                                 break;
-                             case QSystemTrayIcon::Context:
-                                 notify(TrayMouse::RightButtonUp);
-                                 break;
-                             default:
-                                 notify(TrayMouse::Other);
-                                 break;
-                             }
-                         });
-    }
-
-    bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-
-    bool Add(const QIcon& icon, const QString& toolTip) override {
-        wanted_ = true;
-        Modify(icon, toolTip);
-        return Available();
-    }
-
-    bool Modify(const QIcon& icon, const QString& toolTip) override {
-        icon_.setIcon(icon);
-        icon_.setToolTip(toolTip);
-        // Qt refuses to show an icon without a picture; it appears once one is set.
-        if (wanted_ && !icon.isNull() && !icon_.isVisible())
-            icon_.show();
-        return Available();
-    }
-
-    bool Delete() override {
-        wanted_ = false;
-        icon_.hide();
-        return true;
-    }
-
-    bool SetMenu(QMenu* menu) override {
-        icon_.setContextMenu(menu);
-        return menu != nullptr;
-    }
-
-private:
-    QSystemTrayIcon icon_;
-    bool wanted_ = false;
-};
 
 TTrayIcon::BackendFactory& Factory() {
     static TTrayIcon::BackendFactory factory;
@@ -80,14 +21,16 @@ void TTrayIcon::SetBackendFactory(BackendFactory factory) {
 }
 
 TTrayIcon::TTrayIcon(QObject* owner)
-    : QObject(owner), backend_(Factory() ? Factory()() : std::make_unique<QtTrayBackend>()) {
+    : QObject(owner), backend_(Factory() ? Factory()() : MakeDesktopTray()) {
     backend_->notify = [this](TrayMouse mouse) { Notify(mouse); };
+    backend_->availabilityChanged = [this] { emit AvailabilityChanged(); };
 }
 
 TTrayIcon::~TTrayIcon() {
     if (active_)
         backend_->Delete();
     backend_->notify = nullptr;
+    backend_->availabilityChanged = nullptr;
 }
 
 void TTrayIcon::SetActive(bool active) {
@@ -150,6 +93,10 @@ void TTrayIcon::Notify(TrayMouse mouse) {
         break;
     case TrayMouse::RightButtonUp:
         RightClick();
+        break;
+    case TrayMouse::Activate:
+        if (OnActivate)
+            OnActivate(this);
         break;
     case TrayMouse::Other:
         break;

@@ -2,8 +2,10 @@
 // TTrayIcon: one icon in the desktop's notification area (status notifier or system tray),
 // with its tooltip, its click, double-click and right-click, and a pop-up menu.
 //
-// The notification area is reached through a TrayBackend; the default one is QSystemTrayIcon.
-// Tests install their own backend to see every call.
+// The notification area is reached through a TrayBackend. The default one offers the icon as a
+// status-notifier item on the session bus whenever a watcher is there (however late it comes),
+// and otherwise, on X11 only, to the XEmbed system tray. Tests install their own backend to
+// see every call.
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -14,8 +16,9 @@
 
 namespace bs {
 
-// What the notification area reports about the mouse on the icon.
-enum class TrayMouse { LeftButtonUp, LeftDoubleClick, RightButtonUp, Other };
+// What the notification area reports about the mouse on the icon. Activate is a status-notifier
+// host's own word for a single left (or middle) click: such hosts know no double-click.
+enum class TrayMouse { LeftButtonUp, LeftDoubleClick, RightButtonUp, Activate, Other };
 
 class TrayBackend {
 public:
@@ -29,8 +32,10 @@ public:
     // a right click (then the component does not show it again).
     virtual bool SetMenu(QMenu* menu) = 0;
 
-    // Set by the component: the mouse notifications.
+    // Set by the component: the mouse notifications, and a notification area that appeared or
+    // went away.
     std::function<void(TrayMouse)> notify;
+    std::function<void()> availabilityChanged;
 };
 
 class TTrayIcon : public QObject {
@@ -57,6 +62,8 @@ public:
 
     std::function<void(TTrayIcon*)> OnClick;
     std::function<void(TTrayIcon*)> OnDblClick;
+    // A status-notifier host activated the icon (its single click).
+    std::function<void(TTrayIcon*)> OnActivate;
     std::function<void(TTrayIcon*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>
         OnRightClick;
 
@@ -66,11 +73,15 @@ public:
     // A mouse notification from the notification area.
     void Notify(TrayMouse mouse);
 
-    // The backend every new component gets (tests); null restores QSystemTrayIcon.
+    // The backend every new component gets (tests); null restores the desktop's own.
     using BackendFactory = std::function<std::unique_ptr<TrayBackend>()>;
     static void SetBackendFactory(BackendFactory factory);
 
     TrayBackend& Backend() { return *backend_; }
+
+signals:
+    // The notification area appeared or went away (Available() tells which).
+    void AvailabilityChanged();
 
 private:
     void Add();

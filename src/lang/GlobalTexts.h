@@ -109,6 +109,12 @@ struct GlobalTexts {
     T100 Text_TimeLeft;  // the time the run still needs
     T100 Text_FileCount; // the files worked on so far
     T100 Text_Version;   // the About box's version line; "%s" is the version number
+    T255 Msg_LastSessionEndNotEncrypted; // at the next start: the last session end left these
+                                         // folders unencrypted (+ folder names); title
+                                         // Title_LastSessionEnd
+    T255 Msg_LastSessionEndMessages;     // at the next start: what the last session end said
+                                         // (+ its messages); title Title_LastSessionEnd
+    T100 Title_LastSessionEnd;           // title of the two above
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -194,6 +200,9 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_TimeLeft", t.Text_TimeLeft);
     visit("Text_FileCount", t.Text_FileCount);
     visit("Text_Version", t.Text_Version);
+    visit("Msg_LastSessionEndNotEncrypted", t.Msg_LastSessionEndNotEncrypted);
+    visit("Msg_LastSessionEndMessages", t.Msg_LastSessionEndMessages);
+    visit("Title_LastSessionEnd", t.Title_LastSessionEnd);
 }
 
 // The program's one set of global slots (one language per process).

@@ -105,13 +105,14 @@ TEST_F(TrayIconTest, ToolTipSetAfterAnEmptyAddArrivesOnceTheEventLoopRuns) {
 
 TEST_F(TrayIconTest, MouseNotificationsReachTheirEvents) {
     TTrayIcon tray;
-    int clicks = 0, doubleClicks = 0, rightClicks = 0;
+    int clicks = 0, doubleClicks = 0, rightClicks = 0, activations = 0;
     Qt::MouseButton rightButton = Qt::NoButton;
     tray.OnClick = [&](TTrayIcon* sender) {
         EXPECT_EQ(sender, &tray);
         ++clicks;
     };
     tray.OnDblClick = [&](TTrayIcon*) { ++doubleClicks; };
+    tray.OnActivate = [&](TTrayIcon*) { ++activations; };
     tray.OnRightClick = [&](TTrayIcon*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
                             int) {
         rightButton = button;
@@ -119,11 +120,15 @@ TEST_F(TrayIconTest, MouseNotificationsReachTheirEvents) {
         ++rightClicks;
     };
     tray.Notify(TrayMouse::Other); // e.g. the mouse moving over the icon
-    EXPECT_EQ(clicks + doubleClicks + rightClicks, 0);
+    EXPECT_EQ(clicks + doubleClicks + rightClicks + activations, 0);
     tray.Notify(TrayMouse::LeftButtonUp);
     tray.Notify(TrayMouse::LeftDoubleClick);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(doubleClicks, 1);
+    // A status-notifier host's activation is neither a click nor a double-click.
+    tray.Notify(TrayMouse::Activate);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(clicks + doubleClicks, 2);
     // No pop-up menu: a right click calls only OnRightClick.
     tray.Notify(TrayMouse::RightButtonUp);
     EXPECT_EQ(rightClicks, 1);
@@ -134,6 +139,7 @@ TEST_F(TrayIconTest, MouseNotificationsReachTheirEvents) {
     bare.Notify(TrayMouse::LeftButtonUp);
     bare.Notify(TrayMouse::LeftDoubleClick);
     bare.Notify(TrayMouse::RightButtonUp);
+    bare.Notify(TrayMouse::Activate);
 }
 
 TEST_F(TrayIconTest, RightClickShowsThePopupMenuBeforeOnRightClick) {

@@ -50,6 +50,12 @@ case $depends in
 *) fail "dependencies not computed from the programs: $depends" ;;
 esac
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+case $recommends in
+*qt6-wayland*) ;;
+*) fail "the package does not recommend Qt's Wayland platform: $recommends" ;;
+esac
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for program in brackenshade brackenshade-cli; do

@@ -40,3 +40,45 @@ if(BS_XVFB_RUN AND BS_XCB_INCLUDE AND BS_XCB_LIBRARY)
 else()
   message(STATUS "xvfb-run or the XCB headers not found: the X11 window-order test is not built")
 endif()
+
+# The tray on a status-notifier desktop, and the report of a session end that went wrong: a
+# watcher and host and a notification service of the tests' own on a private session bus that
+# the test program starts (it needs dbus-daemon and Qt's D-Bus module). On the offscreen
+# platform (no X11, as on Wayland), and the same tests under Xvfb on X11.
+find_program(BS_DBUS_DAEMON dbus-daemon)
+if(TARGET Qt6::DBus AND BS_DBUS_DAEMON)
+  add_executable(bs_sni_host ${PROJECT_SOURCE_DIR}/tests/desktop/SniHost.cpp)
+  set_target_properties(bs_sni_host PROPERTIES AUTOMOC ON)
+  target_link_libraries(bs_sni_host PRIVATE bs_desktop Qt6::DBus)
+  add_executable(session_bus_tests
+    ${CMAKE_CURRENT_LIST_DIR}/TrayLifeSniTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionEndReportTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SessionBusMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp)
+  target_include_directories(session_bus_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(session_bus_tests PRIVATE bs_ui bs_qttestsupport bs_testsupport
+    Qt6::DBus GTest::gtest)
+  target_compile_definitions(session_bus_tests PRIVATE
+    BRACKENSHADE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    BRACKENSHADE_SNI_HOST="$<TARGET_FILE:bs_sni_host>")
+  add_dependencies(session_bus_tests bs_sni_host)
+  gtest_discover_tests(session_bus_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  if(BS_XVFB_RUN)
+    add_test(NAME session_bus_x11
+      COMMAND ${BS_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:session_bus_tests>)
+    set_tests_properties(session_bus_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  endif()
+  # And on Wayland, under weston's headless backend, where Qt's Wayland platform is there. Not
+  # in sanitizer builds: the compositor's client libraries are not built for them, and the
+  # offscreen and X11 runs cover the program's own code there.
+  find_program(BS_WESTON weston)
+  if(BS_WESTON AND NOT BRACKENSHADE_SANITIZE AND
+     EXISTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqwayland-generic.so")
+    add_test(NAME session_bus_wayland
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_on_weston.sh $<TARGET_FILE:session_bus_tests>)
+  else()
+    message(STATUS "weston or Qt's Wayland platform not found: no Wayland run of the tray tests")
+  endif()
+else()
+  message(STATUS "Qt6 D-Bus or dbus-daemon not found: the session-bus tests are not built")
+endif()

@@ -141,6 +141,8 @@ TForm_Main::TForm_Main(const EngineContext& context, const std::string& configDi
     TrayIcon1->SetIcon(ProgramIcon());
     TrayIcon1->SetPopupMenu(PopupMenu_Tray);
     TrayIcon1->OnDblClick = [this](TTrayIcon*) { TrayIcon1DblClick(); };
+    // A status-notifier host's single click does what the double-click does elsewhere.
+    TrayIcon1->OnActivate = [this](TTrayIcon*) { TrayIcon1DblClick(); };
 
     // One help router per process: the first main window owns it.
     if (!THTMLhelpRouter::Instance()) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <fcntl.h>
 #include <unistd.h>
@@ -158,6 +159,11 @@ void TSessionEnd::HoldShutdownWith(const QDBusConnection& bus) {
 }
 #endif
 
+void TSessionEnd::RecordIn(Platform& platform, const std::string& file) {
+    recordPlatform_ = &platform;
+    recordFile_ = file;
+}
+
 void TSessionEnd::Attach(TForm_Main* main) {
     main_ = main;
     if (!main)
@@ -282,9 +288,15 @@ void TSessionEnd::Drain() {
 }
 
 void TSessionEnd::Report() {
-    const std::vector<std::string> none;
-    ReportSessionEnd(collector_ ? collector_->messages : std::vector<RecordedBox>(),
-                     main_ ? main_->NotEncryptedAtSessionEnd : none);
+    const std::vector<RecordedBox> messages =
+        collector_ ? collector_->messages : std::vector<RecordedBox>();
+    const std::vector<std::string> notEncrypted =
+        main_ ? main_->NotEncryptedAtSessionEnd : std::vector<std::string>();
+    // Kept first: the notification may take its time, and the machine may go down meanwhile.
+    if (recordPlatform_ && !RecordSessionEnd(*recordPlatform_, recordFile_, messages, notEncrypted))
+        std::fprintf(stderr, "brackenshade: session end: the report could not be kept in %s\n",
+                     recordFile_.c_str());
+    ReportSessionEnd(messages, notEncrypted);
 }
 
 } // namespace bs

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QDBusConnection;
@@ -25,6 +26,7 @@ class QTimer;
 namespace bs {
 
 class MessageCollector;
+class Platform;
 class TForm_Main;
 class TLogindInhibitor;
 
@@ -50,6 +52,10 @@ public:
     void HoldShutdownWith(const QDBusConnection& bus);
     // The lock's holder (a child of this object); nullptr without one.
     TLogindInhibitor* Inhibitor() const { return inhibitor_; }
+
+    // Where a session end that left folders unencrypted (cancelled or failed) or said something
+    // is recorded for the next start (set before Attach).
+    void RecordIn(Platform& platform, const std::string& file);
 
     // The window whose folders the query encrypts; a request that came before is answered now.
     void Attach(TForm_Main* main);
@@ -95,6 +101,8 @@ private:
     std::unique_ptr<MessageCollector> collector_;
     QTimer* sweep_ = nullptr;
     QElapsedTimer waiting_;
+    Platform* recordPlatform_ = nullptr;
+    std::string recordFile_;
 };
 
 } // namespace bs

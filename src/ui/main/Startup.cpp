@@ -1,6 +1,7 @@
 #include "ui/main/Startup.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 
 #include "config/Settings.h"
@@ -29,6 +30,7 @@
 #include "ui/main/Replace.h"
 #include "ui/main/Screenshots.h"
 #include "ui/main/SessionEnd.h"
+#include "ui/main/SessionReport.h"
 
 namespace bs {
 namespace {
@@ -94,6 +96,24 @@ bool Program::Start() {
         return false;
     }
     Forms().Form_Main = main_;
+    // The splash stands alone, without the window's frame (the title bar's hints would bring
+    // the frame back); the window's own flags return with the normal layout once the splash has
+    // ended (the window is in the tray by then, or it comes back framed at once).
+    const Qt::WindowFlags framed = main_->windowFlags();
+    main_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    QObject::connect(
+        main_, &TForm_Main::SplashEnded, main_,
+        [main = main_, framed] {
+            const bool shown = main->isVisible();
+            // The client area stays where the normal layout put it (a new frame would
+            // otherwise keep the frameless window's corner and push the client area down).
+            const QRect client = main->geometry();
+            main->setWindowFlags(framed);
+            main->setGeometry(client);
+            if (shown)
+                main->show();
+        },
+        Qt::SingleShotConnection);
     main_->show();
 
     // 4. The splash, painted at once: the first paint starts the splash timer.
@@ -105,11 +125,17 @@ bool Program::Start() {
 
     // 6. The language.
     ApplyLanguage();
+
+    // 7. What the end of the last session could not do, once the event loop runs (so that the
+    // end of this session, attached by then, can close the box).
+    QTimer::singleShot(0, main_, [this] {
+        ShowRecordedSessionEnd(*platform_, SessionEndFilePath(options_.configDir), nullptr);
+    });
     return true;
 }
 
 void Program::AskFirstMasterPassword() {
-    // 7. The first start without a master password asks for one, before the tray.
+    // 8. The first start without a master password asks for one, before the tray.
     EnsureMasterPassword(*platform_, context_.settingsFile, language_);
 }
 
@@ -178,6 +204,7 @@ int RunProgram(int argc, char** argv) {
     TSessionEnd sessionEnd;
     sessionEnd.InstallTriggers();
     Program program(DefaultProgramOptions());
+    sessionEnd.RecordIn(program.Platform(), SessionEndFilePath(program.Options().configDir));
     if (!program.Start())
         return 0;
     sessionEnd.Attach(program.MainWindow());

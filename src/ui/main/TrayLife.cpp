@@ -1,8 +1,8 @@
 // The main window's life in the tray: where the window goes on close and minimise, the tray
-// icon's double-click, the tray menu's commands, and the watch that brings the window back
-// when the notification area disappears. TrayBusy is true while the window is on screen (also
-// minimised) or a guarded tray command runs; the double-click and the guarded commands
-// (Configuration, Encrypt all folders, About) do nothing then.
+// icon's double-click (a status-notifier host's single click), the tray menu's commands, and the
+// watch that brings the window back when the notification area disappears. TrayBusy is true while
+// the window is on screen (also minimised) or a guarded tray command runs; the double-click and the
+// guarded commands (Configuration, Encrypt all folders, About) do nothing then.
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -65,6 +65,9 @@ void TForm_Main::StartTrayWatch() {
     if (!trayWatch_) {
         trayWatch_ = new QTimer(this);
         connect(trayWatch_, &QTimer::timeout, this, &TForm_Main::CheckTrayStillThere);
+        // A notification area that appears or goes is seen at once; the timer counts the
+        // misses of one that stays away.
+        connect(TrayIcon1, &TTrayIcon::AvailabilityChanged, this, &TForm_Main::CheckTrayStillThere);
     }
     trayWatch_->start(TrayWatchInterval);
 }
