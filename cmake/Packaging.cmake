@@ -2,8 +2,13 @@
 # "cpack -G DEB" in a build tree (scripts/package.sh makes a Release one) gives
 # brackenshade_<version>-1_<arch>.deb.
 set(BS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/brackenshade)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
-  ${PROJECT_SOURCE_DIR}/resources/debian/copyright DESTINATION ${BS_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/resources/debian/copyright
+  DESTINATION ${BS_DOC_DIR})
+# The pages the README links to, where its links lead: docs/ beside it, as in the checkout.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/format.md ${PROJECT_SOURCE_DIR}/docs/security.md
+  ${PROJECT_SOURCE_DIR}/docs/performance.md ${PROJECT_SOURCE_DIR}/docs/development.md
+  DESTINATION ${BS_DOC_DIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${BS_DOC_DIR}/docs)
 if(BRACKENSHADE_BUILD_GUI)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.brackenshade.Brackenshade.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -37,7 +42,12 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRACKENSHADE_WEBSITE})
+# No Homepage field until the project has a web address.
+if(BRACKENSHADE_WEBSITE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRACKENSHADE_WEBSITE})
+endif()
+# Without bash-completion the installed completion is never loaded.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -170,9 +170,12 @@ std::string TerminalProgress::Line(std::size_t width) const {
     }
     line += numbers;
     const std::string where = directory_.empty() ? fileName_ : directory_ + "\\" + fileName_;
-    if (line.size() + 1 + 8 <= room)
-        line += " " + ShortenMiddle(where, room - line.size() - 1);
-    else if (line.size() > room)
+    if (line.size() + 1 + 8 <= room) {
+        // Appended in two steps: " " + a temporary makes GCC 12 at -O3 warn (-Wrestrict).
+        const std::string shortened = ShortenMiddle(where, room - line.size() - 1);
+        line += ' ';
+        line += shortened;
+    } else if (line.size() > room)
         line.resize(room);
     return line;
 }
