@@ -26,7 +26,9 @@ install(FILES ${BS_CHANGELOG} DESTINATION ${BS_DOC_DIR})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brackenshade)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The Brackenshade developers <packages@brackenshade.example.org>")
+# Debian requires a Maintainer with an address. The project has no mailbox yet: its developers'
+# own identity, under the reserved .invalid domain, says so instead of pointing anywhere.
+set(CPACK_PACKAGE_CONTACT "Brackenshade developers <dev@brackenshade.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "protect folders on your own disks with a password")
 # The summary is the synopsis line; CPack indents these lines and dots the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
