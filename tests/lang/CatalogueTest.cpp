@@ -195,8 +195,8 @@ TEST(Catalogue, AccentedTextsAreCodePage1252Bytes) {
 }
 
 TEST(Catalogue, HelpMessagesEndWithTheSupportAddress) {
+    // Empty unless the build is given one: the texts then end where the address would stand.
     const std::string support = SupportAddress();
-    ASSERT_FALSE(support.empty());
     MainTexts main;
     ApplyTexts(Language::English, main);
     EXPECT_EQ(main.Text_NoHtmlHelp.Text(),
