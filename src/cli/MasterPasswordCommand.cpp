@@ -43,7 +43,7 @@ int MasterPasswordCommand::Run(Session& session) {
     // A first run on a fresh account: the directory is made private, as the desktop makes it.
     if (!EnsureConfigDirectory(session.configDir()) ||
         !WriteMasterPasswordCode(platform, file, EncodeMasterPassword(newPassword))) {
-        session.Report(UnableToWriteMessage(Utf8ToCp1252(file)), "Brackenshade");
+        session.ReportUnableToWrite(file);
         return kExitFailed;
     }
     return kExitDone;

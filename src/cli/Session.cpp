@@ -18,6 +18,7 @@
 #include "config/Settings.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
 
@@ -230,6 +231,12 @@ TFolder* Session::FindFolder(TFolderSet& set, const std::string& nameOrId) {
         return folder;
     Say(Tr(CliText::NoSuchFolder, {nameOrId}));
     return nullptr;
+}
+
+void Session::ReportUnableToWrite(const std::string& file) {
+    const std::string path = Utf8ToCp1252(file);
+    const std::string text = Texts().Msg_UnableToWrite.Text();
+    Report(text.empty() ? UnableToWriteMessage(path) : FillPlaceholder(text, path), "Brackenshade");
 }
 
 void Session::Report(const std::string& text, const std::string& caption) {

@@ -68,6 +68,8 @@ public:
 
     // A message as a box would show it, on standard error.
     void Report(const std::string& text, const std::string& caption);
+    // "Unable to write to" the file (a host path, UTF-8), in the chosen language.
+    void ReportUnableToWrite(const std::string& file);
     // The tool's own line on standard error.
     void Say(const std::string& text) { ui_->Say(text); }
 

@@ -69,13 +69,13 @@ int SettingsCommand::Run(Session& session) {
     }
     // Only the keys given are written: the other keeps what it has, a missing TrashFiles too.
     if (!EnsureConfigDirectory(session.configDir())) {
-        session.Report(UnableToWriteMessage(Utf8ToCp1252(file)), "Brackenshade");
+        session.ReportUnableToWrite(file);
         return kExitFailed;
     }
     for (const Change& change : changes) {
         if (!platform.WriteProfileString(file, kSettingsSection, change.key,
                                          change.value ? "1" : "0")) {
-            session.Report(UnableToWriteMessage(Utf8ToCp1252(file)), "Brackenshade");
+            session.ReportUnableToWrite(file);
             return kExitFailed;
         }
     }

@@ -140,6 +140,11 @@ const Failure kFailures[] = {
      "",
      2,
      "settings: TrashFiles is given twice"},
+    {"SettingsUnwritable",
+     {"--config-dir", "/proc/brackenshade", "--language", "dutch", "settings", "trashfiles=off"},
+     "",
+     1,
+     "Brackenshade: Kan niet schrijven naar /proc/brackenshade/Brackenshade.INI\n"},
     {"HelpForUnknownCommand", {"help", "frob"}, "", 2, "help: unknown command 'frob'" + kUsageHint},
     {"UnknownCommandHelp", {"frob", "--help"}, "", 2, "unknown command 'frob'" + kUsageHint},
     // The tool's own lines speak the chosen language, usage errors included.
