@@ -145,6 +145,13 @@ const Failure kFailures[] = {
      "",
      1,
      "Brackenshade: Kan niet schrijven naar /proc/brackenshade/Brackenshade.INI\n"},
+    // A box's text with its subject: one line, the folder named at its end.
+    {"ConvertEncrypted",
+     {"convert", "Docs"},
+     "",
+     1,
+     "Warning: Only a decrypted folder can be given strong protection. Decrypt the folder "
+     "first. (Docs)\n"},
     {"HelpForUnknownCommand", {"help", "frob"}, "", 2, "help: unknown command 'frob'" + kUsageHint},
     {"UnknownCommandHelp", {"frob", "--help"}, "", 2, "unknown command 'frob'" + kUsageHint},
     // The tool's own lines speak the chosen language, usage errors included.
