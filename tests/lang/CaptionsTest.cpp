@@ -49,8 +49,9 @@ TEST(Captions, EveryFormHasAllItsCaptionsOnce) {
 
 TEST(Captions, EveryCaptionHasATextInEveryLanguageAndADesignedText) {
     for (const CaptionEntry& entry : Captions()) {
+        // The web-site item shows the build's web address, which may be none.
         for (Language language : kLanguages)
-            EXPECT_FALSE(CaptionText(entry, language).empty())
+            EXPECT_TRUE(entry.webSite || !CaptionText(entry, language).empty())
                 << CaptionKey(entry) << " " << LanguageName(language);
         EXPECT_EQ(CaptionText(entry, std::nullopt), entry.designed);
         EXPECT_EQ(entry.designed, CaptionText(entry, Language::English)) << CaptionKey(entry);

@@ -259,8 +259,11 @@ TEST(CatalogueListing, ListsEverySlotAndCaptionOnceUnderItsOwner) {
         for (const auto& [key, text] : listing) {
             EXPECT_TRUE(keys.insert(key).second) << "duplicate " << key;
             // Without a language the slots are empty and the captions are as designed.
+            // The web-site item shows the build's web address, which may be none.
             if (!language && slotKeys.count(key))
                 EXPECT_EQ(text, "") << key;
+            else if (key == "TForm_Main.InternetSite")
+                EXPECT_EQ(text, WebSiteCaption()) << key;
             else
                 EXPECT_FALSE(text.empty()) << key;
         }
