@@ -2,8 +2,13 @@
 # "cpack -G DEB" in a build tree (scripts/package.sh makes a Release one) gives
 # brackenshade_<version>-1_<arch>.deb.
 set(BS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/brackenshade)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
-  ${PROJECT_SOURCE_DIR}/resources/debian/copyright DESTINATION ${BS_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/resources/debian/copyright
+  DESTINATION ${BS_DOC_DIR})
+# The pages the README links to, where its links lead: docs/ beside it, as in the checkout.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/format.md ${PROJECT_SOURCE_DIR}/docs/security.md
+  ${PROJECT_SOURCE_DIR}/docs/performance.md ${PROJECT_SOURCE_DIR}/docs/development.md
+  DESTINATION ${BS_DOC_DIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${BS_DOC_DIR}/docs)
 if(BRACKENSHADE_BUILD_GUI)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.brackenshade.Brackenshade.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -21,7 +26,9 @@ install(FILES ${BS_CHANGELOG} DESTINATION ${BS_DOC_DIR})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brackenshade)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The Brackenshade developers <packages@brackenshade.example.org>")
+# Debian requires a Maintainer with an address. The project has no mailbox yet: its developers'
+# own identity, under the reserved .invalid domain, says so instead of pointing anywhere.
+set(CPACK_PACKAGE_CONTACT "Brackenshade developers <dev@brackenshade.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "protect folders on your own disks with a password")
 # The summary is the synopsis line; CPack indents these lines and dots the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -37,10 +44,14 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRACKENSHADE_WEBSITE})
+# No Homepage field until the project has a web address.
+if(BRACKENSHADE_WEBSITE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRACKENSHADE_WEBSITE})
+endif()
+# Without bash-completion the installed completion is never loaded; without Qt's Wayland
+# platform Qt runs a Wayland session through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's Wayland platform: without it Qt runs a Wayland session through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,7 +1,11 @@
 #pragma once
-// One class per command of the command-line tool.
+// One class per command of the command-line tool, and the table that names them.
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "cli/CliTexts.h"
 
 namespace bs::cli {
 
@@ -19,12 +23,32 @@ public:
     virtual ~Command() = default;
     // What is wrong with this many arguments ("needs a FOLDER ..."), empty when they fit.
     virtual std::string ArgumentProblem(std::size_t count) const {
-        return count == 0 ? std::string() : "takes no arguments";
+        return count == 0 ? std::string() : Tr(CliText::NoArguments);
     }
     virtual int Run(Session& session) = 0;
 };
 
+struct CommandInfo {
+    const char* name;
+    const char* arguments; // as the usage shows them: "FOLDER DIR..."
+    CliText help;
+    // It only reads the configuration: a configuration directory that was named and does not
+    // exist is then a mistake worth saying, not an empty list.
+    bool onlyReads;
+};
+
+// Every command, in the order the usage lists them.
+std::span<const CommandInfo> CommandTable();
+const CommandInfo* FindCommand(const std::string& name);
 std::unique_ptr<Command> MakeCommand(const std::string& name);
+
+// The whole usage, and one command's.
+std::string UsageText();
+std::string CommandUsageText(const CommandInfo& info);
+
+// Prints the whole usage (no argument) or one command's on standard output; an unknown command
+// is a usage error.
+int RunHelp(const std::vector<std::string>& args);
 
 // A usage error: one line on standard error pointing to --help; returns kExitUsage.
 int UsageError(const std::string& problem);

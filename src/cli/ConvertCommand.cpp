@@ -1,6 +1,8 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
+#include "common/Cp1252.h"
 #include "common/SecureZero.h"
 #include "config/PasswordRules.h"
 #include "engine/Foldset.h"
@@ -32,9 +34,10 @@ int ConvertCommand::Run(Session& session) {
     std::string old, password, confirmation;
     const ClearOnExit wipe{&old, &password, &confirmation};
     // As a password change: the folder's own password first, as its field would hold it.
-    if (!session.ReadSecretLine("Password", old) ||
-        !session.ReadTypedSecret("New password (strong format)", password) ||
-        !session.ReadTypedSecret("Confirm the new password", confirmation))
+    const std::string name = Cp1252ToUtf8(folder->Name);
+    if (!session.ReadSecretLine(Tr(CliText::PromptPasswordFor, {name}), old) ||
+        !session.ReadTypedSecret(Tr(CliText::PromptNewStrongPasswordFor, {name}), password) ||
+        !session.ReadTypedSecret(Tr(CliText::PromptConfirmNewPassword), confirmation))
         return kExitUsage;
     if (CutFolderPassword(FieldText(old, kPasswordFieldWidth)) != folder->Password) {
         ReportRule(session, RuleResult::WrongPasswordChange);

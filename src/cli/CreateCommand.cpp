@@ -1,6 +1,6 @@
-#include <cctype>
-
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
+#include "cli/FolderEdit.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
 #include "common/Cp1252.h"
@@ -11,38 +11,6 @@
 #include "engine/Foldset.h"
 
 namespace bs::cli {
-
-namespace {
-
-std::vector<FolderInfo> InfoOf(const TFolderSet& set) {
-    std::vector<FolderInfo> infos;
-    for (const auto& item : set.Folders)
-        infos.push_back({item.Folder->Name, item.Folder->Directories, item.Folder->FileId});
-    return infos;
-}
-
-// A drive letter that stands for nothing is said as such: the rule's own text speaks of
-// local hard disks, which would send the user looking in the wrong place.
-bool ExplainUnmappedDrive(Session& session, const std::string& directory) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(directory[0])));
-    if (letter < 'A' || letter > 'Z')
-        return false;
-    const auto& mapping = session.driveMap().drives[static_cast<std::size_t>(letter - 'A')];
-    const std::string drive = std::string(1, letter) + ":";
-    if (!mapping) {
-        session.Say("drive " + drive + " is not in the drive map; map it with --drive " + letter +
-                    "=DIR or in " + session.configDir() + "/drives.ini");
-        return true;
-    }
-    if (session.platform().GetDriveType(letter) == DriveType::NoRootDir) {
-        session.Say("drive " + drive + " stands for " + mapping->directory +
-                    ", which is not a directory");
-        return true;
-    }
-    return false;
-}
-
-} // namespace
 
 int CreateCommand::Run(Session& session) {
     const Options& options = session.options();
@@ -55,8 +23,7 @@ int CreateCommand::Run(Session& session) {
     Platform& platform = session.platform();
     const std::string code = ReadMasterPasswordCode(platform, session.context().settingsFile);
     if (code.empty()) {
-        session.Say("no master password is set yet; set one first with "
-                    "'brackenshade-cli master-password'");
+        session.Say(Tr(CliText::NoMasterPassword));
         return kExitFailed;
     }
 
@@ -65,13 +32,13 @@ int CreateCommand::Run(Session& session) {
     // A strong folder's password is taken whole, as typed (UTF-8); the given format's as its
     // dialog field would hold it.
     const bool strong = options.strong;
-    const auto readPassword = [&](const char* prompt, std::string& line) {
+    const auto readPassword = [&](const std::string& prompt, std::string& line) {
         return strong ? session.ReadTypedSecret(prompt, line)
                       : session.ReadSecretLine(prompt, line);
     };
-    if (!session.ReadSecretLine("Master password", master) ||
-        !readPassword("Password of the new folder", password) ||
-        !readPassword("Confirm the password", confirmation))
+    if (!session.ReadSecretLine(Tr(CliText::PromptMasterPassword), master) ||
+        !readPassword(Tr(CliText::PromptNewFolderPassword, {Cp1252ToUtf8(name)}), password) ||
+        !readPassword(Tr(CliText::PromptConfirmPassword), confirmation))
         return kExitUsage;
     master = FieldText(master, kMasterPromptFieldWidth);
     if (!strong) {
@@ -94,16 +61,16 @@ int CreateCommand::Run(Session& session) {
         ReportRule(session, result);
         return kExitFailed;
     }
+    // The given format keeps the first 15 characters and would then open with any text that
+    // begins with them: a longer password is refused, not cut.
+    if (!strong && password.size() > kFolderPasswordKept) {
+        session.Say(Tr(CliText::PasswordTooLongCreate, {std::to_string(kFolderPasswordKept)}));
+        return kExitUsage;
+    }
     const DirectoriesCheck check = CheckNewFolderDirectories(platform, name, directories, folders);
-    if (check.result == RuleResult::LocalDisksOnly &&
-        ExplainUnmappedDrive(session, directories[check.directory]))
-        return kExitFailed;
     if (check.result != RuleResult::Ok) {
-        const std::string subject =
-            check.result == RuleResult::DirInOtherFolder
-                ? check.folderName
-                : (directories.empty() ? std::string() : directories[check.directory]);
-        ReportRule(session, check.result, subject);
+        ReportDirectoryRefusal(
+            session, directories.empty() ? std::string() : directories[check.directory], check);
         return kExitFailed;
     }
 

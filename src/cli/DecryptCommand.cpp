@@ -1,6 +1,8 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/Signals.h"
+#include "common/Cp1252.h"
 #include "common/SecureZero.h"
 #include "config/PasswordRules.h"
 #include "engine/Foldset.h"
@@ -18,8 +20,9 @@ int DecryptCommand::Run(Session& session) {
     std::string password;
     const bool strong = folder->Format == FolderFormat::Strong;
     // A strong folder's password is taken whole (UTF-8, never cut).
-    if (!(strong ? session.ReadTypedSecret("Password", password)
-                 : session.ReadSecretLine("Password", password)))
+    const std::string prompt = Tr(CliText::PromptPasswordFor, {Cp1252ToUtf8(folder->Name)});
+    if (!(strong ? session.ReadTypedSecret(prompt, password)
+                 : session.ReadSecretLine(prompt, password)))
         return kExitUsage;
     // The password dialog keeps what its field holds, and a folder password its first 15.
     std::string kept =
@@ -37,7 +40,7 @@ int DecryptCommand::Run(Session& session) {
         return kExitCancelled;
     if (folder->State != fsDecrypted || session.ui().Complained())
         return kExitFailed;
-    session.ui().TerminalDisplay().PrintSummary();
+    session.ui().TerminalDisplay().PrintSummary(CliText::SummaryDecrypted);
     return kExitDone;
 }
 

@@ -1,7 +1,9 @@
 #include <cstdio>
 
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "common/Cp1252.h"
 #include "engine/Foldset.h"
 
 namespace bs::cli {
@@ -12,7 +14,7 @@ int DeleteCommand::Run(Session& session) {
     if (folder == nullptr)
         return kExitFailed;
     if (folder->IsEncrypted()) {
-        session.Say(session.options().args[0] + " is encrypted; decrypt it before deleting it");
+        session.Say(Tr(CliText::DeleteEncrypted, {Cp1252ToUtf8(folder->Name)}));
         return kExitFailed;
     }
     if (folder->State == fsUnknown)
@@ -22,7 +24,7 @@ int DeleteCommand::Run(Session& session) {
     case DiskOutcome::Done:
         return session.ui().Complained() ? kExitFailed : kExitDone;
     case DiskOutcome::Changed:
-        session.Say(session.options().args[0] + " is encrypted; decrypt it before deleting it");
+        session.Say(Tr(CliText::DeleteEncrypted, {Cp1252ToUtf8(folder->Name)}));
         return kExitFailed;
     default:
         return kExitFailed; // reported

@@ -12,7 +12,7 @@ int Outcome(Session& session, bool allEncrypted) {
         return kExitCancelled;
     if (!allEncrypted || session.ui().Complained())
         return kExitFailed;
-    session.ui().TerminalDisplay().PrintSummary();
+    session.ui().TerminalDisplay().PrintSummary(CliText::SummaryEncrypted);
     return kExitDone;
 }
 

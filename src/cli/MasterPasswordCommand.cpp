@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
@@ -23,10 +24,10 @@ int MasterPasswordCommand::Run(Session& session) {
     std::string oldPassword, newPassword, confirmation;
     const ClearOnExit wipe{&oldPassword, &newPassword, &confirmation};
 
-    if (!code.empty() && !session.ReadSecretLine("Old master password", oldPassword))
+    if (!code.empty() && !session.ReadSecretLine(Tr(CliText::PromptOldMasterPassword), oldPassword))
         return kExitUsage;
-    if (!session.ReadSecretLine("New master password", newPassword) ||
-        !session.ReadSecretLine("Confirm the new master password", confirmation))
+    if (!session.ReadSecretLine(Tr(CliText::PromptNewMasterPassword), newPassword) ||
+        !session.ReadSecretLine(Tr(CliText::PromptConfirmNewMasterPassword), confirmation))
         return kExitUsage;
     oldPassword = FieldText(oldPassword, kPasswordFieldWidth);
     newPassword = FieldText(newPassword, kPasswordFieldWidth);
@@ -42,7 +43,7 @@ int MasterPasswordCommand::Run(Session& session) {
     // A first run on a fresh account: the directory is made private, as the desktop makes it.
     if (!EnsureConfigDirectory(session.configDir()) ||
         !WriteMasterPasswordCode(platform, file, EncodeMasterPassword(newPassword))) {
-        session.Report(UnableToWriteMessage(Utf8ToCp1252(file)), "Brackenshade");
+        session.ReportUnableToWrite(file);
         return kExitFailed;
     }
     return kExitDone;

@@ -6,7 +6,8 @@
 namespace bs::cli {
 
 std::string FormatBytes(std::int64_t bytes) {
-    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    // Binary units, named as such.
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
     if (bytes < 1024)
         return std::to_string(bytes) + " B";
     double value = static_cast<double>(bytes) / 1024;

@@ -5,7 +5,7 @@
 
 namespace bs::cli {
 
-// "812 B", "4.0 KB", "12.3 MB", "1.50 GB" (powers of 1024).
+// "812 B", "4.00 KiB", "12.3 MiB", "1.50 GiB" (powers of 1024, named as such).
 std::string FormatBytes(std::int64_t bytes);
 // "0:07", "12:34", "1:02:03".
 std::string FormatDuration(double seconds);

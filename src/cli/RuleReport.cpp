@@ -1,6 +1,8 @@
 #include "cli/RuleReport.h"
 
+#include "cli/CliTexts.h"
 #include "cli/Session.h"
+#include "common/Cp1252.h"
 #include "config/RuleTexts.h"
 
 namespace bs::cli {
@@ -14,13 +16,13 @@ void ReportRule(Session& session, RuleResult result, const std::string& subject)
     // Results the catalogue has no text for: the tool words them itself.
     switch (result) {
     case RuleResult::NotFullPath:
-        session.Report("Not a full directory path (X:\\dir\\...): " + subject, "Brackenshade");
+        session.Say(Tr(CliText::NotFullPath, {Cp1252ToUtf8(subject)}));
         break;
     case RuleResult::DirectoryMissing:
-        session.Report("No such directory: " + subject, "Brackenshade");
+        session.Say(Tr(CliText::NoSuchDirectory, {Cp1252ToUtf8(subject)}));
         break;
     default:
-        session.Report("Refused", "Brackenshade");
+        session.Say(Tr(CliText::Refused));
         break;
     }
 }

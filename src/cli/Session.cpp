@@ -3,9 +3,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
+#include "cli/CliTexts.h"
+#include "cli/Command.h"
 #include "cli/RuleReport.h"
 #include "common/Cp1252.h"
 #include "common/SecureZero.h"
@@ -13,40 +18,9 @@
 #include "config/Settings.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
-
-std::string UsageText() {
-    return "usage: brackenshade-cli [OPTIONS] COMMAND [ARGS]\n"
-           "commands:\n"
-           "  list                 the protected folders: FileId, state, name, directories,\n"
-           "                       format (and the missing drives of an incomplete folder)\n"
-           "  master-password      set the master password (old if one is stored, new, "
-           "confirmation on stdin)\n"
-           "  create NAME DIR...   create a protected folder (master password, password, "
-           "confirmation on stdin)\n"
-           "                       with --strong: in the strong format\n"
-           "  convert FOLDER       give a decrypted folder the strong format (its password,\n"
-           "                       then the new password and confirmation on stdin)\n"
-           "  delete FOLDER        remove a folder that is not encrypted\n"
-           "  encrypt FOLDER       encrypt one folder\n"
-           "  decrypt FOLDER       decrypt one folder (password on stdin)\n"
-           "  encrypt-all          encrypt every folder that is not encrypted\n"
-           "  texts                every text of the chosen language, one a line\n"
-           "options:\n"
-           "  --config-dir DIR     settings and drive map (default: $BRACKENSHADE_CONFIG_DIR,\n"
-           "                       else ~/.config/brackenshade)\n"
-           "  --drive X=DIR[,TYPE] drive X: stands for DIR (repeatable; replaces drives.ini)\n"
-           "  --language NAME      english, dutch, german or spanish (default: from the locale)\n"
-           "  --replace ask|yes|all|no|cancel   the answer to the replace prompt\n"
-           "                       (default: ask on a terminal, cancel otherwise)\n"
-           "  --quiet              no progress display\n"
-           "  --strong             create: the folder in the strong format\n"
-           "  --help, --version\n"
-           "FOLDER is a folder's name or its FileId; TYPE is fixed, removable, remote, cdrom or "
-           "ramdisk.\n"
-           "See brackenshade-cli(1).\n";
-}
 
 std::string VersionText() {
     return "brackenshade-cli " BRACKENSHADE_VERSION "\n";
@@ -73,6 +47,7 @@ std::optional<ReplacePolicy> ParseReplace(const std::string& value) {
 Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool optionsEnd = false;
+    bool help = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
@@ -91,7 +66,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 return true;
             }
             if (i + 1 >= args.size()) {
-                error = name + " needs a value";
+                error = Tr(CliText::NeedsValue, {name});
                 return false;
             }
             v = args[++i];
@@ -111,7 +86,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             if (!value())
                 return Parsed::Usage;
             if (!LanguageFromName(v)) {
-                error = "unknown language '" + v + "' (english, dutch, german or spanish)";
+                error = Tr(CliText::UnknownLanguage, {v});
                 return Parsed::Usage;
             }
             options.language = v;
@@ -120,7 +95,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 return Parsed::Usage;
             options.replace = ParseReplace(v);
             if (!options.replace) {
-                error = "--replace takes ask, yes, all, no or cancel, not '" + v + "'";
+                error = Tr(CliText::ReplaceValue, {v});
                 return Parsed::Usage;
             }
         } else if (arg == "--quiet") {
@@ -128,16 +103,18 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         } else if (arg == "--strong") {
             options.strong = true;
         } else if (arg == "--help" || arg == "-h") {
-            return Parsed::Help;
+            help = true; // for the command given before or after it, if any
         } else if (arg == "--version") {
             return Parsed::Version;
         } else {
-            error = "unknown option '" + arg + "'";
+            error = Tr(CliText::UnknownOption, {arg});
             return Parsed::Usage;
         }
     }
+    if (help)
+        return Parsed::Help;
     if (options.command.empty()) {
-        error = "no command given";
+        error = Tr(CliText::NoCommand);
         return Parsed::Usage;
     }
     return Parsed::Run;
@@ -153,7 +130,7 @@ bool Session::Init(std::string& error) {
         for (const std::string& option : options_.driveMappings) {
             std::string why;
             if (!map.AddMapping(option, &why)) {
-                error = "--drive " + option + ": " + why;
+                error = Tr(CliText::DriveMalformed, {option});
                 return false;
             }
         }
@@ -163,6 +140,7 @@ bool Session::Init(std::string& error) {
     platform_ = std::make_unique<LinuxPlatform>(map);
 
     language_ = SelectLanguage(options_.language ? *options_.language : LanguageNameFromLocale());
+    SetCliLanguage(language_);
 
     const bool terminal = isatty(STDERR_FILENO) && isatty(STDIN_FILENO);
     const ReplacePolicy policy = options_.replace
@@ -174,10 +152,37 @@ bool Session::Init(std::string& error) {
     context_.platform = platform_.get();
     context_.ui = ui_.get();
     context_.settingsFile = SettingsFilePath(configDir_);
+
+    // A drive given for a directory that is not there counts as missing, as an absent drive of
+    // the drive map does; said once, since every folder on it then looks incomplete.
+    for (const std::string& option : options_.driveMappings) {
+        const auto& mapping = map.drives[static_cast<std::size_t>(
+            std::toupper(static_cast<unsigned char>(option[0])) - 'A')];
+        std::error_code ec;
+        if (mapping && !std::filesystem::is_directory(mapping->directory, ec))
+            Say(Tr(CliText::DriveDirMissing,
+                   {std::string(
+                        1, static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])))) +
+                        ":",
+                    mapping->directory}));
+    }
     return true;
 }
 
-bool Session::ReadSecretLine(const char* prompt, std::string& line) {
+bool Session::NamedConfigDirMissing() const {
+    const char* fromEnvironment = std::getenv("BRACKENSHADE_CONFIG_DIR");
+    const bool named =
+        !options_.configDir.empty() || (fromEnvironment != nullptr && *fromEnvironment != '\0');
+    std::error_code ec;
+    return named && !std::filesystem::is_directory(configDir_, ec);
+}
+
+int Session::RefuseMissingConfigDir() {
+    Say(Tr(CliText::ConfigDirMissing, {configDir_}));
+    return kExitUsage;
+}
+
+bool Session::ReadSecretLine(const std::string& prompt, std::string& line) {
     std::string raw;
     if (!ReadTypedSecret(prompt, raw))
         return false;
@@ -192,11 +197,11 @@ bool Session::ReadSecretLine(const char* prompt, std::string& line) {
     return true;
 }
 
-bool Session::ReadTypedSecret(const char* prompt, std::string& raw) {
+bool Session::ReadTypedSecret(const std::string& prompt, std::string& raw) {
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {
-        std::fprintf(stderr, "%s: ", prompt);
+        std::fprintf(stderr, "%s: ", prompt.c_str());
         std::fflush(stderr);
         tcgetattr(STDIN_FILENO, &saved);
         termios quiet = saved;
@@ -209,8 +214,7 @@ bool Session::ReadTypedSecret(const char* prompt, std::string& raw) {
         std::fputc('\n', stderr);
     }
     if (!ok) {
-        Say(std::string("standard input ended where a password was expected (") + prompt +
-            "); passwords are read from standard input, one a line");
+        Say(Tr(CliText::InputEnded, {prompt}));
         return false;
     }
     if (!raw.empty() && raw.back() == '\r')
@@ -225,8 +229,14 @@ TFolder* Session::FindFolder(TFolderSet& set, const std::string& nameOrId) {
             return item.Folder.get();
     if (TFolder* folder = set.FindByFileId(wanted))
         return folder;
-    Say("no protected folder is named " + nameOrId + " (brackenshade-cli list shows them)");
+    Say(Tr(CliText::NoSuchFolder, {nameOrId}));
     return nullptr;
+}
+
+void Session::ReportUnableToWrite(const std::string& file) {
+    const std::string path = Utf8ToCp1252(file);
+    const std::string text = Texts().Msg_UnableToWrite.Text();
+    Report(text.empty() ? UnableToWriteMessage(path) : FillPlaceholder(text, path), "Brackenshade");
 }
 
 void Session::Report(const std::string& text, const std::string& caption) {

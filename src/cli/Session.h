@@ -29,10 +29,10 @@ struct Options {
     std::vector<std::string> args;
 };
 
+// Help: --help was given, for options.command when there is one.
 enum class Parsed { Run, Help, Version, Usage };
 // Parses the command line; Usage with the reason when it is malformed.
 Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error);
-std::string UsageText();
 // "brackenshade-cli 1.31"
 std::string VersionText();
 
@@ -52,15 +52,24 @@ public:
     // Reads one line of standard input (a password: without echo on a terminal); when the
     // input has ended, says so and returns false. A character code page 1252 lacks is refused
     // with its message (false too).
-    bool ReadSecretLine(const char* prompt, std::string& line);
+    // The prompt is UTF-8 and names what is asked for ("Password for Letters").
+    bool ReadSecretLine(const std::string& prompt, std::string& line);
     // The same line as typed (UTF-8, unconverted): a strong folder's password.
-    bool ReadTypedSecret(const char* prompt, std::string& raw);
+    bool ReadTypedSecret(const std::string& prompt, std::string& raw);
+
+    // A configuration directory named with --config-dir or BRACKENSHADE_CONFIG_DIR that does
+    // not exist (the default one may well not exist yet).
+    bool NamedConfigDirMissing() const;
+    // Says so in one line; returns kExitUsage.
+    int RefuseMissingConfigDir();
 
     // The folder named by its name or its FileId; reports and returns nullptr when none.
     TFolder* FindFolder(TFolderSet& set, const std::string& nameOrId);
 
     // A message as a box would show it, on standard error.
     void Report(const std::string& text, const std::string& caption);
+    // "Unable to write to" the file (a host path, UTF-8), in the chosen language.
+    void ReportUnableToWrite(const std::string& file);
     // The tool's own line on standard error.
     void Say(const std::string& text) { ui_->Say(text); }
 

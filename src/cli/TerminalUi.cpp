@@ -5,27 +5,71 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include <iostream>
 
+#include "cli/CliTexts.h"
 #include "cli/ProgressLine.h"
 #include "cli/Signals.h"
 #include "common/Cp1252.h"
 
 namespace bs::cli {
 
-std::string FormatMessage(const std::string& caption, const std::string& text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            plain.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            plain.push_back(text[i]);
-        }
+namespace {
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// The lines of a text, each run of line breaks one separator.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end =
+            std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), IsBreak) -
+            text.begin();
+        if (end > i)
+            lines.push_back(text.substr(i, end - i));
+        i = end;
+        while (i < text.size() && IsBreak(text[i]))
+            ++i;
     }
-    return Cp1252ToUtf8(caption) + ": " + Cp1252ToUtf8(plain);
+    return lines;
+}
+
+bool EndsSentence(const std::string& line) {
+    return !line.empty() && std::string_view(".!?").find(line.back()) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string FormatMessage(const std::string& caption, const std::string& text) {
+    // A box's text on one line: a message's subject (a folder name, paths, drive letters)
+    // follows the text after "\r\r", its items after single breaks; sentences stay sentences.
+    const std::size_t subjectAt = text.rfind("\r\r");
+    std::string body = subjectAt == std::string::npos ? text : text.substr(0, subjectAt);
+    std::vector<std::string> subject =
+        subjectAt == std::string::npos ? std::vector<std::string>{} : Lines(text.substr(subjectAt));
+    if (subject.size() == 1 && EndsSentence(subject.front())) { // a second sentence, not a subject
+        body += " " + subject.front();
+        subject.clear();
+    }
+    std::string line;
+    for (const std::string& part : Lines(body)) {
+        if (!line.empty())
+            line += EndsSentence(line) || line.back() == ':' ? " " : ": ";
+        line += part;
+    }
+    if (!subject.empty()) {
+        std::string items;
+        for (const std::string& item : subject)
+            items += (items.empty() ? "" : "; ") + item;
+        line += line.empty() ? items : line.back() == ':' ? " " + items : " (" + items + ")";
+    }
+    return Cp1252ToUtf8(caption) + ": " + Cp1252ToUtf8(line);
 }
 
 void TerminalProgress::SetDirectory(const std::string& text) {
@@ -81,14 +125,15 @@ void TerminalProgress::ClearLine() {
     }
 }
 
-void TerminalProgress::PrintSummary() {
+void TerminalProgress::PrintSummary(CliText done) {
     if (!display_ || !anyRun_)
         return;
     ClearLine();
     const double seconds = std::chrono::duration<double>(elapsed_).count();
-    std::fprintf(out_, "%s %ld %s, %s in %s\n", Cp1252ToUtf8(caption_).c_str(), files_,
-                 files_ == 1 ? "file" : "files", FormatBytes(bytes_).c_str(),
-                 FormatDuration(seconds).c_str());
+    const std::string files =
+        files_ == 1 ? Tr(CliText::OneFile) : Tr(CliText::ManyFiles, {std::to_string(files_)});
+    std::fprintf(out_, "%s\n",
+                 Tr(done, {files, FormatBytes(bytes_), FormatDuration(seconds)}).c_str());
     std::fflush(out_);
 }
 
@@ -103,16 +148,18 @@ std::string TerminalProgress::Line(std::size_t width) const {
         left = FormatDuration(static_cast<double>(total_ - done_) / perSecond);
     }
     const std::string total = FormatBytes(total_);
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, " %3d%% %s/%s %s %s left", percent,
-                  FormatBytes(done_).c_str(), total.c_str(), rate.c_str(), left.c_str());
+    char figures[128];
+    std::snprintf(figures, sizeof figures, " %3d%% %s/%s %s ", percent, FormatBytes(done_).c_str(),
+                  total.c_str(), rate.c_str());
+    // The tool's texts are UTF-8, the line is code page 1252 until it is printed.
+    const std::string numbers = figures + Utf8ToCp1252(Tr(CliText::TimeLeft, {left}));
     // Code page 1252: one byte, one column. The last column stays free: writing there makes
     // some terminals wrap. The bar takes what is left once the file has a fair share.
     const std::size_t room = width > 1 ? width - 1 : 0;
-    // The bar's width follows from the widest figures ("1023.9 MB", "1023.9 MB/s", "99:59"), so
-    // that it stays put while they change.
-    const std::size_t fixed = caption_.size() + std::strlen(" 100% /  left ") + 9 +
-                              total.size() + 11 + 5;
+    // The bar's width follows from the widest figures ("1023.9 MiB", "1023.9 MiB/s", "99:59"),
+    // so that it stays put while they change.
+    const std::size_t fixed = caption_.size() + std::strlen(" 100% /  ") + 10 + total.size() + 12 +
+                              Utf8ToCp1252(Tr(CliText::TimeLeft, {"99:59"})).size();
     constexpr std::size_t kFileShare = 16, kBarMin = 5, kBarMax = 30;
     std::size_t bar = room > fixed + 3 + kFileShare ? room - fixed - 3 - kFileShare : 0;
     bar = bar < kBarMin ? 0 : std::min(bar, kBarMax);
@@ -123,9 +170,12 @@ std::string TerminalProgress::Line(std::size_t width) const {
     }
     line += numbers;
     const std::string where = directory_.empty() ? fileName_ : directory_ + "\\" + fileName_;
-    if (line.size() + 1 + 8 <= room)
-        line += " " + ShortenMiddle(where, room - line.size() - 1);
-    else if (line.size() > room)
+    if (line.size() + 1 + 8 <= room) {
+        // Appended in two steps: " " + a temporary makes GCC 12 at -O3 warn (-Wrestrict).
+        const std::string shortened = ShortenMiddle(where, room - line.size() - 1);
+        line += ' ';
+        line += shortened;
+    } else if (line.size() > room)
         line.resize(room);
     return line;
 }
@@ -146,11 +196,6 @@ void TerminalProgress::Redraw() {
     lineDrawn_ = true;
 }
 
-namespace {
-const char* const kChoose =
-    "; the run is cancelled and rolled back (choose with --replace yes, all or no)";
-}
-
 int TerminalReplace::ShowModal() {
     const std::string name = Cp1252ToUtf8(name_);
     switch (policy_) {
@@ -161,11 +206,7 @@ int TerminalReplace::ShowModal() {
     case ReplacePolicy::No:
         return rrNo;
     case ReplacePolicy::Cancel:
-        if (chosen_)
-            ui_.Say(name + " exists; the run is cancelled and rolled back, as --replace cancel "
-                           "asks");
-        else
-            ui_.Say(name + " exists and no terminal can answer whether to replace it" + kChoose);
+        ui_.Say(Tr(chosen_ ? CliText::ReplaceCancelChosen : CliText::ReplaceNoTerminal, {name}));
         return rrCancel;
     case ReplacePolicy::Ask:
         break;
@@ -176,13 +217,11 @@ int TerminalReplace::ShowModal() {
 int TerminalReplace::Ask() {
     ui_.TerminalDisplay().ClearLine();
     for (;;) {
-        std::fprintf(stderr, "Replace %s? [y]es, yes to [a]ll, [n]o, [c]ancel: ",
-                     Cp1252ToUtf8(name_).c_str());
+        std::fputs(Tr(CliText::ReplacePrompt, {Cp1252ToUtf8(name_)}).c_str(), stderr);
         std::fflush(stderr);
         std::string answer;
         if (!std::getline(std::cin, answer)) {
-            ui_.Say("standard input ended before the answer whether to replace " +
-                    Cp1252ToUtf8(name_) + kChoose);
+            ui_.Say(Tr(CliText::ReplaceInputEnded, {Cp1252ToUtf8(name_)}));
             return rrCancel;
         }
         if (answer == "y" || answer == "yes")
@@ -192,7 +231,7 @@ int TerminalReplace::Ask() {
         if (answer == "n" || answer == "no")
             return rrNo;
         if (answer == "c" || answer == "cancel") {
-            ui_.Say("cancelled; the run is rolled back");
+            ui_.Say(Tr(CliText::ReplaceCancelled));
             return rrCancel;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CliTexts.h"
 #include "engine/EngineUi.h"
 
 namespace bs::cli {
@@ -33,8 +34,9 @@ public:
     void SetRunProgress(std::int64_t done, std::int64_t total) override;
 
     void ClearLine();
-    // "Encrypting...: 53 files, 12.3 MB in 0:02" for every run since the first Show.
-    void PrintSummary();
+    // "Encrypted 53 files, 12.3 MiB in 0:02" for every run since the first Show; done names
+    // what was done (SummaryEncrypted or SummaryDecrypted).
+    void PrintSummary(CliText done);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -103,7 +105,8 @@ private:
     bool signalCancelled_ = false;
 };
 
-// "Caption: text" with carriage returns as line breaks, in UTF-8.
+// "Caption: text" on one line, in UTF-8: the line breaks of a box's text become separators and
+// its subject (what follows the last "\r\r") follows in parentheses or after a colon.
 std::string FormatMessage(const std::string& caption, const std::string& text);
 
 } // namespace bs::cli

@@ -13,6 +13,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/HiddenList.h"
 #include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
 
@@ -59,9 +60,11 @@ bool WriteDefinitionSection(File& file, const TFolder& folder,
 bool EnsureFolderDirectory(const EngineContext& context, char letter) {
     Platform& platform = *context.platform;
     const std::string dir = FolderDirectory(letter);
-    if (!platform.ChangeDirectory(dir) &&
-        !(platform.CreateDirectory(dir, true) && platform.ChangeDirectory(dir)))
-        return false;
+    if (!platform.ChangeDirectory(dir)) {
+        if (!(platform.CreateDirectory(dir, true) && platform.ChangeDirectory(dir)))
+            return false;
+        ListInHiddenFile(platform, letter); // out of file managers' view from the start
+    }
     if (platform.GetOwnership(dir) != Ownership::Own)
         return false; // made by someone else meanwhile
     platform.SetAttributes(dir, faHidden);

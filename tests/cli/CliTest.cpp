@@ -207,7 +207,7 @@ TEST_F(Cli, AMissingDriveLosesNothingAndIsNamed) {
     EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tstandard\tmissing D:\n");
     r = Run({"--quiet", "decrypt", "Fold"}, "secret123\n");
     EXPECT_NE(r.status, 0); // not everything came back
-    EXPECT_NE(r.err.find("Still encrypted:\n\nFold: D:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Still encrypted: Fold: D:\n"), std::string::npos) << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\F\\a.txt"), "alpha");
     EXPECT_EQ(Run({"list"}).out, id + "\tincomplete\tFold\tC:\\F\tstandard\tmissing D:\n");
     r = Run({"--quiet", "encrypt", "Fold"});
@@ -258,7 +258,7 @@ TEST_F(Cli, CreateNamesADriveItLeftOutAndFails) {
     r = run({"create", "Fold", "C:\\F", "D:\\G"}, "master-pw\nsecret123\nsecret123\n");
     ::chmod(rootD.c_str(), 0755);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("Left out:\n\nFold: D:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Left out: Fold: D:\n"), std::string::npos) << r.err;
     EXPECT_EQ(DefinitionFiles().size(), 1u);
     EXPECT_FALSE(fs::exists(rootD + "/Brackenshade.DIR"));
 }
@@ -383,11 +383,11 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
         {{"create", "New", "C:\\docs\\inner"},
          good,
          "Wrong directory selected: This directory contains at least one directory that already "
-         "exists in the folder:\n\nFirst"},
+         "exists in the folder: First\n"},
         {{"create", "New", "E:\\x"},
          good,
          "drive E: is not in the drive map; map it with --drive E=DIR"},
-        {{"create", "New", "D:\\missing"}, good, "No such directory"},
+        {{"create", "New", "D:\\missing"}, good, "no such directory: D:\\missing\n"},
         {{"create", "New", "C:\\Brackenshade.DIR"},
          good,
          "Wrong directory selected: This directory holds the encrypted folders of Brackenshade "

@@ -44,6 +44,9 @@ TEST_F(Completion, CommandsOptionsAndTheirValues) {
     EXPECT_EQ(Complete("brackenshade-cli --la"), "--language\n");
     EXPECT_EQ(Complete("brackenshade-cli --language "), "dutch\nenglish\ngerman\nspanish\n");
     EXPECT_EQ(Complete("brackenshade-cli --replace a"), "all\nask\n");
+    EXPECT_EQ(Complete("brackenshade-cli re"), "remove-dir\nrename\n");
+    EXPECT_EQ(Complete("brackenshade-cli help pa"), "passwd\n");
+    EXPECT_EQ(Complete("brackenshade-cli settings tr"), "trashfiles=off\ntrashfiles=on\n");
 }
 
 TEST_F(Completion, FolderNamesAndFileIdsFromTheListOfTheChosenConfiguration) {
@@ -71,6 +74,8 @@ TEST_F(Completion, FolderNamesAndFileIdsFromTheListOfTheChosenConfiguration) {
     EXPECT_EQ(Complete(typed + " encrypt " + prefix), expectedIds);
     EXPECT_EQ(Complete(typed + " encrypt " + letters.substr(0, letters.size() - 1)), letters);
     EXPECT_EQ(Complete(typed + " --quiet delete L"), "Lists\n");
+    EXPECT_EQ(Complete(typed + " passwd L"), "Lists\n");
+    EXPECT_EQ(Complete(typed + " rename Lists "), "");  // the new name is not a folder's
     EXPECT_EQ(Complete(typed + " encrypt Lists "), ""); // one FOLDER only
 }
 

@@ -115,7 +115,8 @@ std::string ReadmeExample() {
     return readme.substr(start + 6, end - start - 6);
 }
 
-TEST_F(FreshAccount, TheReadmeExampleRunsAsWrittenAndTheFolderRoundTrips) {
+// Run twice in a row: a reader who tries it again must not meet a refusal.
+TEST_F(FreshAccount, TheReadmeExampleRunsAsWrittenTwiceAndTheFolderRoundTrips) {
     std::string script = ReadmeExample();
     ASSERT_FALSE(script.empty()) << "the README has lost its tested example";
     const std::string scratch = "/tmp/brackenshade-try";
@@ -123,13 +124,16 @@ TEST_F(FreshAccount, TheReadmeExampleRunsAsWrittenAndTheFolderRoundTrips) {
     for (std::size_t at; (at = script.find(scratch)) != std::string::npos;)
         script.replace(at, scratch.size(), drives.Root() + "/try");
     env["PATH"] = fs::path(BRACKENSHADE_CLI).parent_path().string() + ":/usr/bin:/bin";
-    const ProcessResult r =
-        RunProcess("/bin/bash", {"-euo", "pipefail", "-c", script}, {}, env, drives.Root());
-    ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("decrypted\tLetters\tC:\\Letters"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("encrypted\tLetters\tC:\\Letters"), std::string::npos) << r.out;
-    // The last command shows the letter restored.
-    EXPECT_EQ(r.out.substr(r.out.size() - 12), "Dear reader\n") << r.out;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const ProcessResult r =
+            RunProcess("/bin/bash", {"-euo", "pipefail", "-c", script}, {}, env, drives.Root());
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_NE(r.out.find("decrypted\tLetters\tC:\\Letters"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("encrypted\tLetters\tC:\\Letters"), std::string::npos) << r.out;
+        // The last command shows the letter restored.
+        EXPECT_EQ(r.out.substr(r.out.size() - 12), "Dear reader\n") << r.out;
+    }
     EXPECT_FALSE(fs::exists(home + "/.config/brackenshade")); // the user's own one untouched
 }
 

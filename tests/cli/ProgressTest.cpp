@@ -83,15 +83,15 @@ TEST_F(Progress, OneLineRedrawnInPlaceThatFitsTheTerminalThenASummary) {
     ASSERT_GE(frames.size(), 2u) << output;
     const std::string& first = frames.front();
     EXPECT_EQ(first.rfind("Encrypting... [", 0), 0u) << first;
-    EXPECT_NE(first.find("0 B/3.00 MB"), std::string::npos) << first; // the whole run's bytes
+    EXPECT_NE(first.find("0 B/3.00 MiB"), std::string::npos) << first; // the whole run's bytes
     // The file shortened in its middle: its directory's start and the name's end are kept.
     EXPECT_NE(first.find("left C:\\docs\\a r"), std::string::npos) << first;
     EXPECT_NE(first.find("..."), std::string::npos) << first;
     EXPECT_EQ(first.substr(first.size() - 7), "bar.bin") << first;
     for (const std::string& frame : frames)
         EXPECT_LT(frame.substr(0, frame.find('\r')).size(), std::size_t(kColumns)) << frame;
-    // The last thing on the screen: the summary on a cleared line.
-    EXPECT_EQ(frames.back().rfind("Encrypting... 1 file, 3.00 MB in 0:0", 0), 0u) << frames.back();
+    // The last thing on the screen: the summary, in the past tense, on a cleared line.
+    EXPECT_EQ(frames.back().rfind("Encrypted 1 file, 3.00 MiB in 0:0", 0), 0u) << frames.back();
 }
 
 TEST_F(Progress, QuietOrOffATerminalNothingButErrors) {

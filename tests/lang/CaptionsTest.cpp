@@ -50,8 +50,9 @@ TEST(Captions, EveryFormHasAllItsCaptionsOnce) {
 
 TEST(Captions, EveryCaptionHasATextInEveryLanguageAndADesignedText) {
     for (const CaptionEntry& entry : Captions()) {
+        // The web-site item shows the build's web address, which may be none.
         for (Language language : kLanguages)
-            EXPECT_FALSE(CaptionText(entry, language).empty())
+            EXPECT_TRUE(entry.webSite || !CaptionText(entry, language).empty())
                 << CaptionKey(entry) << " " << LanguageName(language);
         EXPECT_EQ(CaptionText(entry, std::nullopt), entry.designed);
         EXPECT_EQ(entry.designed, CaptionText(entry, Language::English)) << CaptionKey(entry);
@@ -100,7 +101,7 @@ TEST(Captions, TheWebSiteItemShowsTheWebAddressInEveryLanguage) {
     const CaptionEntry& site = Find("TForm_Main.InternetSite");
     EXPECT_TRUE(site.webSite);
     EXPECT_EQ(site.kind, CaptionKind::MenuItem);
-    ASSERT_FALSE(WebSiteCaption().empty());
+    // Empty unless the build is given one; the program then shows no web-site item.
     for (Language language : kLanguages)
         EXPECT_EQ(CaptionText(site, language), WebSiteCaption());
     for (const CaptionEntry& entry : Captions())

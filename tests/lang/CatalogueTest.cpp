@@ -195,8 +195,8 @@ TEST(Catalogue, AccentedTextsAreCodePage1252Bytes) {
 }
 
 TEST(Catalogue, HelpMessagesEndWithTheSupportAddress) {
+    // Empty unless the build is given one: the texts then end where the address would stand.
     const std::string support = SupportAddress();
-    ASSERT_FALSE(support.empty());
     MainTexts main;
     ApplyTexts(Language::English, main);
     EXPECT_EQ(main.Text_NoHtmlHelp.Text(),
@@ -259,8 +259,11 @@ TEST(CatalogueListing, ListsEverySlotAndCaptionOnceUnderItsOwner) {
         for (const auto& [key, text] : listing) {
             EXPECT_TRUE(keys.insert(key).second) << "duplicate " << key;
             // Without a language the slots are empty and the captions are as designed.
+            // The web-site item shows the build's web address, which may be none.
             if (!language && slotKeys.count(key))
                 EXPECT_EQ(text, "") << key;
+            else if (key == "TForm_Main.InternetSite")
+                EXPECT_EQ(text, WebSiteCaption()) << key;
             else
                 EXPECT_FALSE(text.empty()) << key;
         }

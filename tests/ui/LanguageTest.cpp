@@ -498,6 +498,14 @@ TEST_F(ProgramTest, TheWebSiteItemTakesAtMostAShortString) {
     webSiteCaption = address;
     Start(60000);
     EXPECT_EQ(U(Main().InternetSite->text()), address.substr(0, 255));
+    EXPECT_TRUE(Main().InternetSite->isVisible());
+}
+
+// A build without a web address shows no web-site item at all.
+TEST_F(ProgramTest, WithoutAWebAddressThereIsNoWebSiteItem) {
+    webSiteCaption = "";
+    Start(60000);
+    EXPECT_FALSE(Main().InternetSite->isVisible());
 }
 
 // A real start takes the language from the desktop's locale and the web-site item from the
@@ -518,7 +526,6 @@ TEST(ProgramOptionsLanguage, ComeFromTheLocaleAndTheBuild) {
     const ProgramOptions options = DefaultProgramOptions();
     EXPECT_EQ(options.languageName, "german");
     EXPECT_EQ(options.webSiteCaption, WebSiteCaption());
-    EXPECT_FALSE(options.webSiteCaption.empty());
     for (const Saved& s : saved) {
         if (s.value)
             ::setenv(s.name, s.value->c_str(), 1);

@@ -1,6 +1,7 @@
 #include "cipher/strong/PlainPart.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sodium.h>
 #include <unistr.h>
@@ -16,6 +17,15 @@ bool ValidText(const std::string& text, bool mayBeEmpty) {
     if (text.size() > kMaxTextSize || (!mayBeEmpty && text.empty()))
         return false;
     return u8_check(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == nullptr;
+}
+
+// Appends the bytes of a fixed-size key field. Copied into room made first rather than by a
+// vector range insert, which GCC 12 at -O3 takes for a read past the field (-Warray-bounds).
+template <std::size_t N>
+void AppendField(std::vector<std::uint8_t>& out, const std::array<std::uint8_t, N>& field) {
+    const std::size_t at = out.size();
+    out.resize(at + N);
+    std::memcpy(out.data() + at, field.data(), N);
 }
 
 void AppendText(std::vector<std::uint8_t>& out, const std::string& text) {
@@ -83,10 +93,10 @@ std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part) {
     AppendLE(out, kKdfArgon2id13, 4);
     AppendLE(out, part.kdf.opsLimit, 8);
     AppendLE(out, part.kdf.memLimit, 8);
-    out.insert(out.end(), part.salt.begin(), part.salt.end());
-    out.insert(out.end(), part.publicKey.begin(), part.publicKey.end());
-    out.insert(out.end(), part.wrapNonce.begin(), part.wrapNonce.end());
-    out.insert(out.end(), part.wrappedKey.begin(), part.wrappedKey.end());
+    AppendField(out, part.salt);
+    AppendField(out, part.publicKey);
+    AppendField(out, part.wrapNonce);
+    AppendField(out, part.wrappedKey);
     AppendText(out, part.name);
     AppendLE(out, part.directories.size(), 2);
     for (const auto& directory : part.directories)

@@ -167,6 +167,8 @@ void Program::CreateDialogs() {
 // that are made later (the first-run master password).
 void Program::ApplyLanguage() {
     main_->WebSiteCaption = options_.webSiteCaption;
+    // A build without a web address has no web-site item rather than an empty one.
+    main_->InternetSite->setVisible(!options_.webSiteCaption.empty());
     bs::ApplyLanguage(options_.languageName, options_.webSiteCaption);
     language_ = LanguageFromName(options_.languageName);
     ApplyHelpLanguage(language_);

@@ -1,0 +1,85 @@
+#include "cli/CliTexts.h"
+#include "cli/Commands.h"
+#include "cli/FolderEdit.h"
+#include "cli/RuleReport.h"
+#include "cli/Session.h"
+#include "common/Cp1252.h"
+#include "common/SecureZero.h"
+#include "config/PasswordRules.h"
+
+namespace bs::cli {
+
+namespace {
+
+// A strong folder, as the password dialog changes one: the old password must open its secret
+// key, and the new one gets a new key pair (no archive depends on the old pair while the
+// folder is decrypted).
+int ChangeStrong(Session& session, EditTarget& target, bool askOld, const std::string& name) {
+    TFolder& folder = *target.folder;
+    std::string old, password, confirmation;
+    const ClearOnExit wipe{&old, &password, &confirmation};
+    if ((askOld && !session.ReadTypedSecret(Tr(CliText::PromptPasswordFor, {name}), old)) ||
+        !session.ReadTypedSecret(Tr(CliText::PromptNewStrongPasswordFor, {name}), password) ||
+        !session.ReadTypedSecret(Tr(CliText::PromptConfirmNewPassword), confirmation))
+        return kExitUsage;
+    if (askOld && !folder.IsStrongPassword(old)) {
+        ReportRule(session, RuleResult::WrongPasswordChange);
+        return kExitWrongPassword;
+    }
+    if (const RuleResult result = CheckNewStrongPassword(password, confirmation);
+        result != RuleResult::Ok) {
+        ReportRule(session, result);
+        return kExitFailed;
+    }
+    if (!folder.SetStrongPassword(password))
+        return kExitFailed;
+    return SaveEdit(session, target);
+}
+
+} // namespace
+
+int PasswdCommand::Run(Session& session) {
+    EditTarget target;
+    int status = kExitFailed;
+    if (!OpenForEdit(session, session.options().args[0], target, status))
+        return status;
+    TFolder& folder = *target.folder;
+    const std::string name = Cp1252ToUtf8(folder.Name);
+    // The old password is asked only when the folder has one, as the dialog enables its field.
+    const bool askOld = folder.HasPassword();
+    if (folder.Format == FolderFormat::Strong)
+        return ChangeStrong(session, target, askOld, name);
+
+    std::string old, password, confirmation;
+    const ClearOnExit wipe{&old, &password, &confirmation};
+    if ((askOld && !session.ReadSecretLine(Tr(CliText::PromptPasswordFor, {name}), old)) ||
+        !session.ReadSecretLine(Tr(CliText::PromptNewPasswordFor, {name}), password) ||
+        !session.ReadSecretLine(Tr(CliText::PromptConfirmNewPassword), confirmation))
+        return kExitUsage;
+    // What the dialog's fields hold; the old password is compared unshortened.
+    old = FieldText(old, kPasswordFieldWidth);
+    password = FieldText(password, kPasswordFieldWidth);
+    confirmation = FieldText(confirmation, kPasswordFieldWidth);
+    switch (const RuleResult result = CheckFolderPasswordChange(askOld ? folder.Password : "", old,
+                                                                password, confirmation)) {
+    case RuleResult::Ok:
+        break;
+    case RuleResult::WrongPasswordChange:
+        ReportRule(session, result);
+        return kExitWrongPassword;
+    default:
+        ReportRule(session, result);
+        return kExitFailed;
+    }
+    // The dialog cuts a longer one to 15, which then opens with anything that begins with
+    // them; here it is refused.
+    if (password.size() > kFolderPasswordKept) {
+        session.Say(
+            Tr(CliText::PasswordTooLongChange, {std::to_string(kFolderPasswordKept), name}));
+        return kExitUsage;
+    }
+    folder.SetPassword(password);
+    return SaveEdit(session, target);
+}
+
+} // namespace bs::cli
