@@ -67,10 +67,7 @@ TEST_P(ThroughALink, FailsAndChangesNothing) {
 // The same calls through the directory the link stands for succeed: the failures above come
 // from the link, not from the calls.
 TEST_P(ThroughALink, SucceedThroughTheRealDirectory) {
-    const auto& [call, target, lookup] = GetParam();
-    if (std::string(call.label).ends_with("LinkedFile"))
-        GTEST_SKIP() << "a call on the file link itself";
-    EXPECT_TRUE(call.call(drives.Platform(), "C:\\G"));
+    EXPECT_TRUE(std::get<LinkCase>(GetParam()).call(drives.Platform(), "C:\\G"));
 }
 
 std::vector<SearchRec> Listing(Platform& p, const std::string& pattern) {
@@ -83,7 +80,6 @@ using P = Platform&;
 using D = const std::string&;
 const LinkCase kLinkCases[] = {
     {"OpenRead", [](P p, D d) { return p.OpenRead(d + "\\x.txt") != nullptr; }},
-    {"OpenReadOfALinkedFile", [](P p, D) { return p.OpenRead("C:\\F\\file") != nullptr; }},
     {"OpenWrite", [](P p, D d) { return p.OpenWrite(d + "\\x.txt") != nullptr; }},
     {"Create", [](P p, D d) { return p.Create(d + "\\new.txt") != nullptr; }},
     {"CreateDeep", [](P p, D d) { return p.Create(d + "\\sub\\y.txt") != nullptr; }},
@@ -92,7 +88,6 @@ const LinkCase kLinkCases[] = {
     {"RemoveDirectory", [](P p, D d) { return p.RemoveDirectory(d + "\\empty"); }},
     {"SetAttributes", [](P p, D d) { return p.SetAttributes(d + "\\x.txt", faHidden); }},
     {"SetMode", [](P p, D d) { return p.SetMode(d + "\\x.txt", 0777); }},
-    {"SetModeOfALinkedFile", [](P p, D) { return p.SetMode("C:\\F\\file", 0777); }},
     {"Rename", [](P p, D d) { return p.Rename(d + "\\x.txt", "C:\\F\\got.txt"); }},
     {"Exists", [](P p, D d) { return p.Exists(d + "\\x.txt"); }},
     {"ChangeDirectory", [](P p, D d) { return p.ChangeDirectory(d + "\\sub"); }},
@@ -112,6 +107,26 @@ INSTANTIATE_TEST_SUITE_P(Calls, ThroughALink,
                              const bool stepwise = std::get<2>(info.param) == Lookup::Stepwise;
                              return std::string(call.label) + "_" + target.label +
                                     (stepwise ? "_Stepwise" : "_OneCall");
+                         });
+
+// A link to a file, as the last name of a path: neither read nor changed through.
+class ALinkedFile : public ThroughALink {};
+
+TEST_P(ALinkedFile, IsNeitherReadNorChanged) {
+    const HostTree before = ReadHostTree(drives.Root());
+    EXPECT_EQ(drives.Platform().OpenRead("C:\\F\\file"), nullptr);
+    EXPECT_FALSE(drives.Platform().SetMode("C:\\F\\file", 0777));
+    const HostTree after = ReadHostTree(drives.Root());
+    EXPECT_EQ(before, after) << test::HostTreeDifference(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ALinkedFile,
+                         ::testing::Combine(::testing::Values(kLinkCases[0]),
+                                            ::testing::Values(kTargets[0]),
+                                            ::testing::Values(Lookup::OneCall, Lookup::Stepwise)),
+                         [](const auto& info) {
+                             return std::get<2>(info.param) == Lookup::Stepwise ? "Stepwise"
+                                                                                : "OneCall";
                          });
 
 } // namespace
