@@ -291,7 +291,7 @@ std::int64_t EncryptRun::BytesBelow(const std::string& directory) {
     for (const SearchRec& rec : entries) {
         if (!(rec.Attr & faDirectory))
             bytes += rec.Size;
-        else if (WalkEnters(rec))
+        else if (WalkEnters(platform_, directory, rec))
             bytes += BytesBelow(directory + "\\" + rec.Name);
     }
     return bytes;
@@ -373,7 +373,7 @@ int EncryptRun::WalkDirectory(const std::string& directory, bool subdirectory) {
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)
             break;
-        if (!WalkEnters(rec))
+        if (!WalkEnters(platform_, directory, rec))
             continue;
         const int r = WalkDirectory(Short(directory + "\\" + rec.Name), true);
         if (r < 0)
@@ -563,7 +563,7 @@ void EncryptRun::CollectSubdirectories(const std::string& directory, std::size_t
     std::vector<SearchRec> entries;
     platform_.FindFiles(directory + "\\*.*", faDirectory | faHidden | faSysFile, entries);
     for (const SearchRec& rec : entries) {
-        if (!WalkEnters(rec))
+        if (!WalkEnters(platform_, directory, rec))
             continue;
         const std::string sub = directory + "\\" + rec.Name;
         CollectSubdirectories(sub, depth + 1, levels);

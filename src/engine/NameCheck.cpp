@@ -6,9 +6,10 @@
 
 namespace bs {
 
-bool WalkEnters(const SearchRec& rec) {
-    return (rec.Attr & faDirectory) && rec.Name != "." && rec.Name != ".." &&
-           !EqualsIgnoringAsciiCase(rec.Name, kFolderDirName);
+bool WalkEnters(Platform& platform, const std::string& directory, const SearchRec& rec) {
+    if (!(rec.Attr & faDirectory) || rec.Name == "." || rec.Name == "..")
+        return false;
+    return !EqualsIgnoringAsciiCase(rec.Name, kFolderDirName) || !platform.IsDriveRoot(directory);
 }
 
 std::optional<RefusedEntry> RefusedEntryOf(Platform& platform, const std::string& directory,
@@ -40,7 +41,7 @@ std::optional<RefusedEntry> FindRefusedEntry(Platform& platform,
         if (auto refused = RefusedEntryOf(platform, directory, entries))
             return refused;
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (WalkEnters(*it))
+            if (WalkEnters(platform, directory, *it))
                 pending.push_back(directory + "\\" + it->Name);
     }
     return std::nullopt;

@@ -21,10 +21,10 @@ struct RefusedEntry {
     std::string hostPath; // spelt for a message (Utf8ToCp1252Visible)
 };
 
-// Whether the walk enters a subdirectory that a listing returned: every one, hidden and system
-// ones too (on Linux nobody sees those attributes), but "." and ".." and a directory named like
-// the program's own folder directory.
-bool WalkEnters(const SearchRec& rec);
+// Whether the walk enters a subdirectory that the listing of directory returned: every one,
+// hidden and system ones too (on Linux nobody sees those attributes), but "." and ".." and the
+// program's own folder directory, which another drive's root inside the folder may hold.
+bool WalkEnters(Platform& platform, const std::string& directory, const SearchRec& rec);
 
 // The first entry of one directory's listing that refuses the encryption; nullopt when none.
 std::optional<RefusedEntry> RefusedEntryOf(Platform& platform, const std::string& directory,

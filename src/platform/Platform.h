@@ -193,6 +193,12 @@ public:
 
     // The host path (UTF-8) that a DOS path stands for; empty when its drive is not mapped.
     virtual std::string HostPath(const std::string& path) = 0;
+    // Whether the directory at path is the root of a drive, by whatever path it is reached: a
+    // drive's directory may lie inside another drive ("D:\" may be "C:\data").
+    virtual bool IsDriveRoot(const std::string& path) {
+        return path.size() >= 2 && path[1] == ':' &&
+               path.find_first_not_of('\\', 2) == std::string::npos;
+    }
 };
 
 // Helpers on top of the interface.

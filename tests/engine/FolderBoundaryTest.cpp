@@ -114,17 +114,34 @@ TEST_P(FolderBoundaries, HiddenAndSystemSubdirectoriesAreEncryptedAndComeBackAsT
     EXPECT_EQ(p.GetAttributes("C:\\docs\\hid\\deeper"), faDirectory);
 }
 
-// The program's own folder directory is never taken into a folder, even where a drive's root
-// lies inside another drive's folder directory.
+// Drive E's root lies inside the folder's directory, so E's folder directory does too: it is
+// the program's own and never taken into the folder. A directory of that name anywhere else is
+// the user's and is encrypted like any other.
 TEST_P(FolderBoundaries, AnotherDrivesFolderDirectoryInsideTheFolderIsLeftAlone) {
     ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\Brackenshade.DIR\\123456.FLD", "not ours to take"));
-    ASSERT_TRUE(drives.Platform().SetAttributes("C:\\docs\\Brackenshade.DIR", faHidden));
-    auto folder = Folder({"C:\\docs"});
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\e\\on-e.txt", "on drive E too"));
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\e\\Brackenshade.DIR\\123456.FLD", "E's, not ours"));
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\Brackenshade.DIR\\mine.txt", "the user's own"));
+    DriveMap map = drives.Platform().Map();
+    map.drives['E' - 'A'] = DriveMapping{drives.HostPath("C:\\docs\\e"), DriveType::Fixed};
+    LinuxPlatform nested(map);
+    EngineContext nestedContext = context;
+    nestedContext.platform = &nested;
+    ASSERT_TRUE(nested.IsDriveRoot("C:\\docs\\e"));
+    const std::vector<std::string> dirs = {"C:\\docs"};
+    const Tree before = Snapshot(dirs);
+    auto folder = Folder(dirs, &nestedContext);
+
     folder->Encrypt();
+
     ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
-    EXPECT_FALSE(drives.Platform().Exists("C:\\docs\\a.txt"));
-    EXPECT_EQ(drives.ReadFile("C:\\docs\\Brackenshade.DIR\\123456.FLD"), "not ours to take");
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_EQ(PlainFiles(dirs),
+              std::vector<std::string>{"C:\\docs\\e\\Brackenshade.DIR\\123456.FLD"});
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\e\\Brackenshade.DIR\\123456.FLD"), "E's, not ours");
+
+    ASSERT_TRUE(folder->Decrypt(Password())) << MessagesOf(ui);
+    EXPECT_EQ(Snapshot(dirs), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FolderBoundaries, kFormats, FormatName);
