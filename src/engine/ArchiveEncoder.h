@@ -20,9 +20,10 @@ public:
     // Starts a drive's file with the definition of the folder's directories on it.
     virtual bool Begin(File& out, const std::vector<std::string>& directories) = 0;
     // A file's entry; exactly rec.Size bytes of data must follow in AddData calls. mode and
-    // directoryMode (of the directory that holds it) are -1 when unknown.
-    virtual bool AddFile(const std::string& path, const SearchRec& rec, int mode,
-                         int directoryMode) = 0;
+    // directoryMode (of the directory that holds it) are -1 when unknown; directoryAttr holds
+    // that directory's hidden and system attributes.
+    virtual bool AddFile(const std::string& path, const SearchRec& rec, int mode, int directoryMode,
+                         int directoryAttr) = 0;
     // count (at most kBatchSize) bytes of data in buffer, which holds count rounded up to 8
     // bytes; the encoder may change them. Only a file's last call may have a count that is not
     // a multiple of kPieceSize.

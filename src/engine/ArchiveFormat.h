@@ -27,6 +27,9 @@ inline constexpr std::uint8_t kModeTag[4] = {'L', 'X', 'M', 'D'};
 // the file, with kDirModeRecorded set; zero means not recorded.
 inline constexpr std::size_t kHeaderDirModeOffset = 300;
 inline constexpr std::int32_t kDirModeRecorded = 0x10000;
+// Above them, the directory's hidden and system attributes, kDirAttrShift bits up (zero in
+// archives written before such directories were encrypted).
+inline constexpr int kDirAttrShift = 16;
 
 // Sizes are stored as signed 32-bit integers: a file of 2^31 bytes or more cannot be stored.
 inline constexpr std::int64_t kMaxStoredSize = 0x7FFFFFFF;

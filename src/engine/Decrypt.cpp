@@ -129,9 +129,10 @@ private:
     std::vector<char> journaled_;       // drives whose restore journal was begun
     std::set<std::string> trusted_;     // directories found safe to write into
     std::string unsafeDirectory_;
-    std::set<std::string> specialBits_;           // paths restored without their set-ID bits
-    std::vector<std::string> createdDirectories_; // by this run, parents first
-    std::map<std::string, int> directoryModes_;   // as the archive records them
+    std::set<std::string> specialBits_;              // paths restored without their set-ID bits
+    std::vector<std::string> createdDirectories_;    // by this run, parents first
+    std::map<std::string, int> directoryModes_;      // as the archive records them
+    std::map<std::string, int> directoryAttributes_; // hidden and system, as recorded
     std::vector<char> restoredDrives_;
     std::string lastDirectory_; // the directory the last entry was restored into
     std::int32_t checksum_ = 0;
@@ -459,6 +460,7 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
             return Step::ReadFailure;
         if (entry.directory) {
             directoryModes_[entry.path] = WithoutSpecialBits(entry.path, entry.mode & 07777);
+            directoryAttributes_[entry.path] = entry.attributes & (faHidden | faSysFile);
             if (!platform_.ChangeDirectory(entry.path) &&
                 !CreateDirectoryChain(entry.path + "\\")) {
                 WriteFailure(entry.path);
@@ -643,9 +645,12 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     dialog_.SetGaugeMax(static_cast<int>(size / std::int64_t(kPieceSize)));
 
     const std::string directory = path.substr(0, slash + 1);
-    if (entry.directoryMode & kDirModeRecorded)
+    if (entry.directoryMode & kDirModeRecorded) {
         directoryModes_[path.substr(0, slash)] =
             WithoutSpecialBits(path.substr(0, slash), entry.directoryMode & 07777);
+        directoryAttributes_[path.substr(0, slash)] =
+            (entry.directoryMode >> kDirAttrShift) & (faHidden | faSysFile);
+    }
     // Entries of one directory follow each other: it is looked up once for all of them.
     if (directory != lastDirectory_) {
         if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
@@ -772,8 +777,11 @@ bool DecryptRun::CreateDirectoryChain(const std::string& path) {
 void DecryptRun::GiveDirectoriesTheirModes() {
     // Parents were made before their children: a directory whose mode was not recorded (an
     // archive from elsewhere) gets the mode of a new directory, never more open than its
-    // parent's.
+    // parent's. Hidden and system come first: setting attributes may lend the owner write.
     for (const std::string& dir : createdDirectories_) {
+        const auto attributes = directoryAttributes_.find(dir);
+        if (attributes != directoryAttributes_.end() && attributes->second != 0)
+            platform_.SetAttributes(dir, faDirectory | attributes->second);
         const auto recorded = directoryModes_.find(dir);
         int mode = 0;
         if (recorded != directoryModes_.end()) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "cipher/Blowfish.h"
+#include "common/Cp1252.h"
 #include "common/ParallelFor.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
@@ -89,10 +90,10 @@ public:
 
 private:
     bool CheckSpaceForEncrypt();
-    int WalkDirectory(const std::string& directory);
-    int EncryptFile(const std::string& directory, int directoryMode, const SearchRec& rec);
+    int WalkDirectory(const std::string& directory, bool subdirectory = false);
+    int EncryptFile(const std::string& directory, const SearchRec& self, const SearchRec& rec);
     void PathTooLong(const std::string& path);
-    void NameNotStorable(const std::string& hostPath);
+    void Refuse(const RefusedEntry& entry);
     void RollBack();
     void KeepChanged(std::size_t k);
     void RestoreAttributes();
@@ -133,6 +134,9 @@ private:
     std::int64_t driveEntries_ = 0;    // entries in the archive being written
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
+    // Hidden or system subdirectories that hold no file of their own: no archive entry
+    // records their attributes, so they stay.
+    std::set<std::string> unrecorded_;
     bool failedWipe_ = false;
     std::string onlyDrives_; // empty: every drive
     std::int64_t runDone_ = 0;
@@ -167,9 +171,11 @@ void EncryptRun::PathTooLong(const std::string& path) {
     dialog_.Cancelled = true;
 }
 
-void EncryptRun::NameNotStorable(const std::string& hostPath) {
-    ShowError(context_, WithSubject(texts_.Msg_NameNotStorable.Text(), hostPath),
-              texts_.Title_EncryptError.Text());
+void EncryptRun::Refuse(const RefusedEntry& entry) {
+    const std::string& text = entry.reason == RefusedEntry::Reason::MountPoint
+                                  ? texts_.Msg_MountPointInFolder.Text()
+                                  : texts_.Msg_NameNotStorable.Text();
+    ShowError(context_, WithSubject(text, entry.hostPath), texts_.Title_EncryptError.Text());
     dialog_.Cancelled = true;
 }
 
@@ -199,9 +205,10 @@ void EncryptRun::Run() {
     }
     if (!CheckSpaceForEncrypt())
         return;
-    // A name that cannot be archived as itself refuses the whole run before anything is written.
-    if (const auto unstorable = FindUnstorableName(platform_, folder_.Directories)) {
-        NameNotStorable(*unstorable);
+    // A name that cannot be archived as itself, or a mount point, refuses the whole run before
+    // anything is written.
+    if (const auto refused = FindRefusedEntry(platform_, folder_.Directories)) {
+        Refuse(*refused);
         return;
     }
 
@@ -315,7 +322,7 @@ std::int64_t EncryptRun::BytesBelow(const std::string& directory) {
     for (const SearchRec& rec : entries) {
         if (!(rec.Attr & faDirectory))
             bytes += rec.Size;
-        else if (!(rec.Attr & (faHidden | faSysFile)) && rec.Name != "." && rec.Name != "..")
+        else if (WalkEnters(platform_, directory, rec))
             bytes += BytesBelow(directory + "\\" + rec.Name);
     }
     return bytes;
@@ -328,15 +335,17 @@ void EncryptRun::AddRunBytes(std::int64_t bytes) {
     dialog_.SetRunProgress(runDone_, runTotal_);
 }
 
-int EncryptRun::WalkDirectory(const std::string& directory) {
+// A folder's own directory that is hidden or system is not found; the subdirectories the walk
+// enters are found whatever their attributes.
+int EncryptRun::WalkDirectory(const std::string& directory, bool subdirectory) {
     if (directory.size() >= kShortStringMax) {
         PathTooLong(directory);
         return kReadFailure;
     }
-    // The directory itself, as a listing of its parent finds it (hidden or system
-    // directories are not found).
+    // The directory itself, as a listing of its parent finds it.
     std::vector<SearchRec> self;
-    platform_.FindFiles(directory, faDirectory, self);
+    platform_.FindFiles(directory, subdirectory ? faDirectory | faHidden | faSysFile : faDirectory,
+                        self);
     if (self.empty() || !(self.front().Attr & faDirectory)) {
         ShowError(context_,
                   texts_.Text_MissingDir1.Text() + "\"" + directory + "\"" +
@@ -346,10 +355,16 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
         dialog_.Cancelled = true;
         return 0;
     }
+    // A subdirectory mounted since its parent was listed is refused all the same.
+    if (subdirectory && self.front().MountPoint) {
+        Refuse(RefusedEntry{RefusedEntry::Reason::MountPoint,
+                            Utf8ToCp1252Visible(platform_.HostPath(directory))});
+        return kRefused;
+    }
     const bool briefcase = folder_.IsBriefcase(directory);
 
-    // One listing serves both passes: the files (whatever their attributes) first, then the
-    // subdirectories that are neither hidden nor system.
+    // One listing serves both passes: the files first, then the subdirectories, whatever
+    // their attributes.
     // A directory that cannot be listed would keep its files plain inside an "encrypted"
     // folder: it stops the run as a read failure naming it.
     std::vector<SearchRec> entries;
@@ -357,15 +372,18 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
         lastFile_ = directory;
         return kReadFailure;
     }
-    // Checked again here: a name may have appeared since the run began.
-    if (const auto unstorable = UnstorableEntry(platform_, directory, entries)) {
-        NameNotStorable(*unstorable);
+    // Checked again here: a name or a mount may have appeared since the run began.
+    if (const auto refused = RefusedEntryOf(platform_, directory, entries)) {
+        Refuse(*refused);
         return kRefused;
     }
     if (std::all_of(entries.begin(), entries.end(),
                     [](const SearchRec& rec) { return rec.Name == "." || rec.Name == ".."; }))
         emptyBefore_.insert(directory);
-    const int directoryMode = platform_.GetMode(directory);
+    if ((self.front().Attr & (faHidden | faSysFile)) &&
+        std::none_of(entries.begin(), entries.end(),
+                     [](const SearchRec& rec) { return !(rec.Attr & faDirectory); }))
+        unrecorded_.insert(directory);
     int count = 0;
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)
@@ -378,7 +396,7 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
         }
         if (briefcase && IsBriefcaseFile(rec.Name))
             continue;
-        const int r = EncryptFile(directory, directoryMode, rec);
+        const int r = EncryptFile(directory, self.front(), rec);
         if (r < 0)
             return r;
         count += r;
@@ -386,10 +404,9 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)
             break;
-        if (!(rec.Attr & faDirectory) || (rec.Attr & (faHidden | faSysFile)) || rec.Name == "." ||
-            rec.Name == "..")
+        if (!WalkEnters(platform_, directory, rec))
             continue;
-        const int r = WalkDirectory(Short(directory + "\\" + rec.Name));
+        const int r = WalkDirectory(Short(directory + "\\" + rec.Name), true);
         if (r < 0)
             return r;
         count += r;
@@ -397,7 +414,9 @@ int EncryptRun::WalkDirectory(const std::string& directory) {
     return count;
 }
 
-int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, const SearchRec& rec) {
+// self: the directory as its parent's listing shows it.
+int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
+                            const SearchRec& rec) {
     const std::string path = directory + "\\" + rec.Name;
     dialog_.SetFileName(rec.Name);
     dialog_.SetDirectory(directory);
@@ -420,7 +439,9 @@ int EncryptRun::EncryptFile(const std::string& directory, int directoryMode, con
     }
 
     const int mode = rec.Mode; // as the listing saw it, before the run made it read-only
-    if (!encoder_->AddFile(path, rec, mode, directoryMode))
+    // Stored without the ACL: never more open than the owning group's own permission.
+    auto kept = [](const SearchRec& r) { return r.KeptMode >= 0 ? r.KeptMode : r.Mode; };
+    if (!encoder_->AddFile(path, rec, kept(rec), kept(self), self.Attr))
         return kWriteFailure;
 
     folder_.SavedAttributes.push_back(rec.Attr);
@@ -572,14 +593,15 @@ void EncryptRun::RemoveSubdirectoriesBelow(const std::string& directory) {
 void EncryptRun::CollectSubdirectories(const std::string& directory, std::size_t depth,
                                        std::vector<std::vector<std::string>>& levels) {
     std::vector<SearchRec> entries;
-    platform_.FindFiles(directory + "\\*.*", faDirectory, entries);
+    platform_.FindFiles(directory + "\\*.*", faDirectory | faHidden | faSysFile, entries);
     for (const SearchRec& rec : entries) {
-        if (!(rec.Attr & faDirectory) || rec.Name == "." || rec.Name == "..")
+        if (!WalkEnters(platform_, directory, rec))
             continue;
         const std::string sub = directory + "\\" + rec.Name;
         CollectSubdirectories(sub, depth + 1, levels);
-        // Only what the run emptied goes: a directory that was empty before stays.
-        if (emptyBefore_.contains(sub))
+        // Only what the run emptied goes: a directory that was empty before stays, and so does
+        // one whose attributes no entry records.
+        if (emptyBefore_.contains(sub) || unrecorded_.contains(sub))
             continue;
         if (levels.size() <= depth)
             levels.resize(depth + 1);

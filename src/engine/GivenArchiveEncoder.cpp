@@ -31,8 +31,8 @@ public:
         return WriteDefinitionSection(out, folder_, directories, cipher_, &checksum_);
     }
 
-    bool AddFile(const std::string& path, const SearchRec& rec, int mode,
-                 int directoryMode) override {
+    bool AddFile(const std::string& path, const SearchRec& rec, int mode, int directoryMode,
+                 int directoryAttr) override {
         std::memset(header_, 0, kHeaderSize);
         PutShortString(header_, kBlockSize, path);
         PutInt32LE(header_ + kHeaderSizeOffset, static_cast<std::int32_t>(rec.Size));
@@ -43,7 +43,9 @@ public:
             PutInt32LE(header_ + kHeaderModeOffset, mode);
         }
         if (directoryMode >= 0)
-            PutInt32LE(header_ + kHeaderDirModeOffset, kDirModeRecorded | (directoryMode & 07777));
+            PutInt32LE(header_ + kHeaderDirModeOffset,
+                       kDirModeRecorded | (directoryMode & 07777) |
+                           ((directoryAttr & (faHidden | faSysFile)) << kDirAttrShift));
         checksum_ = AddToChecksum(checksum_, header_, kHeaderSize);
         cipher_.EncryptBuffer(header_, HighIndexFor(kHeaderSize));
         return WriteExact(*out_, header_, kHeaderSize);

@@ -29,16 +29,17 @@ public:
                writer_->Begin(*sink_, folder_.StrongKeys.publicKey, plain) == strong::Status::Ok;
     }
 
-    // A directory's mode goes in a directory record before its first file, so that a
-    // directory the decryption makes gets it back.
-    bool AddFile(const std::string& path, const SearchRec& rec, int mode,
-                 int directoryMode) override {
+    // A directory's mode and attributes go in a directory record before its first file, so
+    // that a directory the decryption makes gets them back.
+    bool AddFile(const std::string& path, const SearchRec& rec, int mode, int directoryMode,
+                 int directoryAttr) override {
         const std::string directory = path.substr(0, path.rfind('\\'));
         if (directoryMode >= 0 && recorded_.insert(directory).second) {
             strong::EntryRecord record;
             record.kind = strong::EntryRecord::Kind::Directory;
             record.path = Cp1252ToUtf8(directory);
-            record.attributes = faDirectory;
+            record.attributes =
+                static_cast<std::uint32_t>(faDirectory | (directoryAttr & (faHidden | faSysFile)));
             record.mode = static_cast<std::uint32_t>(directoryMode & 07777);
             if (writer_->AddEntry(record) != strong::Status::Ok)
                 return false;

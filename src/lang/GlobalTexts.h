@@ -81,6 +81,8 @@ struct GlobalTexts {
     T100 Title_DriveSkipped;         // title of Msg_DriveSkipped
     T255 Msg_NameNotStorable;        // a host name has no exact DOS form (+ host path); title
                                      // Title_EncryptError
+    T255 Msg_MountPointInFolder;     // a file system is mounted below a folder directory (+ host
+                                     // path); title Title_EncryptError
     T255 Msg_FolderDirUnsafe;    // a drive's folder directory is not the user's own (+ its path)
     T100 Title_FolderDirUnsafe;  // title of Msg_FolderDirUnsafe
     T255 Msg_FilesChanged;       // files not wiped because they changed (+ their paths); title
@@ -179,6 +181,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_DriveSkipped", t.Msg_DriveSkipped);
     visit("Title_DriveSkipped", t.Title_DriveSkipped);
     visit("Msg_NameNotStorable", t.Msg_NameNotStorable);
+    visit("Msg_MountPointInFolder", t.Msg_MountPointInFolder);
     visit("Msg_FolderDirUnsafe", t.Msg_FolderDirUnsafe);
     visit("Title_FolderDirUnsafe", t.Title_FolderDirUnsafe);
     visit("Msg_FilesChanged", t.Msg_FilesChanged);

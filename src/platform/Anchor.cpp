@@ -29,6 +29,7 @@ int OpenBelow(int root, const std::string& relative) {
 }
 
 std::atomic<bool> openat2Missing{false}; // set once the kernel has said it has no openat2
+std::atomic<bool> stepwiseChosen{false}; // UseStepwiseLookup
 
 } // namespace
 
@@ -49,7 +50,7 @@ std::optional<Anchor> Anchor::Open(const ResolvedPath& path) {
     }
     // The drive's own directory may be a link (a mapping to /home/u); nothing below it may be.
     int dir = OpenDirectory(AT_FDCWD, path.driveDirectory.c_str(), true);
-    if (dir >= 0 && path.below.size() > 1 && !openat2Missing) {
+    if (dir >= 0 && path.below.size() > 1 && !openat2Missing && !stepwiseChosen) {
         std::string relative = path.below.front();
         for (std::size_t i = 1; i + 1 < path.below.size(); ++i)
             relative += "/" + path.below[i];
@@ -77,6 +78,10 @@ std::optional<Anchor> Anchor::Open(const ResolvedPath& path) {
     if (path.below.empty())
         return Anchor(dir, ".", true);
     return Anchor(dir, path.below.back(), false);
+}
+
+void UseStepwiseLookup(bool on) {
+    stepwiseChosen = on;
 }
 
 Anchor::Anchor(int dir, std::string name, bool followLinks)

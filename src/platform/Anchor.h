@@ -40,4 +40,8 @@ private:
     std::string path_;
 };
 
+// The lookup a kernel without openat2 gets (one directory at a time, each opened without
+// following a link), chosen on any kernel: for tests of that way. Off by default.
+void UseStepwiseLookup(bool on);
+
 } // namespace bs

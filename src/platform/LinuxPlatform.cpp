@@ -287,6 +287,20 @@ bool LinuxPlatform::GetSystemDirectory(std::string& out) {
     return true;
 }
 
+bool LinuxPlatform::IsDriveRoot(const std::string& path) {
+    const auto a = Reach(map_, current_, path);
+    struct stat st {};
+    if (!a || !StatAt(*a, st) || !S_ISDIR(st.st_mode))
+        return false;
+    for (const auto& drive : map_.drives) {
+        struct stat root {};
+        if (drive && ::stat(drive->directory.c_str(), &root) == 0 && root.st_dev == st.st_dev &&
+            root.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
 std::string LinuxPlatform::HostPath(const std::string& path) {
     const auto resolved = ResolvePath(map_, current_, path);
     return resolved ? resolved->host : std::string();

@@ -69,6 +69,7 @@ public:
     bool GetWindowsDirectory(std::string& out) override;
     bool GetSystemDirectory(std::string& out) override;
     std::string HostPath(const std::string& path) override;
+    bool IsDriveRoot(const std::string& path) override;
 
     const DriveMap& Map() const { return map_; }
 

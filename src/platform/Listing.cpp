@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
 #include "common/DosDateTime.h"
 #include "common/ShortString.h"
+#include "platform/AccessAcl.h"
 #include "platform/Attributes.h"
 #include "platform/Wildcard.h"
 
@@ -19,7 +22,7 @@ namespace {
 constexpr int kFilteredBits = faHidden | faSysFile | faDirectory;
 
 SearchRec MakeRecord(std::string name, std::string_view hostName, bool exact, const struct stat& st,
-                     int attr) {
+                     int attr, int keptMode) {
     SearchRec rec;
     rec.Name = std::move(name);
     rec.HostName = hostName;
@@ -28,7 +31,44 @@ SearchRec MakeRecord(std::string name, std::string_view hostName, bool exact, co
     rec.Time = UnixTimeToDos(st.st_mtime);
     rec.Attr = attr;
     rec.Mode = static_cast<int>(st.st_mode & 07777);
+    rec.KeptMode = keptMode;
     return rec;
+}
+
+// What tells where an entry's file system begins: its device, and the mount it belongs to and
+// whether it is that mount's root, where the kernel tells (a bind mount of a directory of the
+// same file system has the same device).
+struct Placement {
+    std::uint64_t device = 0;
+    std::optional<std::uint64_t> mount; // the mount's id
+    bool mountRoot = false;
+};
+
+// The entry's status and placement in one call; false when it cannot be looked at.
+bool LookAt(int dirFd, const char* name, int flags, struct stat& st, Placement& where) {
+    struct statx sx {};
+    if (::statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_MNT_ID,
+                &sx) != 0)
+        return false;
+    st = {};
+    st.st_mode = sx.stx_mode;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    where.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    if (sx.stx_mask & STATX_MNT_ID)
+        where.mount = sx.stx_mnt_id;
+    where.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                      (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+}
+
+// A directory on another device is on another file system (or a btrfs subvolume); for other
+// entries only the mount tells: an overlay file system reports the device of the layer a file
+// comes from.
+bool LeavesFileSystem(const Placement& entry, const Placement& directory, bool isDirectory) {
+    return entry.mountRoot || (isDirectory && entry.device != directory.device) ||
+           (entry.mount && directory.mount && *entry.mount != *directory.mount);
 }
 
 std::string Join(const std::string& dir, const char* name) {
@@ -52,6 +92,12 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
 
     // Entries are looked at through the open directory, never through its path again.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    struct stat dirSt {};
+    Placement dirPlace;
+    if (!LookAt(fd, "", AT_EMPTY_PATH, dirSt, dirPlace)) {
+        ::closedir(stream);
+        return false;
+    }
     bool complete = true;
     for (;;) {
         errno = 0;
@@ -70,14 +116,18 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
         if (!MatchesMask(mask, name))
             continue;
         struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        Placement place;
+        if (!LookAt(fd, entry->d_name, AT_SYMLINK_NOFOLLOW, st, place))
             continue; // gone meanwhile
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;
-        const int entryAttr = DosAttributes(Join(self, entry->d_name), st, false);
+        const std::string path = Join(self, entry->d_name);
+        const int entryAttr = DosAttributes(path, st, false);
         if (entryAttr & ~attr & kFilteredBits)
             continue;
-        out.push_back(MakeRecord(std::move(name), raw, exact, st, entryAttr));
+        out.push_back(MakeRecord(std::move(name), raw, exact, st, entryAttr,
+                                 KeptMode(path, st.st_mode, false)));
+        out.back().MountPoint = LeavesFileSystem(place, dirPlace, S_ISDIR(st.st_mode));
     }
 
     if (complete && (attr & faDirectory)) {
@@ -86,8 +136,9 @@ bool ListDirectory(const ResolvedPath& dir, std::string_view mask, int attr,
             struct stat st {};
             if (!MatchesMask(mask, dots) || ::fstatat(fd, dots, &st, 0) != 0)
                 continue;
-            out.push_back(
-                MakeRecord(dots, dots, true, st, DosAttributes(Join(self, dots), st, true)));
+            const std::string path = Join(self, dots);
+            out.push_back(MakeRecord(dots, dots, true, st, DosAttributes(path, st, true),
+                                     KeptMode(path, st.st_mode, true)));
         }
     }
     ::closedir(stream);

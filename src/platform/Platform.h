@@ -42,6 +42,12 @@ struct SearchRec {
     std::int32_t Time = 0; // last-write time, packed DOS date-time (local time)
     int Attr = 0;
     int Mode = -1; // permission bits (07777); -1 when the platform does not tell
+    // The bits a copy keeps without the entry's ACL: Mode with the group bits narrowed to what
+    // the owning group may do; Mode itself without an extended ACL.
+    int KeptMode = -1;
+    // The entry is the root of a mount, or lies on another file system than the directory
+    // listed: it leads out of that directory's file system. Never set for "." and "..".
+    bool MountPoint = false;
 };
 
 // What tells one version of a file from another: a file replaced, written to or touched
@@ -187,6 +193,12 @@ public:
 
     // The host path (UTF-8) that a DOS path stands for; empty when its drive is not mapped.
     virtual std::string HostPath(const std::string& path) = 0;
+    // Whether the directory at path is the root of a drive, by whatever path it is reached: a
+    // drive's directory may lie inside another drive ("D:\" may be "C:\data").
+    virtual bool IsDriveRoot(const std::string& path) {
+        return path.size() >= 2 && path[1] == ':' &&
+               path.find_first_not_of('\\', 2) == std::string::npos;
+    }
 };
 
 // Helpers on top of the interface.

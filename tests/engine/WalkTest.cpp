@@ -1,5 +1,6 @@
 // What the encryption walk takes from a folder's directories and what its wipe leaves: a file
-// with a second name elsewhere, and subdirectories marked hidden or system.
+// with a second name elsewhere (hidden and system subdirectories and mount points: see
+// FolderBoundaryTest).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -40,31 +41,6 @@ TEST_F(Walk, AHardLinkedFileLosesOnlyItsNameInTheFolder) {
     EXPECT_TRUE(folder->Decrypt("secret123"));
     EXPECT_EQ(drives.ReadFile("C:\\docs\\linked.txt"), "shared data");
     EXPECT_EQ(drives.ReadFile("C:\\elsewhere\\other.txt"), "shared data");
-}
-
-// Hidden and system subdirectories are neither entered nor removed: their files are not
-// archived and stay as they are, whatever "TrashFiles" says.
-TEST_F(Walk, HiddenAndSystemSubdirectoriesAreNotEntered) {
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\hid\\h.txt", "hidden dir's file"));
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\sys\\s.txt", "system dir's file"));
-    ASSERT_TRUE(drives.WriteFile("C:\\docs\\plain\\p.txt", "plain dir's file"));
-    ASSERT_TRUE(drives.Platform().SetAttributes("C:\\docs\\hid", faHidden));
-    ASSERT_TRUE(drives.Platform().SetAttributes("C:\\docs\\sys", faSysFile));
-    SetTrashFiles(true);
-    auto folder = MakeFolder("Docs", "secret123", {"C:\\docs"});
-    folder->Encrypt();
-    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
-    EXPECT_EQ(ArchivedPaths(*folder),
-              (std::vector<std::string>{"C:\\docs\\a.txt", "C:\\docs\\plain\\p.txt"}));
-    EXPECT_EQ(drives.ReadFile("C:\\docs\\hid\\h.txt"), "hidden dir's file");
-    EXPECT_EQ(drives.ReadFile("C:\\docs\\sys\\s.txt"), "system dir's file");
-    EXPECT_FALSE(drives.Platform().Exists("C:\\docs\\plain"));
-
-    EXPECT_TRUE(folder->Decrypt("secret123"));
-    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
-    EXPECT_EQ(drives.ReadFile("C:\\docs\\plain\\p.txt"), "plain dir's file");
-    EXPECT_EQ(drives.ReadFile("C:\\docs\\hid\\h.txt"), "hidden dir's file");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include "platform/DriveDetect.h"
 #include "platform/LinuxPlatform.h"
@@ -130,6 +131,22 @@ TEST(DriveMapTest, DetectionOfThisMachine) {
     if (::statfs("/dev/shm", &sfs) != 0 || sfs.f_type != 0x01021994)
         GTEST_SKIP() << "/dev/shm is not a tmpfs here";
     EXPECT_EQ(DetectDriveType("/dev/shm"), DriveType::RamDisk);
+}
+
+// A drive's root is known however it is reached: as its own letter, or as a directory of another
+// drive whose directory holds it, or through a link to it in the drive map.
+TEST(DriveMapTest, IsDriveRootKnowsADriveInsideAnother) {
+    TempDrives drives{'C'};
+    ASSERT_TRUE(drives.MakeDirectory("C:\\outer\\inner"));
+    ASSERT_TRUE(drives.MakeDirectory("C:\\plain"));
+    const std::string link = drives.Root() + "/link-to-inner";
+    ASSERT_EQ(::symlink(drives.HostPath("C:\\outer\\inner").c_str(), link.c_str()), 0);
+    drives.Map().drives['E' - 'A'] = DriveMapping{link, DriveType::Fixed};
+    Platform& p = drives.Platform();
+    for (const char* root : {"C:\\", "E:\\", "C:\\outer\\inner"})
+        EXPECT_TRUE(p.IsDriveRoot(root)) << root;
+    for (const char* other : {"C:\\outer", "C:\\plain", "E:\\missing", "C:\\nowhere"})
+        EXPECT_FALSE(p.IsDriveRoot(other)) << other;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "common/DosDateTime.h"
+#include "platform/AccessAcl.h"
+#include "support/MountsAndAcls.h"
 #include "support/TempDrives.h"
 
 namespace bs {
@@ -133,6 +135,99 @@ TEST(ListingTest, UnconvertibleNamesShowQuestionMarksAndCannotBeOpened) {
     EXPECT_NE(p.OpenRead("C:\\caf\xE9"), nullptr);
     for (const char* listed : {"C:\\bad?name", "C:\\?.txt", "C:\\back?slash"})
         EXPECT_EQ(p.OpenRead(listed), nullptr) << listed;
+}
+
+} // namespace
+} // namespace bs
+
+namespace bs {
+namespace {
+
+SearchRec Entry(Platform& p, const std::string& pattern, const std::string& name) {
+    std::vector<SearchRec> recs;
+    EXPECT_TRUE(p.FindFiles(pattern, faAnyFile, recs)) << pattern;
+    for (const SearchRec& r : recs)
+        if (r.Name == name)
+            return r;
+    ADD_FAILURE() << name << " not listed in " << pattern;
+    return {};
+}
+
+// A directory that is a bind mount of another directory of the same file system, another file
+// system mounted on a directory, and a file bind-mounted onto another are each marked; a plain
+// directory, ".", ".." and the entries inside a mount are not, even when the listed directory
+// is itself a mount.
+TEST(ListingTest, MountPointsAreMarked) {
+    TempDrives drives;
+    Platform& p = drives.Platform();
+    ASSERT_TRUE(drives.WriteFile("C:\\d\\plain\\a.txt", "a"));
+    ASSERT_TRUE(drives.WriteFile("C:\\d\\file.txt", "f"));
+    ASSERT_TRUE(drives.WriteFile("C:\\d\\onto.txt", "o"));
+    ASSERT_TRUE(drives.WriteFile("C:\\elsewhere\\inner\\b.txt", "b"));
+    ASSERT_TRUE(drives.MakeDirectory("C:\\d\\bound"));
+    ASSERT_TRUE(drives.MakeDirectory("C:\\d\\tmp"));
+    test::ScopedMount bound(drives.HostPath("C:\\elsewhere"), drives.HostPath("C:\\d\\bound"));
+    if (!bound.Mounted())
+        GTEST_SKIP() << "mounting is not allowed here";
+    test::ScopedMount tmp("", drives.HostPath("C:\\d\\tmp"), true);
+    ASSERT_TRUE(tmp.Mounted());
+    test::ScopedMount file(drives.HostPath("C:\\d\\file.txt"), drives.HostPath("C:\\d\\onto.txt"));
+    ASSERT_TRUE(file.Mounted());
+
+    for (const char* name : {"bound", "tmp", "onto.txt"})
+        EXPECT_TRUE(Entry(p, "C:\\d\\*.*", name).MountPoint) << name;
+    for (const char* name : {".", "..", "plain", "file.txt"})
+        EXPECT_FALSE(Entry(p, "C:\\d\\*.*", name).MountPoint) << name;
+    // Listed from inside, a mount's own entries are on its file system.
+    for (const char* name : {".", "..", "inner"})
+        EXPECT_FALSE(Entry(p, "C:\\d\\bound\\*.*", name).MountPoint) << name;
+    // The same lookup of the entry alone (as the walk finds a directory of its own).
+    std::vector<SearchRec> self;
+    ASSERT_TRUE(p.FindFiles("C:\\d\\bound", faDirectory, self));
+    ASSERT_EQ(self.size(), 1u);
+    EXPECT_TRUE(self[0].MountPoint);
+}
+
+// With an extended ACL the mode's group bits are the ACL's mask; the kept mode has the owning
+// group's own permission under it.
+TEST(ListingTest, KeptModeNarrowsTheGroupToTheOwningGroupsAclEntry) {
+    TempDrives drives;
+    Platform& p = drives.Platform();
+    ASSERT_TRUE(drives.WriteFile("C:\\d\\acl.txt", "a"));
+    ASSERT_TRUE(drives.WriteFile("C:\\d\\plain.txt", "p"));
+    ASSERT_TRUE(drives.MakeDirectory("C:\\d\\dir"));
+    ASSERT_TRUE(p.SetMode("C:\\d\\acl.txt", 0640));
+    ASSERT_TRUE(p.SetMode("C:\\d\\plain.txt", 0664));
+    ASSERT_TRUE(p.SetMode("C:\\d\\dir", 0750));
+    if (!test::SetAccessAcl(drives.HostPath("C:\\d\\acl.txt"), test::ReadWriteForNobody()))
+        GTEST_SKIP() << "no POSIX ACLs where the temporary drives are";
+    // The owning group may write, but the mask allows only reading and searching.
+    ASSERT_TRUE(test::SetAccessAcl(drives.HostPath("C:\\d\\dir"),
+                                   {{0x01, 7}, {0x04, 7}, {0x08, 7, 65534}, {0x10, 5}, {0x20, 0}}));
+
+    const SearchRec acl = Entry(p, "C:\\d\\*.*", "acl.txt");
+    EXPECT_EQ(acl.Mode, 0660);
+    EXPECT_EQ(acl.KeptMode, 0640);
+    const SearchRec dir = Entry(p, "C:\\d\\*.*", "dir");
+    EXPECT_EQ(dir.Mode, 0750);
+    EXPECT_EQ(dir.KeptMode, 0750);
+    const SearchRec plain = Entry(p, "C:\\d\\*.*", "plain.txt");
+    EXPECT_EQ(plain.KeptMode, 0664);
+}
+
+TEST(AccessAclTest, OwningGroupPermissionOfTheStoredValue) {
+    using test::AccessAclValue;
+    const std::pair<std::string, std::optional<int>> cases[] = {
+        {AccessAclValue(test::ReadWriteForNobody()), 4},
+        {AccessAclValue({{0x01, 6}, {0x04, 7}, {0x10, 5}, {0x20, 0}}), 5},    // under the mask
+        {AccessAclValue({{0x01, 6}, {0x04, 6}, {0x20, 4}}), 6},               // no mask
+        {AccessAclValue({{0x01, 6}, {0x10, 7}, {0x20, 4}}), std::nullopt},    // no owning group
+        {AccessAclValue({{0x01, 6}, {0x04, 6}}).substr(0, 11), std::nullopt}, // cut short
+        {"", std::nullopt},
+        {std::string("\x01\0\0\0", 4) + AccessAclValue({{0x04, 4}}).substr(4), std::nullopt},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(OwningGroupPermission(value), expected) << value.size() << " bytes";
 }
 
 } // namespace

@@ -107,6 +107,7 @@ public:
     bool GetWindowsDirectory(std::string& out) override;
     bool GetSystemDirectory(std::string& out) override;
     std::string HostPath(const std::string& path) override;
+    bool IsDriveRoot(const std::string& path) override { return inner_.IsDriveRoot(path); }
 
 private:
     std::unique_ptr<File> Wrap(std::unique_ptr<File> file, const std::string& path);
