@@ -23,6 +23,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/InterruptedWipe.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
 #include "engine/RestoreJournal.h"
@@ -902,6 +903,7 @@ bool TFolder::Decrypt(const std::string& password) {
     if (!lock)
         return true;
     SettleRestores();
+    FinishInterruptedWipe(context_, FileId);
     ReadBack();
     if (State == fsUnknown)
         return true; // unreadable: reported
