@@ -11,6 +11,8 @@
 #include "cli/ProgressLine.h"
 #include "cli/Signals.h"
 #include "common/Cp1252.h"
+#include "engine/ReplaceDetails.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
 
@@ -111,8 +113,8 @@ std::string TerminalProgress::Line(std::size_t width) const {
     const std::size_t room = width > 1 ? width - 1 : 0;
     // The bar's width follows from the widest figures ("1023.9 MB", "1023.9 MB/s", "99:59"), so
     // that it stays put while they change.
-    const std::size_t fixed = caption_.size() + std::strlen(" 100% /  left ") + 9 +
-                              total.size() + 11 + 5;
+    const std::size_t fixed =
+        caption_.size() + std::strlen(" 100% /  left ") + 9 + total.size() + 11 + 5;
     constexpr std::size_t kFileShare = 16, kBarMin = 5, kBarMax = 30;
     std::size_t bar = room > fixed + 3 + kFileShare ? room - fixed - 3 - kFileShare : 0;
     bar = bar < kBarMin ? 0 : std::min(bar, kBarMax);
@@ -151,8 +153,12 @@ const char* const kChoose =
     "; the run is cancelled and rolled back (choose with --replace yes, all or no)";
 }
 
+std::string TerminalReplace::Subject() const {
+    return Cp1252ToUtf8(details_.path.empty() ? name_ : details_.path);
+}
+
 int TerminalReplace::ShowModal() {
-    const std::string name = Cp1252ToUtf8(name_);
+    const std::string name = Subject();
     switch (policy_) {
     case ReplacePolicy::Yes:
         return rrYes;
@@ -175,14 +181,25 @@ int TerminalReplace::ShowModal() {
 
 int TerminalReplace::Ask() {
     ui_.TerminalDisplay().ClearLine();
+    // Both versions, so that the user can tell which one is newer: No keeps the one on the disk.
+    const GlobalTexts& texts = Texts();
+    const std::string onDisk = texts.Text_ReplaceOnDisk.Text();
+    const std::string archived = texts.Text_ReplaceArchived.Text();
+    const std::size_t width = std::max(onDisk.size(), archived.size());
+    std::fprintf(
+        stderr, "%s exists.\n  %s%s %s\n  %s%s %s\n", Subject().c_str(),
+        Cp1252ToUtf8(onDisk).c_str(), std::string(width - onDisk.size(), ' ').c_str(),
+        Cp1252ToUtf8(DescribeVersion(details_.existingSize, details_.existingTime)).c_str(),
+        Cp1252ToUtf8(archived).c_str(), std::string(width - archived.size(), ' ').c_str(),
+        Cp1252ToUtf8(DescribeVersion(details_.archivedSize, details_.archivedTime)).c_str());
     for (;;) {
-        std::fprintf(stderr, "Replace %s? [y]es, yes to [a]ll, [n]o, [c]ancel: ",
-                     Cp1252ToUtf8(name_).c_str());
+        std::fprintf(stderr, "Replace it with the encrypted one? [y]es, yes to [a]ll, [n]o, "
+                             "[c]ancel: ");
         std::fflush(stderr);
         std::string answer;
         if (!std::getline(std::cin, answer)) {
-            ui_.Say("standard input ended before the answer whether to replace " +
-                    Cp1252ToUtf8(name_) + kChoose);
+            ui_.Say("standard input ended before the answer whether to replace " + Subject() +
+                    kChoose);
             return rrCancel;
         }
         if (answer == "y" || answer == "yes")

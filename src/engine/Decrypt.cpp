@@ -26,6 +26,7 @@
 #include "engine/InterruptedWipe.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
+#include "engine/ReplaceDetails.h"
 #include "engine/RestoreJournal.h"
 #include "engine/StrongDriveArchive.h"
 #include "lang/GlobalTexts.h"
@@ -672,6 +673,7 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     ReplacePrompt& prompt = ui_.Replace();
     prompt.SetFileName(name);
     if (ask_ && existing >= 0) {
+        prompt.SetFiles(DescribeReplace(platform_, path, size, entry.time));
         switch (prompt.ShowModal()) {
         case rrYesToAll:
             ask_ = false;

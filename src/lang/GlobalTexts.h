@@ -109,6 +109,10 @@ struct GlobalTexts {
     T100 Text_TimeLeft;  // the time the run still needs
     T100 Text_FileCount; // the files worked on so far
     T100 Text_Version;   // the About box's version line; "%s" is the version number
+    // The replace prompt's two versions of a file: labels, then "<size> bytes, <date time>".
+    T100 Text_ReplaceOnDisk;
+    T100 Text_ReplaceArchived;
+    T100 Text_Bytes;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -194,6 +198,9 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_TimeLeft", t.Text_TimeLeft);
     visit("Text_FileCount", t.Text_FileCount);
     visit("Text_Version", t.Text_Version);
+    visit("Text_ReplaceOnDisk", t.Text_ReplaceOnDisk);
+    visit("Text_ReplaceArchived", t.Text_ReplaceArchived);
+    visit("Text_Bytes", t.Text_Bytes);
 }
 
 // The program's one set of global slots (one language per process).
