@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DosDateTime.h"
+#include "lang/Catalogue.h"
 #include "ui/QtTestSupport.h"
 #include "ui/common/Image.h"
 #include "ui/main/Replace.h"
@@ -58,6 +59,7 @@ TEST(ReplacePromptTest, LayoutAndCaptions) {
 // The full path and both versions, by size and last write; a path too long for its line is
 // shortened in the middle, and shown whole as the line's tool tip.
 TEST(ReplacePromptTest, ShowsThePathAndBothVersions) {
+    SelectLanguage("english");
     TForm_ReplaceFile prompt;
     ReplacePrompt& seam = prompt;
     seam.SetFileName("report.doc");
@@ -81,6 +83,7 @@ TEST(ReplacePromptTest, ShowsThePathAndBothVersions) {
     EXPECT_LE(prompt.Label_Path->fontMetrics().horizontalAdvance(shown),
               prompt.Label_Path->width());
     EXPECT_EQ(prompt.Label_Path->toolTip(), QString::fromStdString(deep));
+    SelectLanguage("");
 }
 
 TEST(ReplacePromptTest, ThePictureSitsOnTheDialogsOwnColour) {
