@@ -117,9 +117,10 @@ protected:
     }
 
     // After a kill: list (which finishes or undoes an interrupted commit, and finishes an
-    // interrupted wipe), then decrypt when it says encrypted, answering as replace says; every
-    // file must be back. After a killed encryption, an encrypted folder has no plain file left.
-    void ExpectRecoverable(const std::string& trace, bool encrypting, const char* replace = "no") {
+    // interrupted wipe), then decrypt when it says encrypted, answering No to every replace
+    // prompt; every file must be back. After a killed encryption, an encrypted folder has no plain
+    // file left.
+    void ExpectRecoverable(const std::string& trace, bool encrypting) {
         SCOPED_TRACE(trace);
         const ProcessResult list = Run({"list"});
         ASSERT_EQ(list.status, 0) << list.err;
@@ -128,7 +129,7 @@ protected:
                 const std::vector<std::string> left = FilesLeft();
                 EXPECT_TRUE(left.empty()) << left.size() << " files left, " << left.front();
             }
-            const ProcessResult r = Run({"--replace", replace, "decrypt", "Docs"}, password + "\n");
+            const ProcessResult r = Run({"--replace", "no", "decrypt", "Docs"}, password + "\n");
             ASSERT_EQ(r.status, 0) << r.err;
         } else {
             ASSERT_NE(list.out.find("\tdecrypted\t"), std::string::npos) << list.out;
@@ -147,10 +148,6 @@ protected:
     }
 
     static constexpr int kSubMode = 0750;
-    // A decryption killed while it writes a file leaves that file cut short under its real name,
-    // and "no" would keep it: after a killed decryption every prompt is answered "all" until a
-    // decryption writes its files elsewhere and renames them into place.
-    static constexpr const char* kAnswerAfterDecryption = "all";
     const std::string password;
     TempDrives drives{'C', 'D'};
     std::vector<std::string> base;
@@ -186,7 +183,7 @@ TEST_P(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
         ExpectRecoverable(std::string(encrypting ? "encrypt" : "decrypt") +
                               (driveAway ? " with D away" : "") + " killed after " +
                               std::to_string(delay.count()) + " us",
-                          encrypting, encrypting ? "no" : kAnswerAfterDecryption);
+                          encrypting);
     }
     EXPECT_GT(killed, 0) << "no run was still going when its kill came";
     RecordProperty("kills", killed);
