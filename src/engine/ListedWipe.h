@@ -30,7 +30,7 @@ struct WipeReport {
 };
 
 // folder: the folder whose FileId names the remnants (it shows the wipe's warnings). onFile runs
-// once per listed file as it is taken up.
+// once per listed file, before it is overwritten (or would have been).
 void WipeListedFiles(TFolder& folder, const WipeList& list, WipeCheck check,
                      const std::function<void()>& onFile, WipeReport& report);
 
