@@ -124,8 +124,10 @@ protected:
         SCOPED_TRACE(trace);
         const ProcessResult list = Run({"list"});
         ASSERT_EQ(list.status, 0) << list.err;
-        if (list.out.find("\tencrypted\t") != std::string::npos) {
-            if (encrypting) {
+        const bool encrypted = list.out.find("\tencrypted\t") != std::string::npos;
+        // Partly: a decryption with D away restored C: and left D:'s archive for later.
+        if (encrypted || list.out.find("\tpartly\t") != std::string::npos) {
+            if (encrypting && encrypted) {
                 const std::vector<std::string> left = FilesLeft();
                 EXPECT_TRUE(left.empty()) << left.size() << " files left, " << left.front();
             }
