@@ -14,6 +14,8 @@
 #include "cli/ProgressLine.h"
 #include "cli/Signals.h"
 #include "common/Cp1252.h"
+#include "engine/ReplaceDetails.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
 
@@ -196,8 +198,12 @@ void TerminalProgress::Redraw() {
     lineDrawn_ = true;
 }
 
+std::string TerminalReplace::Subject() const {
+    return Cp1252ToUtf8(details_.path.empty() ? name_ : details_.path);
+}
+
 int TerminalReplace::ShowModal() {
-    const std::string name = Cp1252ToUtf8(name_);
+    const std::string name = Subject();
     switch (policy_) {
     case ReplacePolicy::Yes:
         return rrYes;
@@ -216,12 +222,23 @@ int TerminalReplace::ShowModal() {
 
 int TerminalReplace::Ask() {
     ui_.TerminalDisplay().ClearLine();
+    // Both versions, so that the user can tell which one is newer: No keeps the one on the disk.
+    const GlobalTexts& texts = Texts();
+    const std::string onDisk = texts.Text_ReplaceOnDisk.Text();
+    const std::string archived = texts.Text_ReplaceArchived.Text();
+    const std::size_t width = std::max(onDisk.size(), archived.size());
+    std::fprintf(
+        stderr, "%s\n  %s%s %s\n  %s%s %s\n", Subject().c_str(),
+        Cp1252ToUtf8(onDisk).c_str(), std::string(width - onDisk.size(), ' ').c_str(),
+        Cp1252ToUtf8(DescribeVersion(details_.existingSize, details_.existingTime)).c_str(),
+        Cp1252ToUtf8(archived).c_str(), std::string(width - archived.size(), ' ').c_str(),
+        Cp1252ToUtf8(DescribeVersion(details_.archivedSize, details_.archivedTime)).c_str());
     for (;;) {
-        std::fputs(Tr(CliText::ReplacePrompt, {Cp1252ToUtf8(name_)}).c_str(), stderr);
+        std::fputs(Tr(CliText::ReplacePrompt, {Subject()}).c_str(), stderr);
         std::fflush(stderr);
         std::string answer;
         if (!std::getline(std::cin, answer)) {
-            ui_.Say(Tr(CliText::ReplaceInputEnded, {Cp1252ToUtf8(name_)}));
+            ui_.Say(Tr(CliText::ReplaceInputEnded, {Subject()}));
             return rrCancel;
         }
         if (answer == "y" || answer == "yes")

@@ -69,15 +69,19 @@ public:
     TerminalReplace(ReplacePolicy policy, bool chosen, TerminalUi& ui)
         : policy_(policy), chosen_(chosen), ui_(ui) {}
     void SetFileName(const std::string& name) override { name_ = name; }
+    void SetFiles(const ReplaceDetails& details) override { details_ = details; }
     int ShowModal() override;
 
 private:
     int Ask();
+    // The file's full path (UTF-8), or its name when the engine gave no details.
+    std::string Subject() const;
 
     ReplacePolicy policy_;
     bool chosen_;
     TerminalUi& ui_;
     std::string name_;
+    ReplaceDetails details_;
 };
 
 class TerminalUi : public EngineUi {

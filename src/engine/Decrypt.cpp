@@ -23,8 +23,10 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/InterruptedWipe.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
+#include "engine/ReplaceDetails.h"
 #include "engine/RestoreJournal.h"
 #include "engine/StrongDriveArchive.h"
 #include "lang/GlobalTexts.h"
@@ -676,6 +678,7 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     ReplacePrompt& prompt = ui_.Replace();
     prompt.SetFileName(name);
     if (ask_ && existing >= 0) {
+        prompt.SetFiles(DescribeReplace(platform_, path, size, entry.time));
         switch (prompt.ShowModal()) {
         case rrYesToAll:
             ask_ = false;
@@ -910,6 +913,7 @@ bool TFolder::Decrypt(const std::string& password) {
     if (!lock)
         return true;
     SettleRestores();
+    FinishInterruptedWipe(context_, FileId);
     ReadBack();
     if (State == fsUnknown)
         return true; // unreadable: reported

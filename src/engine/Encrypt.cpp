@@ -23,9 +23,12 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/InterruptedWipe.h"
+#include "engine/ListedWipe.h"
 #include "engine/NameCheck.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
+#include "engine/WipeList.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -94,15 +97,14 @@ private:
     int EncryptFile(const std::string& directory, const SearchRec& self, const SearchRec& rec);
     void PathTooLong(const std::string& path);
     void Refuse(const RefusedEntry& entry);
+    bool WriteWipeLists();
     void RollBack();
-    void KeepChanged(std::size_t k);
     void RestoreAttributes();
     void CleanUp();
     void RemoveSubdirectories(const std::string& directory);
     void RemoveSubdirectoriesBelow(const std::string& directory);
     void CollectSubdirectories(const std::string& directory, std::size_t depth,
                                std::vector<std::vector<std::string>>& levels);
-    void WriteMarkerFile(const std::string& directory);
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     // Every drive of the folder, or only the plain ones of a folder partly encrypted.
     bool Encrypting(char letter) const {
@@ -131,6 +133,7 @@ private:
     std::vector<std::string> changed_; // files not wiped because they are no longer what was read
     std::unique_ptr<File> archive_;    // the staged definition file being written
     std::vector<char> staged_;         // drives whose archive has been staged
+    std::vector<WipeList> wipeLists_;  // what the clean-up wipes, one per staged drive
     std::int64_t driveEntries_ = 0;    // entries in the archive being written
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
@@ -272,7 +275,12 @@ void EncryptRun::Run() {
         RememberDrives(context_, folder_.FileId,
                        UniteDrives(RememberedDrives(context_, folder_.FileId),
                                    std::string(staged_.begin(), staged_.end())));
-        commit = CommitStaged(context_, folder_.FileId, staged_);
+        // The wipe is part of the commit: what it is to remove is on the disk before the
+        // archives are put in place, so that a run cut short after the commit is finished.
+        if (!WriteWipeLists())
+            failure = kWriteFailure;
+        else
+            commit = CommitStaged(context_, folder_.FileId, staged_);
         if (commit != CommitResult::Done)
             failure = kWriteFailure;
     }
@@ -292,7 +300,8 @@ void EncryptRun::Run() {
     }
     if (commit == CommitResult::Partial) {
         // Some drives already hold their archives and the journal finishes the rest at the
-        // next start: nothing is wiped, and every file keeps its attributes.
+        // next start, which then wipes from the lists: nothing is wiped now, and every file
+        // keeps its attributes.
         RestoreAttributes();
         folder_.State = fsUnknown;
     } else if (failure != 0 || dialog_.Cancelled) {
@@ -490,16 +499,27 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
     return 1;
 }
 
-void EncryptRun::KeepChanged(std::size_t k) {
-    changed_.push_back(files_[k]);
-    if (modes_[k] >= 0)
-        platform_.SetMode(files_[k], modes_[k]);
-    platform_.SetAttributes(files_[k], folder_.SavedAttributes[k]);
+bool EncryptRun::WriteWipeLists() {
+    wipeLists_.assign(staged_.size(), {});
+    for (std::size_t d = 0; d < staged_.size(); ++d) {
+        const char letter = staged_[d];
+        WipeList& list = wipeLists_[d];
+        list.directories = folder_.DirectoriesOnDrive(letter);
+        for (std::size_t k = 0; k < files_.size(); ++k)
+            if (files_[k][0] == letter)
+                list.files.push_back(
+                    {files_[k], identities_[k], folder_.SavedAttributes[k], modes_[k]});
+        if (!WriteWipeList(context_, letter, folder_.FileId, list))
+            return false;
+    }
+    return true;
 }
 
 void EncryptRun::RollBack() {
     archive_.reset();
     RemoveStaged(context_, folder_.FileId, staged_);
+    for (char letter : staged_)
+        RemoveWipeList(context_, letter, folder_.FileId);
     folder_.WriteDefinition();
     RestoreAttributes();
 }
@@ -521,44 +541,17 @@ void EncryptRun::CleanUp() {
     dialog_.SetGaugePos(0);
     dialog_.SetGaugeMax(files_.empty() ? 1 : static_cast<int>(files_.size()) - 1);
     dialog_.SetCancelEnabled(false);
-    // Every file is overwritten first, then one flush per drive puts the patterns on the disk,
-    // then the names go: one flush instead of one per file.
-    std::vector<bool> remove(files_.size(), false);
-    for (std::size_t k = 0; k < files_.size(); ++k) {
-        StepGauge();
-        ui_.ProcessMessages();
-        // Only the file that was archived, unchanged, is wiped: one written to, replaced or
-        // reached through a link since then stays as it is, beside its archived contents.
-        FileIdentity now;
-        if (!identities_[k] || !platform_.Identify(files_[k], now) || !(now == *identities_[k])) {
-            KeepChanged(k);
-            continue;
-        }
-        // Its attributes are not touched: the file is about to go.
-        const WipeStep step = folder_.Overwrite(files_[k], false, &now);
-        if (step == WipeStep::Changed) {
-            KeepChanged(k);
-            continue;
-        }
-        remove[k] = step == WipeStep::Overwritten || step == WipeStep::OnlyUnlink;
-        if (!remove[k])
-            failedWipe_ = true;
-    }
-    for (char letter : staged_) {
-        std::vector<std::string> onDrive;
-        for (std::size_t k = 0; k < files_.size(); ++k)
-            if (remove[k] && files_[k][0] == letter)
-                onDrive.push_back(files_[k]);
-        FlushFiles(context_, letter, onDrive);
-    }
-    // Unlinking waits on the file system releasing the blocks: many at once.
-    std::vector<char> removed(files_.size(), 1);
-    ParallelFor(files_.size(), kRemovalThreads, [&](std::size_t k) {
-        if (remove[k])
-            removed[k] = platform_.DeleteFile(files_[k]);
-    });
-    if (std::find(removed.begin(), removed.end(), 0) != removed.end())
-        failedWipe_ = true;
+    WipeReport report;
+    for (const WipeList& list : wipeLists_)
+        WipeListedFiles(
+            folder_, list, WipeCheck::Exact,
+            [&] {
+                StepGauge();
+                ui_.ProcessMessages();
+            },
+            report);
+    changed_ = std::move(report.changed);
+    failedWipe_ = report.failed;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
         if (list.empty() || !Encrypting(letter))
@@ -569,8 +562,11 @@ void EncryptRun::CleanUp() {
         for (const std::string& dir : list)
             RemoveSubdirectories(dir);
         for (const std::string& dir : list)
-            WriteMarkerFile(dir);
+            WriteMarkerFile(context_, dir);
     }
+    // Wiped and marked: nothing is left for a later start to finish.
+    for (char letter : staged_)
+        RemoveWipeList(context_, letter, folder_.FileId);
 }
 
 void EncryptRun::RemoveSubdirectories(const std::string& directory) {
@@ -609,14 +605,6 @@ void EncryptRun::CollectSubdirectories(const std::string& directory, std::size_t
     }
 }
 
-void EncryptRun::WriteMarkerFile(const std::string& directory) {
-    auto file = platform_.Create(MarkerFilePath(directory), kModeDefault);
-    if (!file)
-        return;
-    const std::string line = texts_.Text_EncryptedWith.Text() + "Brackenshade\r\n";
-    file->Write(line.data(), line.size());
-}
-
 } // namespace
 
 void TFolder::Encrypt() {
@@ -636,6 +624,7 @@ void TFolder::Encrypt() {
     if (!lock)
         return;
     SettleRestores();
+    FinishInterruptedWipe(context_, FileId);
     ReadBack();
     if (State == fsUnknown)
         return;

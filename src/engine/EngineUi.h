@@ -37,11 +37,23 @@ public:
 // Answers of the replace prompt.
 enum ReplaceResult : int { rrCancel = 2, rrYesToAll = 4, rrYes = 6, rrNo = 7 };
 
+// What the replace prompt shows of the file a decryption would write over: where it is, and
+// both versions of it, the one on the disk and the archived one, by size and last write. "No"
+// keeps the file on the disk; the user must be able to tell which one is newer.
+struct ReplaceDetails {
+    std::string path;               // full path
+    std::int64_t existingSize = -1; // the file on the disk; -1 when it is no plain file
+    std::int32_t existingTime = 0;  // its last write, packed DOS date-time; 0 unknown
+    std::int64_t archivedSize = 0;  // the archived file
+    std::int32_t archivedTime = 0;  // packed DOS date-time
+};
+
 class ReplacePrompt {
 public:
     virtual ~ReplacePrompt() = default;
-    virtual void SetFileName(const std::string& name) = 0; // Label_FileName
-    virtual int ShowModal() = 0;                           // one of ReplaceResult
+    virtual void SetFileName(const std::string& name) = 0; // Label_FileName: the file's name
+    virtual void SetFiles(const ReplaceDetails& details) = 0;
+    virtual int ShowModal() = 0; // one of ReplaceResult
 };
 
 enum class MessageIcon { Error, Warning, Question, Information };

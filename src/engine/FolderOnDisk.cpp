@@ -11,6 +11,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
+#include "engine/InterruptedWipe.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -111,6 +112,7 @@ DiskOutcome TFolder::SaveDefinition() {
     const auto lock = LockFolder(false);
     if (!lock)
         return DiskOutcome::Busy;
+    FinishInterruptedWipe(context_, FileId);
     DiskFolder disk;
     ReadFolderFromDisk(context_, FileId, disk);
     if (disk.found) {
@@ -128,6 +130,7 @@ DiskOutcome TFolder::DeleteFromDisk() {
     const auto lock = LockFolder(false);
     if (!lock)
         return DiskOutcome::Busy;
+    FinishInterruptedWipe(context_, FileId);
     DiskFolder disk;
     ReadFolderFromDisk(context_, FileId, disk);
     if (disk.found && !disk.readable)

@@ -271,7 +271,8 @@ void TFolder::DeleteDefinitionFiles() {
     RememberDrives(context_, FileId, "");
 }
 
-WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdentity* expected) {
+WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdentity* expected,
+                            WipeMatch match, const std::string& shownPath) {
     Platform& platform = *context_.platform;
     auto file = platform.OpenToOverwrite(path);
     if (!file) {
@@ -279,14 +280,18 @@ WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdenti
         if (platform.LinkCount(path) > 1)
             return WipeStep::OnlyUnlink;
         const GlobalTexts& texts = Texts();
-        ShowWarning(context_, texts.Msg_CannotRemoveFile.Text() + "\r\n" + path,
+        ShowWarning(context_,
+                    texts.Msg_CannotRemoveFile.Text() + "\r\n" +
+                        (shownPath.empty() ? path : shownPath),
                     texts.Title_RemoveFileError.Text());
         return WipeStep::CannotOpen;
     }
     FileIdentity opened;
     if (!file->Identify(opened))
         return WipeStep::WriteFailed;
-    if (expected && !SameContents(opened, *expected))
+    if (expected && (match == WipeMatch::Contents
+                         ? !SameContents(opened, *expected)
+                         : opened.device != expected->device || opened.inode != expected->inode))
         return WipeStep::Changed;
     if (opened.links > 1)
         return WipeStep::OnlyUnlink;

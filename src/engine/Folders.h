@@ -34,6 +34,10 @@ enum class FolderFormat : std::uint8_t { Given, Strong };
 // The first half of wiping a file: what overwriting it with the wipe pattern came to.
 // Changed: the open file is not the one expected (nothing was written).
 enum class WipeStep { Overwritten, OnlyUnlink, CannotOpen, WriteFailed, Changed };
+// What the file opened for a wipe must share with the identity expected of it: its contents
+// (device, inode, size and last write), or only the file itself (device and inode: a remnant
+// of this folder, which an earlier wipe may have overwritten in part).
+enum class WipeMatch { Contents, File };
 
 inline constexpr const char* kFixedKey = "Pelmetgrab";
 inline constexpr int kWipePatternSize = 10000;
@@ -90,9 +94,10 @@ public:
     bool WipeFile(const std::string& path);
     // Overwrites a file with the wipe pattern without removing it (a read-only file is made
     // writable, a file with other hard links left alone); reports an unopenable file as
-    // WipeFile does. With expected, the file opened must still have that device, inode, size
-    // and last write.
-    WipeStep Overwrite(const std::string& path, bool sync, const FileIdentity* expected = nullptr);
+    // WipeFile does (naming shownPath when given: the real name of a file wiped under another).
+    // With expected, the file opened must still match it as match says.
+    WipeStep Overwrite(const std::string& path, bool sync, const FileIdentity* expected = nullptr,
+                       WipeMatch match = WipeMatch::Contents, const std::string& shownPath = {});
 
     // Both runs take the folder's lock and read its definition and state afresh from the disk
     // first: a folder that is encrypted there is never encrypted again, one that is decrypted

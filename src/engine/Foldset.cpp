@@ -4,6 +4,7 @@
 #include "engine/Commit.h"
 #include "engine/DefinitionReader.h"
 #include "engine/EngineSupport.h"
+#include "engine/InterruptedWipe.h"
 #include "engine/RestoreJournal.h"
 #include "lang/GlobalTexts.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<TFolderSet> TFolderSet::Create(const EngineContext& context) {
     // A run that was cut short (a crash, a kill) is finished or undone before anything is read.
     RecoverInterruptedCommits(context);
     RecoverInterruptedRestores(context);
+    FinishInterruptedWipes(context);
     set->Load();
     return set;
 }

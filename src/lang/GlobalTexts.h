@@ -117,6 +117,10 @@ struct GlobalTexts {
     T255 Msg_LastSessionEndMessages;     // at the next start: what the last session end said
                                          // (+ its messages); title Title_LastSessionEnd
     T100 Title_LastSessionEnd;           // title of the two above
+    // The replace prompt's two versions of a file: labels, then "<size> bytes, <date time>".
+    T100 Text_ReplaceOnDisk;
+    T100 Text_ReplaceArchived;
+    T100 Text_Bytes;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -206,6 +210,9 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_LastSessionEndNotEncrypted", t.Msg_LastSessionEndNotEncrypted);
     visit("Msg_LastSessionEndMessages", t.Msg_LastSessionEndMessages);
     visit("Title_LastSessionEnd", t.Title_LastSessionEnd);
+    visit("Text_ReplaceOnDisk", t.Text_ReplaceOnDisk);
+    visit("Text_ReplaceArchived", t.Text_ReplaceArchived);
+    visit("Text_Bytes", t.Text_Bytes);
 }
 
 // The program's one set of global slots (one language per process).

@@ -643,6 +643,21 @@ constexpr SlotRow kSlotRows[] = {
       "Versie %s",
       "Version %s",
       "Versión %s"}},
+    {"Global", "Text_ReplaceOnDisk",
+     {"On the disk:",
+      "Op de schijf:",
+      "Auf dem Datenträger:",
+      "En el disco:"}},
+    {"Global", "Text_ReplaceArchived",
+     {"Encrypted:",
+      "Versleuteld:",
+      "Verschlüsselt:",
+      "Encriptado:"}},
+    {"Global", "Text_Bytes",
+     {"bytes",
+      "bytes",
+      "Bytes",
+      "bytes"}},
 };
 // clang-format on
 

@@ -71,18 +71,19 @@ const Failure kFailures[] = {
      {"decrypt", "Docs"},
      "secret123\n",
      1,
-     "a.txt exists and no terminal can answer whether to replace it; the run is cancelled and "
+     "C:\\docs\\a.txt exists and no terminal can answer whether to replace it; the run is "
+     "cancelled and "
      "rolled back (choose with --replace yes, all or no)"},
     {"ReplaceCancelChosen",
      {"--replace", "cancel", "decrypt", "Docs"},
      "secret123\n",
      1,
-     "a.txt exists; the run is cancelled and rolled back, as --replace cancel asks"},
+     "C:\\docs\\a.txt exists; the run is cancelled and rolled back, as --replace cancel asks"},
     {"ReplaceAnswerMissing",
      {"--replace", "ask", "decrypt", "Docs"},
      "secret123\n",
      1,
-     "standard input ended before the answer whether to replace a.txt"},
+     "standard input ended before the answer whether to replace C:\\docs\\a.txt"},
     {"WrongPassword", {"decrypt", "Docs"}, "wrong-pass\n", 3, "Wrong password entered!"},
     {"NoSuchFolder", {"encrypt", "Nope"}, "", 1, "no protected folder is named Nope"},
     {"DeleteEncrypted", {"delete", "Docs"}, "", 1, "Docs is encrypted; decrypt it before"},

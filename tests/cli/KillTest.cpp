@@ -1,5 +1,7 @@
-// The real command-line tool killed with SIGKILL at random moments of real runs: the next start
-// brings the folder to a consistent state, and every file can still be had.
+// The real command-line tool killed with SIGKILL at random moments of real runs, and right after
+// an encryption's commit: the next start brings the folder to a true state (while it is said to
+// be encrypted, no plain file of it is left), and every file can still be had, by a decryption
+// that answers No to every replace prompt.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -61,6 +64,14 @@ protected:
     // Starts the tool and kills it after delay; returns whether it was still running then.
     bool RunAndKill(const std::vector<std::string>& args, const std::string& input,
                     std::chrono::microseconds delay) {
+        const auto until = Clock::now() + delay;
+        return RunAndKillWhen(args, input, [&] { return Clock::now() >= until; });
+    }
+
+    // Starts the tool and kills it as soon as ready() says so (checked without pause, given up
+    // after 60 s); returns whether it was still running then.
+    bool RunAndKillWhen(const std::vector<std::string>& args, const std::string& input,
+                        const std::function<bool()>& ready) {
         std::vector<std::string> all = base;
         all.insert(all.end(), args.begin(), args.end());
         int in[2];
@@ -85,21 +96,42 @@ protected:
         if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
             ADD_FAILURE() << "could not write the input";
         close(in[1]);
-        usleep(static_cast<useconds_t>(delay.count()));
+        const auto giveUp = Clock::now() + std::chrono::seconds(60);
+        while (!ready() && Clock::now() < giveUp && waitpid(pid, nullptr, WNOHANG) == 0) {
+        }
         const bool running = waitpid(pid, nullptr, WNOHANG) == 0;
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         return running;
     }
 
-    // After a kill: list (which finishes or undoes an interrupted commit), then decrypt when it
-    // says encrypted; every file must be back.
-    void ExpectRecoverable(const std::string& trace) {
+    // Every regular file in the folder's directories, the marker files aside (host paths).
+    std::vector<std::string> FilesLeft() const {
+        std::vector<std::string> left;
+        for (const std::string& dir : {drives.HostPath('C', "docs"), drives.HostPath('D', "pics")})
+            for (const auto& entry : fs::recursive_directory_iterator(dir))
+                if (entry.is_regular_file() &&
+                    entry.path().filename().string().rfind("Brackenshade ", 0) != 0)
+                    left.push_back(entry.path().string());
+        return left;
+    }
+
+    // After a kill: list (which finishes or undoes an interrupted commit, and finishes an
+    // interrupted wipe), then decrypt when it says encrypted, answering No to every replace
+    // prompt; every file must be back. After a killed encryption, an encrypted folder has no plain
+    // file left.
+    void ExpectRecoverable(const std::string& trace, bool encrypting) {
         SCOPED_TRACE(trace);
         const ProcessResult list = Run({"list"});
         ASSERT_EQ(list.status, 0) << list.err;
-        if (list.out.find("\tencrypted\t") != std::string::npos) {
-            const ProcessResult r = Run({"--replace", "all", "decrypt", "Docs"}, password + "\n");
+        const bool encrypted = list.out.find("\tencrypted\t") != std::string::npos;
+        // Partly: a decryption with D away restored C: and left D:'s archive for later.
+        if (encrypted || list.out.find("\tpartly\t") != std::string::npos) {
+            if (encrypting && encrypted) {
+                const std::vector<std::string> left = FilesLeft();
+                EXPECT_TRUE(left.empty()) << left.size() << " files left, " << left.front();
+            }
+            const ProcessResult r = Run({"--replace", "no", "decrypt", "Docs"}, password + "\n");
             ASSERT_EQ(r.status, 0) << r.err;
         } else {
             ASSERT_NE(list.out.find("\tdecrypted\t"), std::string::npos) << list.out;
@@ -151,11 +183,47 @@ TEST_P(Kills, AtRandomMomentsOfEncryptionAndDecryption) {
             ++killed;
         ASSERT_TRUE(!driveAway || drives.SetDriveAway('D', false));
         ExpectRecoverable(std::string(encrypting ? "encrypt" : "decrypt") +
-                          (driveAway ? " with D away" : "") + " killed after " +
-                          std::to_string(delay.count()) + " us");
+                              (driveAway ? " with D away" : "") + " killed after " +
+                              std::to_string(delay.count()) + " us",
+                          encrypting);
     }
     EXPECT_GT(killed, 0) << "no run was still going when its kill came";
     RecordProperty("kills", killed);
+}
+
+// Killed right after the commit, while it wipes many files and a large one: the next start
+// finishes the wipe (no plain file is left, no file keeps its name half overwritten, the folder
+// is encrypted), and a decryption answering No to every prompt restores every file.
+TEST_P(Kills, RightAfterTheCommitOfAnEncryption) {
+    for (int i = 0; i < 300; ++i)
+        files["C:\\docs\\many\\n" + std::to_string(i) + ".txt"] = Bytes(1000 + i, 100 + i);
+    files["D:\\pics\\large.bin"] = Bytes(20 << 20, 7);
+    for (const auto& [path, bytes] : files)
+        ASSERT_TRUE(drives.WriteFile(path, bytes));
+    const fs::path folderDir = drives.HostPath('C', "Brackenshade.DIR");
+    fs::path definition;
+    for (const auto& entry : fs::directory_iterator(folderDir))
+        if (entry.path().extension() == ".FLD")
+            definition = entry.path();
+    ASSERT_FALSE(definition.empty());
+    const auto sectionOnly = fs::file_size(definition);
+    int duringWipe = 0;
+    for (int attempt = 0; attempt < 5 && duringWipe < 2; ++attempt) {
+        // The moment the archive is in place on C: (its commit comes first).
+        const bool running = RunAndKillWhen({"encrypt", "Docs"}, "", [&] {
+            std::error_code error;
+            const auto size = fs::file_size(definition, error);
+            return !error && size > sectionOnly;
+        });
+        ASSERT_TRUE(running) << "the encryption ended before its commit was seen";
+        ASSERT_GT(fs::file_size(definition), sectionOnly);
+        if (!FilesLeft().empty())
+            ++duringWipe;
+        ExpectRecoverable("killed after the commit, attempt " + std::to_string(attempt), true);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(duringWipe, 0) << "no kill came before the wipe was done";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Kills, ::testing::Bool(),

@@ -45,6 +45,7 @@ void ScriptedProgress::Close() {
 
 int ScriptedReplace::ShowModal() {
     prompted.push_back(fileName);
+    promptedDetails.push_back(details);
     if (answers.empty())
         return defaultAnswer;
     const int answer = answers.front();

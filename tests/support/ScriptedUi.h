@@ -49,12 +49,15 @@ public:
 class ScriptedReplace : public ReplacePrompt {
 public:
     void SetFileName(const std::string& name) override { fileName = name; }
+    void SetFiles(const ReplaceDetails& shown) override { details = shown; }
     int ShowModal() override; // answers from the front of answers, else defaultAnswer
 
     std::string fileName;
+    ReplaceDetails details;
     std::deque<int> answers;
     int defaultAnswer = rrYes;
-    std::vector<std::string> prompted; // the file name shown at each prompt
+    std::vector<std::string> prompted;           // the file name shown at each prompt
+    std::vector<ReplaceDetails> promptedDetails; // and the details shown with it
 };
 
 class ScriptedUi : public EngineUi {

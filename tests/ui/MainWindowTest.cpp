@@ -342,6 +342,13 @@ TEST_F(ProgramTest, DecryptionAsksThroughTheReplacePromptWhenAFileExists) {
         WhenModal([&](QWidget* prompt) {
             EXPECT_EQ(prompt, static_cast<QWidget*>(Forms().Form_ReplaceFile));
             prompted = Find<QLabel>(prompt, "Label_FileName")->text().toStdString();
+            // Where it is, and both versions: the newer one on the disk is 13 bytes long.
+            EXPECT_EQ(Find<QLabel>(prompt, "Label_Path")->text(),
+                      QStringLiteral("C:\\archive\\letter.txt"));
+            EXPECT_TRUE(
+                Find<QLabel>(prompt, "Label_OnDisk")->text().startsWith("On the disk: 13 bytes, "));
+            EXPECT_TRUE(
+                Find<QLabel>(prompt, "Label_Archived")->text().startsWith("Encrypted: 14 bytes, "));
             ClickButton(prompt, "Button_No");
         });
         SetEditText(verify, "Edit_Password", QStringLiteral("password1"));

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "engine/ReplaceDetails.h"
+#include "lang/GlobalTexts.h"
 #include "ui/common/FormFont.h"
 #include "ui/common/Image.h"
 #include "ui/common/MaskedDraw.h"
@@ -29,7 +31,7 @@ TForm_ReplaceFile::TForm_ReplaceFile(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("TForm_ReplaceFile"));
     setFont(FormFont());
-    setFixedSize(411, 130);
+    setFixedSize(411, 174);
 
     Image_Replace = new TImage(this);
     Image_Replace->setObjectName(QStringLiteral("Image_Replace"));
@@ -38,8 +40,11 @@ TForm_ReplaceFile::TForm_ReplaceFile(QWidget* parent)
     Image_Replace->SetPicture(LoadPicture("REPLACE"));
 
     Label_Replace = MakeLabel(this, "Label_Replace", QRect(80, 16, 321, 17));
-    Label_FileName = MakeLabel(this, "Label_FileName", QRect(80, 40, 321, 13));
-    Label_ReplaceQuestion = MakeLabel(this, "Label_ReplaceQuestion", QRect(80, 64, 321, 25));
+    Label_FileName = MakeLabel(this, "Label_FileName", QRect(80, 36, 321, 13));
+    Label_Path = MakeLabel(this, "Label_Path", QRect(80, 52, 321, 13));
+    Label_OnDisk = MakeLabel(this, "Label_OnDisk", QRect(80, 72, 321, 13));
+    Label_Archived = MakeLabel(this, "Label_Archived", QRect(80, 88, 321, 13));
+    Label_ReplaceQuestion = MakeLabel(this, "Label_ReplaceQuestion", QRect(80, 108, 321, 25));
 
     struct Answer {
         QPushButton** button;
@@ -54,12 +59,13 @@ TForm_ReplaceFile::TForm_ReplaceFile(QWidget* parent)
     for (const Answer& a : answers) {
         auto* button = new QPushButton(this);
         button->setObjectName(QLatin1String(a.name));
-        button->setGeometry(a.left, 97, 78, 24);
+        button->setGeometry(a.left, 141, 78, 24);
         const int result = a.result;
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         *a.button = button;
     }
-    Button_Yes->setDefault(true);
+    // Yes writes over the file on the disk, which may be the newer one: Enter answers No.
+    Button_No->setDefault(true);
     setTabOrder(Button_Yes, Button_YesToAll);
     setTabOrder(Button_YesToAll, Button_No);
     setTabOrder(Button_No, Button_Cancel);
@@ -71,9 +77,21 @@ void TForm_ReplaceFile::SetFileName(const std::string& name) {
     Label_FileName->setText(Qs(name));
 }
 
+void TForm_ReplaceFile::SetFiles(const ReplaceDetails& details) {
+    const QString path = Qs(details.path);
+    Label_Path->setText(
+        Label_Path->fontMetrics().elidedText(path, Qt::ElideMiddle, Label_Path->width()));
+    Label_Path->setToolTip(path);
+    const GlobalTexts& texts = Texts();
+    Label_OnDisk->setText(Qs(texts.Text_ReplaceOnDisk.Text() + " " +
+                             DescribeVersion(details.existingSize, details.existingTime)));
+    Label_Archived->setText(Qs(texts.Text_ReplaceArchived.Text() + " " +
+                               DescribeVersion(details.archivedSize, details.archivedTime)));
+}
+
 int TForm_ReplaceFile::ShowModal() {
     CentreOnScreen(this);
-    Button_Yes->setFocus();
+    Button_No->setFocus();
     return exec();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// TForm_ReplaceFile: asked by the decryption when a file it restores already exists. Answers
-// Yes (6), Yes to all (4), No (7) or Cancel (2); Esc and the close box give Cancel.
+// TForm_ReplaceFile: asked by the decryption when a file it restores already exists. It shows
+// the file's name and full path and both versions, the one on the disk and the encrypted one,
+// by size and last write. Answers Yes (6), Yes to all (4), No (7) or Cancel (2); Esc and the
+// close box give Cancel. No is the default button: Enter never replaces a file.
 #include <QDialog>
 
 #include "engine/EngineUi.h"
@@ -18,6 +20,7 @@ public:
     explicit TForm_ReplaceFile(QWidget* parent = nullptr);
 
     void SetFileName(const std::string& name) override;
+    void SetFiles(const ReplaceDetails& details) override;
     int ShowModal() override;
 
     // Esc and the close box answer Cancel.
@@ -26,6 +29,9 @@ public:
     TImage* Image_Replace;
     QLabel* Label_Replace;
     QLabel* Label_FileName;
+    QLabel* Label_Path;     // the full path, shortened in the middle when it does not fit
+    QLabel* Label_OnDisk;   // the file on the disk: size and last write
+    QLabel* Label_Archived; // the encrypted file: size and last write
     QLabel* Label_ReplaceQuestion;
     QPushButton* Button_Yes;
     QPushButton* Button_YesToAll;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "common/DosDateTime.h"
 #include "lang/GlobalTexts.h"
 #include "ui/common/Forms.h"
 #include "ui/config/NewFolder.h"
@@ -80,7 +81,10 @@ void SaveDialogs(const QString& dir) {
         progress->RunMilliseconds = clock;
     }
     if (TForm_ReplaceFile* replace = forms.Form_ReplaceFile) {
-        replace->SetFileName("C:\\Documents\\notes.txt");
+        replace->SetFileName("notes.txt");
+        replace->SetFiles({"C:\\Documents\\notes.txt", 18422,
+                           PackDosDateTime(2026, 3, 14, 9, 26, 52), 17109,
+                           PackDosDateTime(2026, 2, 2, 17, 45, 10)});
         SaveDialog(replace, dir, "replace.png");
     }
     SaveDialog(forms.Form_About, dir, "about.png");

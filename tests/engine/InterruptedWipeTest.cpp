@@ -1,0 +1,293 @@
+// The wipe is part of the encryption's commit. A run stopped at any point (killed: the disk keeps
+// everything; or a power cut: only what was flushed) is brought to a true state by the next start
+// or by the next command on the folder: while the folder is encrypted no plain file of it is left
+// and no file keeps its name half overwritten, and a decryption that answers No to every replace
+// prompt restores every file byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/Commit.h"
+#include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
+#include "engine/FolderDiskState.h"
+#include "engine/TwoDriveWorld.h"
+#include "engine/WipeList.h"
+#include "lang/GlobalTexts.h"
+#include "support/PowerCutPlatform.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Stop { Kill, PowerCut };
+
+// Larger than one wipe block: its wipe takes two writes, so a stop can fall between them.
+constexpr const char* kBig = "C:\\docs\\big.bin";
+
+class StoppedWipe {
+public:
+    explicit StoppedWipe(FolderFormat format) : world(format) {
+        files = TwoDriveWorld::Files();
+        files[kBig] = RandomBytes(2600000, 9);
+        EXPECT_TRUE(world.drives.WriteFile(kBig, files[kBig]));
+    }
+
+    // Encrypts with a stop at point k (0: none); true when the stop came.
+    bool Encrypt(long k, Stop stop) {
+        PowerCutPlatform cut(world.drives.Platform());
+        cut.CutAt(k);
+        auto set = world.Load(cut, *world.ui);
+        try {
+            set->Folders[0].Folder->Encrypt();
+        } catch (const PowerCut&) {
+            if (stop == Stop::PowerCut)
+                cut.LoseUnflushed();
+            return true;
+        }
+        return false;
+    }
+
+    // Every regular file in the folder's directories, the marker files aside (host paths).
+    std::vector<std::string> FilesLeft() const {
+        std::vector<std::string> left;
+        for (const std::string& dir :
+             {world.drives.HostPath('C', "docs"), world.drives.HostPath('D', "pics")})
+            for (const auto& entry : fs::recursive_directory_iterator(dir))
+                if (entry.is_regular_file() &&
+                    entry.path().filename().string().rfind("Brackenshade ", 0) != 0)
+                    left.push_back(entry.path().string());
+        return left;
+    }
+
+    bool ListLeft() {
+        return world.drives.Platform().Exists(WipeListFile('C', world.fileId)) ||
+               world.drives.Platform().Exists(WipeListFile('D', world.fileId));
+    }
+
+    // Decrypts (when encrypted) answering No to every prompt: nothing is asked, every file is
+    // back as it was.
+    void ExpectDecryptsAnsweringNo(TFolder& folder, ScriptedUi& ui, bool remnantsMayStay = false) {
+        ui.replace.defaultAnswer = rrNo;
+        if (folder.IsEncrypted()) {
+            ASSERT_TRUE(folder.Decrypt("secret123")) << MessagesOf(ui);
+            EXPECT_EQ(folder.State, fsDecrypted);
+            EXPECT_TRUE(ui.promptedFiles.empty()) << ui.promptedFiles.front();
+        }
+        for (const auto& [path, bytes] : files)
+            EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+        // Nothing else; after a power cut, remnants that it brought back as new files may stay
+        // (see below), and they hold nothing of the plain files.
+        const std::vector<std::string> left = FilesLeft();
+        std::size_t remnants = 0;
+        for (const std::string& path : left) {
+            if (fs::path(path).filename().string().rfind("." + world.fileId + ".", 0) != 0)
+                continue;
+            ++remnants;
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            for (const auto& [name, plain] : files)
+                EXPECT_TRUE(plain.empty() || bytes != plain) << path << " holds " << name;
+        }
+        EXPECT_EQ(left.size(), files.size() + remnants);
+        EXPECT_TRUE(remnantsMayStay || remnants == 0) << remnants << " remnants stayed";
+        world.ExpectDirectoriesKept();
+    }
+
+    TwoDriveWorld world;
+    std::map<std::string, std::string> files;
+};
+
+class WipeStops : public ::testing::TestWithParam<std::tuple<FolderFormat, Stop>> {};
+
+TEST_P(WipeStops, AtEveryPointTheNextStartLeavesATrueState) {
+    const auto [format, stop] = GetParam();
+    long points = 0;
+    {
+        StoppedWipe whole(format);
+        PowerCutPlatform counter(whole.world.drives.Platform());
+        auto set = whole.world.Load(counter, *whole.world.ui);
+        set->Folders[0].Folder->Encrypt();
+        points = counter.Points();
+        ASSERT_TRUE(whole.FilesLeft().empty()) << "the encryption did not wipe";
+    }
+    ASSERT_GT(points, 20);
+    int afterCommit = 0;
+    for (long k = 1; k <= points; ++k) {
+        SCOPED_TRACE("stopped at point " + std::to_string(k));
+        StoppedWipe run(format);
+        ASSERT_TRUE(run.Encrypt(k, stop));
+        ScriptedUi ui;
+        EngineContext context = run.world.context;
+        context.ui = &ui;
+        auto set = TFolderSet::Create(context); // the next start
+        ASSERT_EQ(set->Folders.size(), 1u);
+        TFolder& folder = *set->Folders[0].Folder;
+        EXPECT_FALSE(run.ListLeft());
+        if (folder.IsEncrypted()) {
+            ++afterCommit;
+            // Killed, the disk keeps every rename and unlink: nothing of the folder is left. (A
+            // power cut that takes back an unlink brings the name back as a new file, which is no
+            // longer known for ours: it is left alone, and holds no real name.)
+            if (stop == Stop::Kill) {
+                const std::vector<std::string> left = run.FilesLeft();
+                EXPECT_TRUE(left.empty()) << left.size() << " files left, " << left.front();
+            }
+        }
+        EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+        run.ExpectDecryptsAnsweringNo(folder, ui, stop == Stop::PowerCut);
+    }
+    EXPECT_GT(afterCommit, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WipeStops,
+    ::testing::Combine(::testing::Values(FolderFormat::Given, FolderFormat::Strong),
+                       ::testing::Values(Stop::Kill, Stop::PowerCut)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == FolderFormat::Strong ? "Strong" : "Given") +
+               (std::get<1>(info.param) == Stop::Kill ? "Killed" : "PowerCut");
+    });
+
+// The first point after which both drives hold their archives and no journal is left: a kill
+// there stops the run right after its commit, before anything is wiped. No start comes in
+// between (a start would finish the wipe itself).
+long FirstPointAfterCommit(FolderFormat format) {
+    for (long k = 1;; ++k) {
+        StoppedWipe run(format);
+        if (!run.Encrypt(k, Stop::Kill))
+            return 0;
+        Platform& platform = run.world.drives.Platform();
+        const auto archived = [&](char letter) {
+            return ReadDefinitionKind(platform, FolderDirectory(letter) + "\\" + run.world.fileId +
+                                                    ".FLD") == DefinitionKind::Archive;
+        };
+        if (archived('C') && archived('D') && !platform.Exists(JournalFile('C', run.world.fileId)))
+            return k;
+    }
+}
+
+// Killed right after the commit, the folder is not loaded again (no start): the next command on
+// it finishes the wipe under the folder's lock before it does anything else.
+TEST(InterruptedWipe, EveryCommandOnTheFolderFinishesItFirst) {
+    const long k = FirstPointAfterCommit(FolderFormat::Given);
+    ASSERT_GT(k, 0);
+    struct Command {
+        const char* name;
+        std::function<void(TFolder&)> run;
+    } commands[] = {
+        {"encrypt", [](TFolder& f) { f.Encrypt(); }},
+        {"save", [](TFolder& f) { EXPECT_EQ(f.SaveDefinition(), DiskOutcome::Unchanged); }},
+        {"delete", [](TFolder& f) { EXPECT_EQ(f.DeleteFromDisk(), DiskOutcome::Changed); }},
+        {"decrypt", nullptr}, // the decryption below is the command
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        StoppedWipe run(FolderFormat::Given);
+        ASSERT_TRUE(run.Encrypt(k, Stop::Kill));
+        ASSERT_FALSE(run.FilesLeft().empty()); // the plain files are still there
+        ScriptedUi ui;
+        EngineContext context = run.world.context;
+        context.ui = &ui;
+        TFolder folder(context, "Docs", run.world.fileId);
+        folder.State = fsEncrypted;
+        if (command.run) {
+            command.run(folder);
+            EXPECT_TRUE(run.FilesLeft().empty());
+            EXPECT_FALSE(run.ListLeft());
+            EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+        }
+        folder.State = fsUnknown;
+        run.ExpectDecryptsAnsweringNo(folder, ui);
+    }
+}
+
+// After a kill right after the commit, a plain file its user changed before the next start is
+// not what was archived: it stays, with its attributes back, and the start says so; the others go.
+TEST(InterruptedWipe, AFileChangedSinceTheKillStays) {
+    const long k = FirstPointAfterCommit(FolderFormat::Given);
+    ASSERT_GT(k, 0);
+    StoppedWipe run(FolderFormat::Given);
+    ASSERT_TRUE(run.Encrypt(k, Stop::Kill));
+    Platform& platform = run.world.drives.Platform();
+    ASSERT_TRUE(platform.SetAttributes("D:\\pics\\c.bin", faArchive));
+    ASSERT_TRUE(run.world.drives.WriteFile("D:\\pics\\c.bin", "changed since"));
+    ScriptedUi ui;
+    EngineContext context = run.world.context;
+    context.ui = &ui;
+    auto set = TFolderSet::Create(context);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, Texts().Msg_FilesChanged.Text() + "\r\rD:\\pics\\c.bin");
+    const std::vector<std::string> left = run.FilesLeft();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(run.world.drives.ReadFile("D:\\pics\\c.bin"), "changed since");
+    EXPECT_EQ(platform.GetAttributes("D:\\pics\\c.bin") & faReadOnly, 0);
+    EXPECT_TRUE(platform.Exists(MarkerFilePath("D:\\pics")));
+}
+
+// A list beside a definition file without an archive belongs to a run that never committed: it
+// goes, and no file is touched.
+TEST(InterruptedWipe, AListWithoutACommitIsOnlyDropped) {
+    StoppedWipe run(FolderFormat::Given);
+    WipeList list;
+    list.directories = {"C:\\docs"};
+    FileIdentity identity;
+    ASSERT_TRUE(run.world.drives.Platform().Identify("C:\\docs\\a.txt", identity));
+    list.files.push_back({"C:\\docs\\a.txt", identity, faArchive | faHidden, 0644});
+    ASSERT_TRUE(WriteWipeList(run.world.context, 'C', run.world.fileId, list));
+    auto set = run.world.Load(run.world.drives.Platform(), *run.world.ui);
+    EXPECT_FALSE(run.ListLeft());
+    EXPECT_EQ(run.world.drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_EQ(set->Folders[0].Folder->IsEncrypted(), false);
+}
+
+// The list's format: what is written reads back; a list cut short, of another version, or
+// naming a path outside its directories is refused.
+TEST(WipeListFormat, ReadsBackAndRefusesWhatNoWriterMakes) {
+    TempDrives drives{'C'};
+    EngineContext context;
+    context.platform = &drives.Platform();
+    ASSERT_TRUE(drives.MakeDirectory("C:\\Brackenshade.DIR"));
+    WipeList list;
+    list.directories = {"C:\\docs", "C:\\more"};
+    FileIdentity id{1, 2, 3, 4, 5, 6};
+    list.files.push_back({"C:\\docs\\a b.txt", id, faHidden, 0640});
+    list.files.push_back({"C:\\more\\sub\\c", std::nullopt, faArchive, -1});
+    ASSERT_TRUE(WriteWipeList(context, 'C', "123456", list));
+    WipeList back;
+    ASSERT_TRUE(ReadWipeList(drives.Platform(), 'C', "123456", back));
+    EXPECT_EQ(back.directories, list.directories);
+    ASSERT_EQ(back.files.size(), 2u);
+    EXPECT_EQ(back.files[0].path, "C:\\docs\\a b.txt");
+    EXPECT_EQ(back.files[0].identity, id);
+    EXPECT_EQ(back.files[0].attributes, faHidden);
+    EXPECT_EQ(back.files[0].mode, 0640);
+    EXPECT_FALSE(back.files[1].identity.has_value());
+    EXPECT_EQ(back.files[1].mode, -1);
+    EXPECT_EQ(RemnantPath("C:\\docs\\a b.txt", "123456", 0), "C:\\docs\\.123456.0");
+
+    const std::string bytes = drives.ReadFile(WipeListFile('C', "123456"));
+    const auto refused = [&](const std::string& changed) {
+        EXPECT_TRUE(drives.WriteFile("C:\\Brackenshade.DIR\\123456.WIP", changed));
+        WipeList out;
+        return !ReadWipeList(drives.Platform(), 'C', "123456", out);
+    };
+    EXPECT_TRUE(refused(bytes.substr(0, bytes.size() - 1)));
+    std::string version = bytes;
+    version[4] = 2;
+    EXPECT_TRUE(refused(version));
+    for (const char* outside :
+         {"C:\\other\\x", "C:\\docs\\..\\x", "C:\\docs/../x", "D:\\docs\\x"}) {
+        WipeList bad = list;
+        bad.files[0].path = outside;
+        ASSERT_TRUE(WriteWipeList(context, 'C', "123456", bad));
+        WipeList out;
+        EXPECT_FALSE(ReadWipeList(drives.Platform(), 'C', "123456", out)) << outside;
+    }
+}
+
+} // namespace
+} // namespace bs::test
