@@ -228,8 +228,8 @@ int TerminalReplace::Ask() {
     const std::string archived = texts.Text_ReplaceArchived.Text();
     const std::size_t width = std::max(onDisk.size(), archived.size());
     std::fprintf(
-        stderr, "%s\n  %s%s %s\n  %s%s %s\n", Subject().c_str(),
-        Cp1252ToUtf8(onDisk).c_str(), std::string(width - onDisk.size(), ' ').c_str(),
+        stderr, "%s\n  %s%s %s\n  %s%s %s\n", Subject().c_str(), Cp1252ToUtf8(onDisk).c_str(),
+        std::string(width - onDisk.size(), ' ').c_str(),
         Cp1252ToUtf8(DescribeVersion(details_.existingSize, details_.existingTime)).c_str(),
         Cp1252ToUtf8(archived).c_str(), std::string(width - archived.size(), ' ').c_str(),
         Cp1252ToUtf8(DescribeVersion(details_.archivedSize, details_.archivedTime)).c_str());

@@ -542,16 +542,22 @@ void EncryptRun::CleanUp() {
     dialog_.SetGaugeMax(files_.empty() ? 1 : static_cast<int>(files_.size()) - 1);
     dialog_.SetCancelEnabled(false);
     WipeReport report;
-    for (const WipeList& list : wipeLists_)
+    std::string unfinished; // drives where a file that should go is still there
+    for (std::size_t d = 0; d < wipeLists_.size(); ++d) {
+        WipeReport drive;
         WipeListedFiles(
-            folder_, list, WipeCheck::Exact,
+            folder_, wipeLists_[d], WipeCheck::Exact,
             [&] {
                 StepGauge();
                 ui_.ProcessMessages();
             },
-            report);
+            drive);
+        report.changed.insert(report.changed.end(), drive.changed.begin(), drive.changed.end());
+        if (drive.failed)
+            unfinished.push_back(staged_[d]);
+    }
     changed_ = std::move(report.changed);
-    failedWipe_ = report.failed;
+    failedWipe_ = !unfinished.empty();
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::vector<std::string> list = folder_.DirectoriesOnDrive(letter);
         if (list.empty() || !Encrypting(letter))
@@ -564,9 +570,12 @@ void EncryptRun::CleanUp() {
         for (const std::string& dir : list)
             WriteMarkerFile(context_, dir);
     }
-    // Wiped and marked: nothing is left for a later start to finish.
+    // Wiped and marked: nothing is left for a later start to finish. A drive where a file could
+    // not be wiped keeps its list, so that the next start (or command) tries again: a plain file
+    // must not stay in a folder that says it is encrypted.
     for (char letter : staged_)
-        RemoveWipeList(context_, letter, folder_.FileId);
+        if (unfinished.find(letter) == std::string::npos)
+            RemoveWipeList(context_, letter, folder_.FileId);
 }
 
 void EncryptRun::RemoveSubdirectories(const std::string& directory) {

@@ -42,14 +42,21 @@ void FinishOnDrives(const EngineContext& context, const std::string& fileId,
         WipeList list;
         const bool committed =
             ReadDefinitionKind(platform, folder.DefinitionFile(letter)) == DefinitionKind::Archive;
+        bool finished = true;
         if (committed && ReadWipeList(platform, letter, fileId, list)) {
-            WipeListedFiles(folder, list, WipeCheck::SameContents, {}, report);
+            WipeReport drive;
+            WipeListedFiles(folder, list, WipeCheck::SameContents, {}, drive);
+            report.changed.insert(report.changed.end(), drive.changed.begin(), drive.changed.end());
+            report.failed = report.failed || drive.failed;
+            finished = !drive.failed;
             // As the encryption's clean-up leaves them; read afresh, as it reads the setting.
             if (ReadTrashFilesForEngine(platform, context.settingsFile))
                 for (const std::string& dir : list.directories)
                     WriteMarkerFile(context, dir);
         }
-        RemoveWipeList(context, letter, fileId);
+        // A file that still could not be wiped keeps the list for the next try.
+        if (finished)
+            RemoveWipeList(context, letter, fileId);
     }
     const GlobalTexts& texts = Texts();
     if (report.failed)

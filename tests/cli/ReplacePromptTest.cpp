@@ -46,11 +46,11 @@ TEST_F(TerminalReplacePrompt, ShowsThePathAndBothVersions) {
     // An empty answer asks again; "n" keeps the file on the disk.
     const ProcessResult r = Run({"--replace", "ask", "decrypt", "Docs"}, "secret123\n\nn\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("C:\\docs\\a.txt exists.\n"
+    EXPECT_NE(r.err.find("C:\\docs\\a.txt\n"
                          "  On the disk: 12 bytes, 2026-05-06 07:08:10\n"
                          "  Encrypted:   5 bytes, 2024-01-01 10:20:30\n"
-                         "Replace it with the encrypted one? [y]es, yes to [a]ll, [n]o, [c]ancel: "
-                         "Replace it with the encrypted one?"),
+                         "Replace C:\\docs\\a.txt? y = yes, a = yes to all, n = no, c = cancel: "
+                         "Replace C:\\docs\\a.txt?"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha, newer");

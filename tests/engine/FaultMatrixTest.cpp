@@ -55,6 +55,7 @@ protected:
         auto set = world.Load(platform, ui);
         TFolder& folder = *set->Folders[0].Folder;
         const bool encrypted = folder.IsEncrypted();
+        world.ExpectNothingPlainBesideAnArchive(folder);
         for (char letter : {'C', 'D'}) {
             const bool archive = world.HasArchive(folder, letter);
             EXPECT_TRUE(encrypted || !archive) << letter;

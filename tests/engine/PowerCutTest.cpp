@@ -54,6 +54,7 @@ protected:
             EXPECT_FALSE(platform.Exists(StagedFile(letter, world.fileId)));
             EXPECT_FALSE(platform.Exists(JournalFile(letter, world.fileId)));
         }
+        world.ExpectNothingPlainBesideAnArchive(folder);
         if (folder.IsEncrypted()) {
             // Every drive holds a complete archive: it decrypts without a complaint.
             ASSERT_TRUE(folder.Decrypt("secret123"));

@@ -216,12 +216,14 @@ TEST_F(Races, AFileReplacedBetweenIdentifyingAndOverwritingIsKept) {
     class ReplacingPlatform : public FaultyPlatform {
     public:
         using FaultyPlatform::FaultyPlatform;
-        std::unique_ptr<File> OpenToOverwrite(const std::string& path) override {
-            if (path == target && replace) {
+        // The wipe identifies the file, moves it to its remnant name and checks the open file
+        // again before it writes: the file is replaced in that moment, just before the move.
+        bool Rename(const std::string& from, const std::string& to) override {
+            if (from == target && replace) {
                 replace();
                 replace = nullptr;
             }
-            return FaultyPlatform::OpenToOverwrite(path);
+            return FaultyPlatform::Rename(from, to);
         }
         std::string target;
         std::function<void()> replace;

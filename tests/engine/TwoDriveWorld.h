@@ -66,6 +66,43 @@ struct TwoDriveWorld {
         EXPECT_TRUE(mode == kSubMode || mode == 0700) << std::oct << mode;
     }
 
+    // What a fresh look at the folder says is true on the disk: a drive that holds an archive
+    // has no file of the folder left plain, under its own name or a private one of a run.
+    void ExpectNothingPlainBesideAnArchive(const TFolder& folder) {
+        for (char letter : {'C', 'D'}) {
+            if (!HasArchive(folder, letter))
+                continue;
+            SCOPED_TRACE(std::string("drive ") + letter + " holds an archive");
+            for (const auto& [path, bytes] : Files())
+                if (path[0] == letter) {
+                    EXPECT_FALSE(drives.Platform().Exists(path)) << path;
+                }
+            std::vector<std::string> pending = {letter == 'C' ? "C:\\docs" : "D:\\pics"};
+            while (!pending.empty()) {
+                const std::string dir = pending.back();
+                pending.pop_back();
+                std::vector<SearchRec> entries;
+                drives.Platform().FindFiles(dir + "\\*.*", faAnyFile & ~faVolumeId, entries);
+                for (const SearchRec& rec : entries) {
+                    if (rec.Name == "." || rec.Name == "..")
+                        continue;
+                    const std::string path = dir + "\\" + rec.Name;
+                    if (rec.Attr & faDirectory) {
+                        pending.push_back(path);
+                    } else if (rec.Name.rfind("." + fileId + ".", 0) == 0) {
+                        // A wipe's remnant that a power cut brought back under a new inode:
+                        // overwritten already, it holds nothing of the files.
+                        const std::string bytes = drives.ReadFile(path);
+                        for (const auto& [original, contents] : Files())
+                            EXPECT_TRUE(contents.empty() || bytes != contents) << path;
+                    } else {
+                        EXPECT_EQ(rec.Name, "Brackenshade ENCRYPTED.txt") << path;
+                    }
+                }
+            }
+        }
+    }
+
     // The one folder of a freshly loaded set, over the given platform.
     std::unique_ptr<TFolderSet> Load(Platform& platform, EngineUi& engineUi) {
         EngineContext c = context;
