@@ -392,6 +392,9 @@ bool DecryptRun::OpenStrongFolder(const std::string& archiveDrives) {
     case strong::Status::InvalidPassword:
         result_ = false;
         return false;
+    case strong::Status::OutOfMemory:
+        StopOnReadError(texts_.Msg_StrongNoMemory.Text());
+        return false;
     default:
         StrongDamaged();
         return false;
