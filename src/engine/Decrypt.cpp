@@ -21,6 +21,7 @@
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderPins.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "engine/InterruptedWipe.h"
@@ -345,6 +346,8 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
         RollBack();
         return false;
     }
+    // The password opened this key (or this archive): it is the folder's own from now on.
+    RememberFolderPin(context_, folder_);
     std::string failed;
     for (char letter : journaled_)
         if (SettleRestore(context_, letter, folder_.FileId, &failed) != RestoreSettled::MovedIn &&
