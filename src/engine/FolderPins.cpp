@@ -32,9 +32,11 @@ std::string FolderPinsFile(const EngineContext& context) {
 }
 
 std::string FolderPinValue(const TFolder& folder) {
-    if (folder.Format == FolderFormat::Given)
-        return kGivenValue;
-    const auto& key = folder.StrongKeys.publicKey;
+    return folder.Format == FolderFormat::Given ? kGivenValue
+                                                : StrongPinValue(folder.StrongKeys.publicKey);
+}
+
+std::string StrongPinValue(const std::array<std::uint8_t, strong::kKeySize>& key) {
     std::uint8_t hash[crypto_generichash_BYTES];
     crypto_generichash(hash, sizeof hash, key.data(), key.size(), nullptr, 0);
     char hex[2 * sizeof hash + 1];

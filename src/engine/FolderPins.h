@@ -8,8 +8,11 @@
 // A folder is remembered when this program makes it, converts it or gives it a new key pair
 // (TFolder::ChosenPin, at its next write), when a decryption has proved the key with the
 // password, and at its first encryption when nothing was remembered yet.
+#include <array>
+#include <cstdint>
 #include <string>
 
+#include "cipher/strong/StrongFormat.h"
 #include "engine/Context.h"
 
 namespace bs {
@@ -22,6 +25,7 @@ std::string FolderPinsFile(const EngineContext& context);
 
 // "given", or "strong " and the BLAKE2b-256 of the public key in hexadecimal.
 std::string FolderPinValue(const TFolder& folder);
+std::string StrongPinValue(const std::array<std::uint8_t, strong::kKeySize>& publicKey);
 
 enum class PinMatch { Same, NoneRemembered, Differs };
 PinMatch MatchFolderPin(const EngineContext& context, const TFolder& folder);

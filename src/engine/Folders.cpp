@@ -121,10 +121,7 @@ bool TFolder::SetStrongPassword(const std::string& utf8Password) {
     if (strong::CreateFolderKeys(utf8Password, StrongKdf, keys, secret) != strong::Status::Ok)
         return false;
     StrongKeys = keys;
-    const FolderFormat format = Format;
-    Format = FolderFormat::Strong;
-    ChosenPin = FolderPinValue(*this);
-    Format = format;
+    ChosenPin = StrongPinValue(StrongKeys.publicKey);
     return true;
 }
 
