@@ -160,6 +160,7 @@ TEST_F(FolderPins, ADecryptionProvesTheKeyAndAnUnrememberedFolderIsRememberedAtI
     set = LoadSet();
     Only(*set).Encrypt();
     ASSERT_EQ(Only(*set).State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_EQ(MatchFolderPin(context, Only(*set)), PinMatch::Same);
     set = LoadSet();
     ASSERT_TRUE(Only(*set).Decrypt(kPassword)) << MessagesOf(ui);
     TFolder forged(context, folder->Name, folder->FileId);
