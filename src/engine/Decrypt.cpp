@@ -21,6 +21,7 @@
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderPins.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "engine/InterruptedWipe.h"
@@ -345,6 +346,8 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
         RollBack();
         return false;
     }
+    // The password opened this key (or this archive): it is the folder's own from now on.
+    RememberFolderPin(context_, folder_);
     std::string failed;
     for (char letter : journaled_)
         if (SettleRestore(context_, letter, folder_.FileId, &failed) != RestoreSettled::MovedIn &&
@@ -391,6 +394,9 @@ bool DecryptRun::OpenStrongFolder(const std::string& archiveDrives) {
     case strong::Status::WrongPassword:
     case strong::Status::InvalidPassword:
         result_ = false;
+        return false;
+    case strong::Status::OutOfMemory:
+        StopOnReadError(texts_.Msg_StrongNoMemory.Text());
         return false;
     default:
         StrongDamaged();

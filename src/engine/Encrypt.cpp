@@ -21,6 +21,7 @@
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderPins.h"
 #include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "engine/InterruptedWipe.h"
@@ -646,6 +647,8 @@ void TFolder::Encrypt() {
     }
     if (State == fsUnknown)
         return; // unreadable: reported
+    if (RefuseReplacedDefinition(context_, *this))
+        return;
     if (Format == FolderFormat::Given && IsPartlyEncrypted()) {
         SecureClear(Password);
         Password = PasswordOfPartlyEncrypted(ReadFolderDiskState(context_, FileId, Directories));

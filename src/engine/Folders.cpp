@@ -18,6 +18,7 @@
 #include "engine/DefinitionWriter.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/FolderPins.h"
 #include "engine/RestoreJournal.h"
 #include "engine/StrongDefinition.h"
 #include "lang/GlobalTexts.h"
@@ -99,6 +100,7 @@ std::unique_ptr<TFolder> TFolder::Clone() const {
     copy->Format = Format;
     copy->StrongKeys = StrongKeys;
     copy->StrongKdf = StrongKdf;
+    copy->ChosenPin = ChosenPin;
     return copy;
 }
 
@@ -119,6 +121,7 @@ bool TFolder::SetStrongPassword(const std::string& utf8Password) {
     if (strong::CreateFolderKeys(utf8Password, StrongKdf, keys, secret) != strong::Status::Ok)
         return false;
     StrongKeys = keys;
+    ChosenPin = StrongPinValue(StrongKeys.publicKey);
     return true;
 }
 
@@ -225,6 +228,7 @@ bool TFolder::IsEncrypted() {
     PlainDrives.clear();
     if (FileId.empty()) {
         FileId = NewFileId();
+        ChosenPin = FolderPinValue(*this);
         return false;
     }
     const FolderDiskState disk = ReadFolderDiskState(context_, FileId, Directories);
@@ -257,7 +261,12 @@ bool TFolder::WriteDefinition() {
     if (IsEncrypted())
         return true;
     DefinitionWriter writer(context_, *this);
-    return writer.WriteAll();
+    if (!writer.WriteAll())
+        return false;
+    if (!ChosenPin.empty() && ChosenPin == FolderPinValue(*this) &&
+        RememberFolderPin(context_, *this))
+        ChosenPin.clear();
+    return true;
 }
 
 void TFolder::DeleteDefinitionFiles() {
@@ -269,6 +278,7 @@ void TFolder::DeleteDefinitionFiles() {
             WipeFile(path);
     }
     RememberDrives(context_, FileId, "");
+    ForgetFolderPin(context_, FileId);
 }
 
 WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdentity* expected,

@@ -143,6 +143,10 @@ public:
     strong::PlainPart StrongKeys;
     // The key derivation parameters SetStrongPassword uses.
     strong::KdfParameters StrongKdf = strong::DefaultKdfParameters();
+    // The format and key this object made itself (a new folder, a conversion, a new key pair),
+    // as FolderPinValue gives them: remembered as the folder's own once its definition is
+    // written with them (FolderPins.h).
+    std::string ChosenPin;
 
 private:
     EngineContext context_;

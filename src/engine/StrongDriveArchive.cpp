@@ -1,8 +1,21 @@
 #include "engine/StrongDriveArchive.h"
 
 #include "common/Cp1252.h"
+#include "config/FolderRules.h"
 
 namespace bs {
+
+namespace {
+
+// The program writes only full DOS paths ("X:\..." on a drive A to Z) of at most
+// kDirectoryPathMax characters, like the given format: anything else is not its archive. The
+// run replaces the drive letter, so no entry may reach it without one.
+bool WrittenPath(const std::string& path) {
+    return path.size() > 3 && path.size() <= kDirectoryPathMax && path[0] >= 'A' &&
+           path[0] <= 'Z' && path[1] == ':' && path[2] == '\\';
+}
+
+} // namespace
 
 strong::Status StrongDriveArchive::Open(Platform& platform, const std::string& path,
                                         const strong::SecretKey& secret, BlockPool& pool,
@@ -22,7 +35,7 @@ strong::Status StrongDriveArchive::Next(ArchiveEntryInfo& entry, bool& atEnd) {
     if (const strong::Status s = reader_.Next(record, atEnd); s != strong::Status::Ok || atEnd)
         return s;
     // The program only writes paths 1252 can hold; anything else is not its archive.
-    if (!Utf8ToCp1252(record.path, entry.path) ||
+    if (!Utf8ToCp1252(record.path, entry.path) || !WrittenPath(entry.path) ||
         record.size > static_cast<std::uint64_t>(INT64_MAX))
         return strong::Status::Damaged;
     entry.directory = record.kind == strong::EntryRecord::Kind::Directory;

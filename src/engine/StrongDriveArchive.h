@@ -29,7 +29,9 @@ public:
                         const strong::SecretKey& secret, BlockPool& pool, DiskWorker* worker);
     const StrongDefinition& Definition() const { return definition_; }
     std::int64_t FileSize() const { return file_ ? file_->Size() : 0; }
-    // The next entry; atEnd once the archive has ended and proved complete.
+    // The next entry; atEnd once the archive has ended and proved complete. Its path is never
+    // empty: it is a DOS path of a drive, at most kDirectoryPathMax characters of code page 1252
+    // (anything else is damage).
     strong::Status Next(ArchiveEntryInfo& entry, bool& atEnd);
     // Exactly count bytes of the current file's data.
     strong::Status ReadData(std::uint8_t* buffer, std::size_t count);

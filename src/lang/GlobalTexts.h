@@ -121,6 +121,10 @@ struct GlobalTexts {
     T100 Text_ReplaceOnDisk;
     T100 Text_ReplaceArchived;
     T100 Text_Bytes;
+    // Too little free memory for a strong folder's key derivation (+ name); Title_ReadError.
+    T255 Msg_StrongNoMemory;
+    // A folder's key or format is not the one remembered for it (+ name); Title_FolderChanged.
+    T255 Msg_DefinitionReplaced;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -213,6 +217,8 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_ReplaceOnDisk", t.Text_ReplaceOnDisk);
     visit("Text_ReplaceArchived", t.Text_ReplaceArchived);
     visit("Text_Bytes", t.Text_Bytes);
+    visit("Msg_StrongNoMemory", t.Msg_StrongNoMemory);
+    visit("Msg_DefinitionReplaced", t.Msg_DefinitionReplaced);
 }
 
 // The program's one set of global slots (one language per process).

@@ -658,6 +658,16 @@ constexpr SlotRow kSlotRows[] = {
       "bytes",
       "Bytes",
       "bytes"}},
+    {"Global", "Msg_StrongNoMemory",
+     {"There is not enough free memory to check this folder's password. Close other programs and try again. Nothing was restored; the folder stays encrypted.",
+      "Er is niet genoeg vrij geheugen om het wachtwoord van deze map te controleren. Sluit andere programma's en probeer het opnieuw. Er is niets teruggezet; de map blijft versleuteld.",
+      "Es ist nicht genug freier Arbeitsspeicher frei, um das Passwort dieses Ordners zu prüfen. Schließen Sie andere Programme und versuchen Sie es erneut. Es wurde nichts wiederhergestellt.",
+      "No hay suficiente memoria libre para comprobar la contraseña de esta carpeta. Cierre otros programas y vuelva a intentarlo. No se ha restaurado nada; la carpeta sigue encriptada."}},
+    {"Global", "Msg_DefinitionReplaced",
+     {"The folder's definition file has been replaced: its key or its format is not the one this program gave it. Nothing was encrypted or removed. If you changed its password elsewhere, change it here too.",
+      "Het definitiebestand van de map is vervangen: de sleutel of de indeling is niet die dit programma gaf. Er is niets versleuteld of verwijderd. Wijzigde u elders het wachtwoord, wijzig het dan ook hier.",
+      "Die Definitionsdatei des Ordners wurde ersetzt: Schlüssel oder Format sind nicht die von diesem Programm. Nichts wurde verschlüsselt oder gelöscht. Haben Sie das Passwort anderswo geändert, ändern Sie es auch hier.",
+      "El archivo de definición de la carpeta ha sido sustituido: su clave o su formato no son los que le dio este programa. No se ha encriptado ni borrado nada. Si cambió la contraseña en otro lugar, cámbiela aquí también."}},
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <string>
 
+#include "cipher/strong/KdfMemory.h"
 #include "cipher/strong/StrongPassword.h"
 
 namespace bs::strong {
@@ -19,6 +20,8 @@ std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part) {
 Status DeriveWrappingKey(std::string_view password, const PlainPart& part, SecretKey& key) {
     if (!KdfParametersAcceptable(part.kdf))
         return Status::Damaged;
+    if (!KdfFitsMemory(part.kdf, ProbeAvailableMemory()))
+        return Status::OutOfMemory;
     auto normalised = NormalisePassword(password);
     if (!normalised)
         return Status::InvalidPassword;

@@ -20,7 +20,9 @@ Status CreateFolderKeys(std::string_view password, const KdfParameters& kdf, Pla
 Status WrapSecretKey(const SecretKey& secret, std::string_view password, const KdfParameters& kdf,
                      PlainPart& part);
 
-// WrongPassword when the password does not open the wrapped key.
+// WrongPassword when the password does not open the wrapped key; OutOfMemory, before any
+// work, when the derivation needs more memory than the system can give now (as for the two
+// functions above); Damaged when the unwrapped key does not belong to the public key.
 Status UnwrapSecretKey(const PlainPart& part, std::string_view password, SecretKey& secret);
 
 } // namespace bs::strong

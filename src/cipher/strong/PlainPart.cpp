@@ -71,8 +71,10 @@ KdfParameters CheapestKdfParameters() {
 }
 
 bool KdfParametersAcceptable(const KdfParameters& kdf) {
+    // Both factors are bounded first, so that their product cannot overflow.
     return kdf.opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN && kdf.opsLimit <= kMaxOpsLimit &&
-           kdf.memLimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN && kdf.memLimit <= kMaxMemLimit;
+           kdf.memLimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN && kdf.memLimit <= kMaxMemLimit &&
+           kdf.opsLimit * kdf.memLimit <= kMaxKdfWork;
 }
 
 bool StartsAsStrong(const std::uint8_t* data, std::size_t count) {

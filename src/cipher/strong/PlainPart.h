@@ -22,6 +22,7 @@ struct KdfParameters {
 KdfParameters DefaultKdfParameters();
 // The cheapest parameters Argon2id allows: only for tests and fixtures.
 KdfParameters CheapestKdfParameters();
+// Within the format's bounds (StrongFormat.h): memory, passes and their product.
 bool KdfParametersAcceptable(const KdfParameters& kdf);
 
 struct PlainPart {

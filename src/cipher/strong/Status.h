@@ -9,7 +9,7 @@ enum class Status {
     Damaged,           // a structure, check value or authentication tag does not match
     WrongPassword,     // the password does not unwrap the folder's secret key
     InvalidPassword,   // the password is not valid UTF-8 or cannot be normalised
-    OutOfMemory,       // the key derivation could not get its memory
+    OutOfMemory,       // the key derivation needs more memory than the system can give now
     ReadFailed,        // the source reported an error
     WriteFailed,       // the sink reported an error
     CryptoUnavailable, // libsodium could not be initialised

@@ -38,8 +38,14 @@ inline constexpr std::size_t kSealedChunkSize = kChunkSize + kChunkTagSize;
 // Readers refuse larger values, so that a damaged or hostile file cannot ask for huge memory.
 inline constexpr std::size_t kMaxTextSize = 4096; // a name or a path, in UTF-8 bytes
 inline constexpr std::size_t kMaxDirectories = 4096;
+// The key derivation's costs come from the file before anything in it is authenticated, so
+// they are bounded by what a user's machine can honour: at most 1 GiB of memory, and at most
+// kMaxKdfWork bytes times passes (2 GiB-passes: 1 GiB twice, or 256 MiB 8 times, takes about
+// 5 to 6 s on a small two-core machine under load; a third pass over 1 GiB already takes
+// 11 s). Tiny memory may take more passes, but never more than kMaxOpsLimit.
 inline constexpr std::uint64_t kMaxOpsLimit = 64;
-inline constexpr std::uint64_t kMaxMemLimit = std::uint64_t(4) << 30;
+inline constexpr std::uint64_t kMaxMemLimit = std::uint64_t(1) << 30;
+inline constexpr std::uint64_t kMaxKdfWork = std::uint64_t(2) << 30;
 
 // Records inside the archive stream.
 inline constexpr std::uint8_t kRecordEnd = 0;

@@ -1,0 +1,89 @@
+#include "engine/FolderPins.h"
+
+#include <sodium.h>
+
+#include "engine/EngineSupport.h"
+#include "engine/Folders.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs {
+
+namespace {
+
+constexpr const char* kPinsSection = "FolderKeys";
+constexpr const char* kGivenValue = "given";
+constexpr const char* kStrongPrefix = "strong ";
+
+std::string RememberedValue(const EngineContext& context, const std::string& fileId) {
+    const std::string file = FolderPinsFile(context);
+    if (file.empty() || fileId.empty())
+        return {};
+    return context.platform->ReadProfileString(file, kPinsSection, fileId, "");
+}
+
+} // namespace
+
+std::string FolderPinsFile(const EngineContext& context) {
+    const std::string& settings = context.settingsFile;
+    const std::size_t slash = settings.find_last_of("/\\");
+    if (settings.empty() || slash == std::string::npos)
+        return {};
+    return settings.substr(0, slash + 1) + "FolderKeys.INI";
+}
+
+std::string FolderPinValue(const TFolder& folder) {
+    return folder.Format == FolderFormat::Given ? kGivenValue
+                                                : StrongPinValue(folder.StrongKeys.publicKey);
+}
+
+std::string StrongPinValue(const std::array<std::uint8_t, strong::kKeySize>& key) {
+    std::uint8_t hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, key.data(), key.size(), nullptr, 0);
+    char hex[2 * sizeof hash + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return kStrongPrefix + std::string(hex);
+}
+
+PinMatch MatchFolderPin(const EngineContext& context, const TFolder& folder) {
+    const std::string remembered = RememberedValue(context, folder.FileId);
+    if (remembered.empty())
+        return PinMatch::NoneRemembered;
+    return remembered == FolderPinValue(folder) ? PinMatch::Same : PinMatch::Differs;
+}
+
+bool RememberFolderPin(const EngineContext& context, const TFolder& folder) {
+    const std::string file = FolderPinsFile(context);
+    if (file.empty() || folder.FileId.empty())
+        return file.empty();
+    const std::string value = FolderPinValue(folder);
+    if (RememberedValue(context, folder.FileId) == value)
+        return true;
+    return context.platform->WriteProfileString(file, kPinsSection, folder.FileId, value);
+}
+
+bool ForgetFolderPin(const EngineContext& context, const std::string& fileId) {
+    const std::string file = FolderPinsFile(context);
+    if (file.empty() || fileId.empty() || RememberedValue(context, fileId).empty())
+        return true;
+    return context.platform->WriteProfileString(file, kPinsSection, fileId, "");
+}
+
+bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder) {
+    switch (MatchFolderPin(context, folder)) {
+    case PinMatch::Same:
+        return false;
+    case PinMatch::NoneRemembered:
+        // A folder from before anything was remembered: from now on it is. A failed write
+        // costs only this protection, not the user's encryption.
+        RememberFolderPin(context, folder);
+        return false;
+    case PinMatch::Differs:
+        break;
+    }
+    const GlobalTexts& texts = Texts();
+    ShowError(context, WithSubject(texts.Msg_DefinitionReplaced.Text(), folder.Name),
+              texts.Title_FolderChanged.Text());
+    return true;
+}
+
+} // namespace bs

@@ -1,0 +1,42 @@
+#pragma once
+// What the configuration directory remembers of each folder: its format and, for a strong
+// folder, a fingerprint of its public key. An encryption seals the files to the key in the
+// definition file without asking for a password, so a definition file that someone replaced
+// (another key, or the given format in place of the strong one) would take the files from
+// their owner once the plain copies are wiped: such a folder is not encrypted.
+//
+// A folder is remembered when this program makes it, converts it or gives it a new key pair
+// (TFolder::ChosenPin, at its next write), when a decryption has proved the key with the
+// password, and at its first encryption when nothing was remembered yet.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "cipher/strong/StrongFormat.h"
+#include "engine/Context.h"
+
+namespace bs {
+
+class TFolder;
+
+// The file: FolderKeys.INI beside the settings file (private, as the directory is); empty
+// without a settings file.
+std::string FolderPinsFile(const EngineContext& context);
+
+// "given", or "strong " and the BLAKE2b-256 of the public key in hexadecimal.
+std::string FolderPinValue(const TFolder& folder);
+std::string StrongPinValue(const std::array<std::uint8_t, strong::kKeySize>& publicKey);
+
+enum class PinMatch { Same, NoneRemembered, Differs };
+PinMatch MatchFolderPin(const EngineContext& context, const TFolder& folder);
+
+// False on a write failure (or a folder without FileId).
+bool RememberFolderPin(const EngineContext& context, const TFolder& folder);
+bool ForgetFolderPin(const EngineContext& context, const std::string& fileId);
+
+// For an encryption, after the folder was read back under its lock: true, after the message,
+// when its definition is not the one remembered; a folder with nothing remembered is
+// remembered as it is now.
+bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder);
+
+} // namespace bs

@@ -1,0 +1,185 @@
+// The configuration directory remembers each folder's format and key: an encryption of a
+// folder whose definition file was replaced (another public key, or the given format in place
+// of the strong one) is refused before anything is written or wiped.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
+#include "engine/FolderPins.h"
+#include "engine/StrongDefinition.h"
+#include "lang/GlobalTexts.h"
+
+namespace bs::test {
+namespace {
+
+const std::string kPassword = "the owner's strong password";
+
+class FolderPins : public EngineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+        ASSERT_TRUE(drives.WriteFile("D:\\pics\\b.bin", "beta"));
+    }
+
+    std::unique_ptr<TFolder> MakeStrong() {
+        auto folder = std::make_unique<TFolder>(context, "Vault", "");
+        folder->IsEncrypted();
+        folder->Format = FolderFormat::Strong;
+        folder->StrongKdf = strong::CheapestKdfParameters();
+        EXPECT_TRUE(folder->SetStrongPassword(kPassword));
+        folder->SetDirectories(Dirs());
+        EXPECT_TRUE(folder->WriteDefinition()) << MessagesOf(ui);
+        return folder;
+    }
+
+    static std::vector<std::string> Dirs() { return {"C:\\docs", "D:\\pics"}; }
+
+    // Rewrites the folder's definition files as someone else would: not through the program's
+    // own key or format choices (nothing is remembered by it).
+    void Forge(const TFolder& forged) {
+        for (char letter : {'C', 'D'}) {
+            auto file = drives.Platform().Create(forged.DefinitionFile(letter), 0600);
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(WriteDecryptedDefinition(*file, forged, forged.DirectoriesOnDrive(letter)));
+        }
+    }
+
+    TFolder& Only(TFolderSet& set) {
+        EXPECT_EQ(set.Folders.size(), 1u) << MessagesOf(ui);
+        return *set.Folders.front().Folder;
+    }
+
+    // Encrypts the folder as a fresh start of the program would and expects the refusal,
+    // with nothing on the disks changed.
+    void ExpectRefused(const std::string& fileId) {
+        const std::string c = drives.ReadFile("C:\\Brackenshade.DIR\\" + fileId + ".FLD");
+        const std::string d = drives.ReadFile("D:\\Brackenshade.DIR\\" + fileId + ".FLD");
+        ui.messages.clear();
+        auto set = LoadSet();
+        Only(*set).Encrypt();
+        EXPECT_NE(Only(*set).State, fsEncrypted);
+        ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+        EXPECT_EQ(ui.messages[0].text,
+                  WithSubject(Texts().Msg_DefinitionReplaced.Text(), Only(*set).Name));
+        EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+        EXPECT_EQ(drives.ReadFile("D:\\pics\\b.bin"), "beta");
+        EXPECT_BYTES_EQ(drives.ReadFile("C:\\Brackenshade.DIR\\" + fileId + ".FLD"), c);
+        EXPECT_BYTES_EQ(drives.ReadFile("D:\\Brackenshade.DIR\\" + fileId + ".FLD"), d);
+    }
+
+    std::string PinsFile() const { return drives.ConfigDir() + "/FolderKeys.INI"; }
+};
+
+TEST_F(FolderPins, AReplacedPublicKeyIsRefusedBeforeAnythingIsWrittenOrWiped) {
+    auto folder = MakeStrong();
+    TFolder forged(context, folder->Name, folder->FileId);
+    forged.Format = FolderFormat::Strong;
+    forged.StrongKdf = strong::CheapestKdfParameters();
+    forged.State = fsDecrypted;
+    ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
+    forged.SetDirectories(Dirs());
+    Forge(forged);
+    ExpectRefused(folder->FileId);
+
+    // The owner's file back: encrypted as usual, and decrypted with the owner's password.
+    Forge(*folder);
+    auto set = LoadSet();
+    Only(*set).Encrypt();
+    ASSERT_EQ(Only(*set).State, fsEncrypted) << MessagesOf(ui);
+    set = LoadSet();
+    EXPECT_TRUE(Only(*set).Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+}
+
+TEST_F(FolderPins, AFormatReplacedEitherWayIsRefused) {
+    // Downgrade: the strong folder's files replaced by given-format ones.
+    auto strongFolder = MakeStrong();
+    TFolder given(context, strongFolder->Name, strongFolder->FileId);
+    given.State = fsDecrypted;
+    given.SetPassword("attacker1");
+    given.SetDirectories(Dirs());
+    Forge(given);
+    ExpectRefused(strongFolder->FileId);
+    strongFolder->DeleteDefinitionFiles();
+
+    // Upgrade: a given folder's files replaced by strong ones (sealed to someone's key).
+    auto givenFolder = MakeFolder("Plain", "secret123", Dirs());
+    TFolder forged(context, givenFolder->Name, givenFolder->FileId);
+    forged.Format = FolderFormat::Strong;
+    forged.StrongKdf = strong::CheapestKdfParameters();
+    forged.State = fsDecrypted;
+    ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
+    forged.SetDirectories(Dirs());
+    Forge(forged);
+    ExpectRefused(givenFolder->FileId);
+}
+
+TEST_F(FolderPins, ANewKeyPairOrAConversionByTheProgramIsRemembered) {
+    auto folder = MakeStrong();
+    // A password change makes a new key pair: the program's own, so encrypting goes on.
+    auto set = LoadSet();
+    ASSERT_FALSE(Only(*set).IsEncrypted());
+    Only(*set).StrongKdf = strong::CheapestKdfParameters();
+    ASSERT_TRUE(Only(*set).SetStrongPassword("a changed strong password"));
+    ASSERT_EQ(Only(*set).SaveDefinition(), DiskOutcome::Done) << MessagesOf(ui);
+    set = LoadSet();
+    Only(*set).Encrypt();
+    ASSERT_EQ(Only(*set).State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_TRUE(LoadSet()->Folders.front().Folder->Decrypt("a changed strong password"));
+
+    // A given folder converted by the program.
+    folder->DeleteDefinitionFiles();
+    auto given = MakeFolder("Plain", "secret123", Dirs());
+    set = LoadSet();
+    ASSERT_FALSE(Only(*set).IsEncrypted());
+    Only(*set).StrongKdf = strong::CheapestKdfParameters();
+    ASSERT_TRUE(Only(*set).ConvertToStrong(kPassword));
+    ASSERT_EQ(Only(*set).SaveDefinition(), DiskOutcome::Done) << MessagesOf(ui);
+    set = LoadSet();
+    Only(*set).Encrypt();
+    EXPECT_EQ(Only(*set).State, fsEncrypted) << MessagesOf(ui);
+}
+
+TEST_F(FolderPins, ADecryptionProvesTheKeyAndAnUnrememberedFolderIsRememberedAtItsEncryption) {
+    auto folder = MakeStrong();
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    // Something else remembered (a configuration from a backup, say): the password proves the
+    // key, and the next encryption goes on.
+    ASSERT_TRUE(drives.Platform().WriteProfileString(PinsFile(), "FolderKeys", folder->FileId,
+                                                     "strong 00"));
+    auto set = LoadSet();
+    ASSERT_TRUE(Only(*set).Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_EQ(MatchFolderPin(context, Only(*set)), PinMatch::Same);
+
+    // Nothing remembered (a folder from before this was kept): its first encryption remembers
+    // it, so a key replaced after that is refused.
+    std::remove(PinsFile().c_str());
+    set = LoadSet();
+    Only(*set).Encrypt();
+    ASSERT_EQ(Only(*set).State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_EQ(MatchFolderPin(context, Only(*set)), PinMatch::Same);
+    set = LoadSet();
+    ASSERT_TRUE(Only(*set).Decrypt(kPassword)) << MessagesOf(ui);
+    TFolder forged(context, folder->Name, folder->FileId);
+    forged.Format = FolderFormat::Strong;
+    forged.StrongKdf = strong::CheapestKdfParameters();
+    forged.State = fsDecrypted;
+    ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
+    forged.SetDirectories(Dirs());
+    Forge(forged);
+    ExpectRefused(folder->FileId);
+
+    // The file is private, and a deleted folder is forgotten.
+    struct stat info {};
+    ASSERT_EQ(::stat(PinsFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    set = LoadSet();
+    ASSERT_EQ(Only(*set).DeleteFromDisk(), DiskOutcome::Done);
+    EXPECT_EQ(MatchFolderPin(context, *folder), PinMatch::NoneRemembered);
+}
+
+} // namespace
+} // namespace bs::test
