@@ -5,6 +5,7 @@
 #include "common/DosDateTime.h"
 #include "engine/EngineFixture.h"
 #include "engine/ReplaceDetails.h"
+#include "lang/Catalogue.h"
 
 namespace bs::test {
 namespace {
@@ -37,6 +38,7 @@ TEST_F(ReplaceDetailsTest, TheDecryptionShowsBothVersions) {
 }
 
 TEST(ReplaceDetailsText, OneVersionAsThePromptsShowIt) {
+    SelectLanguage("english"); // the word for bytes comes from the catalogue
     EXPECT_EQ(DescribeVersion(18422, PackDosDateTime(2026, 3, 14, 9, 26, 52)),
               "18422 bytes, 2026-03-14 09:26:52");
     EXPECT_EQ(DescribeVersion(0, PackDosDateTime(1980, 1, 1, 0, 0, 0)),
