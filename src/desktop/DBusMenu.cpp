@@ -16,6 +16,7 @@ void TDBusMenu::SetMenu(QMenu* menu) {
     if (menu_)
         menu_->removeEventFilter(this);
     menu_ = menu;
+    watched_ = menu;
     if (menu_)
         menu_->installEventFilter(this);
     ScheduleUpdate();
@@ -112,7 +113,7 @@ void TDBusMenu::Event(int id, const QString& eventId) {
 }
 
 bool TDBusMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == menu_ &&
+    if (watched == watched_ &&
         (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged ||
          event->type() == QEvent::ActionRemoved))
         ScheduleUpdate();

@@ -48,6 +48,9 @@ private:
     void ScheduleUpdate();
 
     QPointer<QMenu> menu_;
+    // The same menu, only compared: a menu being destroyed still sends events (its actions
+    // go), and reading it through menu_ then would treat a half-destroyed widget as a menu.
+    const QObject* watched_ = nullptr;
     uint revision_ = 1;
     bool updatePending_ = false;
 };

@@ -9,6 +9,7 @@
 set -eu
 build=$1
 version=$2
+fortified=${3:-1} # 0 for builds without checked buffer functions (sanitizers, Debug)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brackenshade-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -85,7 +86,9 @@ for program in brackenshade brackenshade-cli; do
     readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "$program is not bound now"
     symbols=$(readelf --dyn-syms -W "$binary")
     echo "$symbols" | grep -q '__stack_chk_fail' || fail "$program has no stack protector"
-    echo "$symbols" | grep -qE '__[a-z_]+_chk@' || fail "$program uses no fortified function"
+    if [[ $fortified == 1 ]]; then
+        echo "$symbols" | grep -qE '__[a-z_]+_chk@' || fail "$program uses no fortified function"
+    fi
 done
 # The installed README's relative links lead to files of the package.
 doc=$root/usr/share/doc/brackenshade
