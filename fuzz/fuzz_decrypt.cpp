@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.Directories = {kDocs};
     const bool result = folder.Decrypt(kPassword);
 
+    // The key a decryption proved is remembered in the configuration directory: the program's
+    // own bookkeeping, gone before the next input like the remembered drives.
+    std::filesystem::remove(world.drives.ConfigDir() + "/FolderKeys.INI");
     const fuzz::HostTree outside = world.Outside();
     FUZZ_CHECK(outside == world.outside,
                "outside the folder:\n" + fuzz::Difference(world.outside, outside) + Messages(ui));

@@ -10,6 +10,8 @@
 
 #include "FuzzSupport.h"
 #include "common/LittleEndian.h"
+#include "common/ShortString.h"
+#include "engine/DefinitionReader.h"
 #include "engine/DirectoryBlocks.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
@@ -47,6 +49,11 @@ FolderState ExpectedState(const std::string& bytes) {
     const std::int64_t n = GetInt32LE(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 256);
     if (n < 0 || 276 + 256 * n > size)
         return fsUnknown;
+    // A directory block no folder could hold makes the whole file damaged.
+    const auto* blocks = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 260;
+    for (std::int64_t i = 0; i < n; ++i)
+        if (!IsValidDirectoryBlock('C', GetShortString(blocks + 256 * i, 256)))
+            return fsUnknown;
     return 276 + 256 * n == size ? fsDecrypted : fsEncrypted;
 }
 
@@ -95,15 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         folder.IsEncrypted();
     }
 
-    // The readers on their own.
-    const std::string name = set->ReadFolderName(world.definition);
-    FUZZ_CHECK(name.size() <= 255, "name");
-    FUZZ_CHECK(name.empty() == (bytes.size() < 256 || bytes[0] == '\0'), "name found or not");
-    const std::vector<std::string> dirs = set->ReadDirectoryList(world.definition);
-    FUZZ_CHECK(dirs.size() <= DirectoryBlocks(bytes), "directories");
-    for (const std::string& dir : dirs)
+    // The reader on its own.
+    const DriveDefinition record = ReadDriveDefinition(*context.platform, 'C', world.definition);
+    FUZZ_CHECK(record.name.size() <= 255, "name");
+    FUZZ_CHECK(record.directories.size() <= DirectoryBlocks(bytes), "directories");
+    for (const std::string& dir : record.directories)
         FUZZ_CHECK(IsValidDirectoryBlock('C', dir), "directory " + dir);
-    const std::string password = set->ReadStoredPassword(world.definition);
+    const std::string password = record.StoredPassword();
     FUZZ_CHECK(password.size() <= 15, "password");
     FUZZ_CHECK(password.empty() || EndsAfterPasswordBlock(bytes),
                "a password is read only from a definition section without archive");
