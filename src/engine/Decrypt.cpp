@@ -332,7 +332,6 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
             return false;
         }
     }
-    const FolderState before = folder_.State;
     const std::string password = folder_.Password;
     folder_.State = fsDecrypted;
     if (!strong_) // a strong folder keeps its keys; no password is stored
@@ -341,7 +340,6 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
     if (!writer.WriteRestored(archiveDrives)) {
         // Said by the writer. A commit cut short between drives is finished at the next start
         // and its files move in then; otherwise the archives stay and the files go.
-        folder_.State = before;
         folder_.Password = password;
         RollBack();
         return false;

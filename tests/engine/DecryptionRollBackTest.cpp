@@ -161,6 +161,25 @@ TEST_P(DecryptionRollBack, AnInterruptedRunIsSettledAtTheNextStart) {
     EXPECT_TRUE(quiet.messages.empty()) << MessagesOf(quiet);
 }
 
+// A directory moved away during the run takes its restored file with it: the archive must not
+// go, since that file would then be nowhere under the folder.
+TEST_P(DecryptionRollBack, ADirectoryMovedAwayDuringTheRunKeepsTheArchives) {
+    const std::string sub = world.drives.HostPath("C:\\docs\\sub");
+    const std::string away = world.drives.HostPath("C:\\away");
+    world.ui->onProcessMessages = [&](int) {
+        if (world.ui->progress.directory.rfind("D:", 0) == 0 && std::filesystem::exists(sub))
+            std::filesystem::rename(sub, away);
+    };
+    EXPECT_TRUE(Decrypt("secret123"));
+    world.ui->onProcessMessages = nullptr;
+    ASSERT_FALSE(std::filesystem::exists(sub));
+    ASSERT_EQ(world.ui->messages.size(), 1u) << MessagesOf(*world.ui);
+    EXPECT_EQ(world.ui->messages[0].text,
+              WithSubject(Texts().Msg_WriteFileError.Text(), "C:\\docs\\sub\\b.bin"));
+    std::filesystem::remove_all(away);
+    ExpectStillEncrypted();
+}
+
 // Every level from the folder's directory down to a file's directory must be the user's own
 // with no one else allowed to write: otherwise nothing is restored, and the path is named.
 TEST_P(DecryptionRollBack, DirectoriesOthersMayWriteToAreNotWrittenInto) {
