@@ -22,7 +22,10 @@ constexpr std::int64_t kBlocksPerRead = 16;
 bool SameKeys(const strong::PlainPart& a, const strong::PlainPart& b) {
     return a.kdf.opsLimit == b.kdf.opsLimit && a.kdf.memLimit == b.kdf.memLimit &&
            a.salt == b.salt && a.publicKey == b.publicKey && a.wrapNonce == b.wrapNonce &&
-           a.wrappedKey == b.wrappedKey && a.name == b.name && a.directories == b.directories;
+           a.wrappedKey == b.wrappedKey && a.name == b.name && a.directories == b.directories &&
+           a.version == b.version && a.fileId == b.fileId && a.driveLetter == b.driveLetter &&
+           a.run == b.run && a.hasRecovery == b.hasRecovery && a.recoveryNonce == b.recoveryNonce &&
+           a.recoveryWrappedKey == b.recoveryWrappedKey;
 }
 
 void ReadStrong(File& file, std::int64_t size, DriveDefinition& out) {

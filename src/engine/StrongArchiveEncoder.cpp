@@ -24,7 +24,7 @@ public:
     bool Begin(File& out, const std::vector<std::string>& directories) override {
         sink_ = std::make_unique<FileByteSink>(out);
         writer_ = std::make_unique<strong::ArchiveWriter>();
-        const auto plain = StrongPlainPart(folder_, directories);
+        const auto plain = StrongPlainPart(folder_, directories, {});
         return sink_->Write(plain.data(), plain.size()) &&
                writer_->Begin(*sink_, folder_.StrongKeys.publicKey, plain) == strong::Status::Ok;
     }

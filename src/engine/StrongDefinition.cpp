@@ -8,6 +8,14 @@
 
 namespace bs {
 
+namespace {
+
+char UpperDriveLetter(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
 bool LooksStrong(const std::uint8_t* head) {
     // One damaged byte of the magic still names the file as strong, so that the damage is
     // reported rather than the file read as the given format (where it means nothing).
@@ -35,9 +43,14 @@ strong::Status ReadStrongDefinition(File& file, StrongDefinition& definition) {
 }
 
 std::vector<std::uint8_t> StrongPlainPart(const TFolder& folder,
-                                          const std::vector<std::string>& directories) {
+                                          const std::vector<std::string>& directories,
+                                          const strong::RunIdentity& run) {
     strong::PlainPart part = folder.StrongKeys;
     part.name = Cp1252ToUtf8(folder.Name);
+    part.fileId = folder.FileId;
+    // Every directory of a drive's list starts with that drive's letter.
+    part.driveLetter = directories.empty() ? 0 : UpperDriveLetter(directories.front()[0]);
+    part.run = run;
     part.directories.clear();
     for (const std::string& dir : directories)
         part.directories.push_back(Cp1252ToUtf8(dir));
@@ -53,7 +66,7 @@ bool WriteDecryptedDefinition(File& file, const TFolder& folder,
     // Without keys a strong folder could never be encrypted: such a file is not written.
     if (!folder.HasStrongKeys())
         return false;
-    const auto bytes = StrongPlainPart(folder, directories);
+    const auto bytes = StrongPlainPart(folder, directories, {});
     return WriteExact(file, bytes.data(), bytes.size());
 }
 

@@ -50,9 +50,11 @@ bool LooksStrong(const std::uint8_t* head);
 // hold count as damage: the program never writes them.
 strong::Status ReadStrongDefinition(File& file, StrongDefinition& definition);
 
-// The plain part of the folder's definition file for a drive holding these directories.
+// The plain part of the folder's definition file for a drive holding these directories (all
+// on that drive), bound to the folder's FileId, the drive and the run (empty while decrypted).
 std::vector<std::uint8_t> StrongPlainPart(const TFolder& folder,
-                                          const std::vector<std::string>& directories);
+                                          const std::vector<std::string>& directories,
+                                          const strong::RunIdentity& run);
 
 // Writes the definition of a decrypted folder (either format) for one drive.
 bool WriteDecryptedDefinition(File& file, const TFolder& folder,

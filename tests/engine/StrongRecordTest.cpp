@@ -72,7 +72,7 @@ protected:
     // C:'s definition file with an archive holding exactly these records.
     std::string WriteArchive(const std::string& records) {
         MemorySink sink;
-        const auto plain = StrongPlainPart(*folder_, {"C:\\docs"});
+        const auto plain = StrongPlainPart(*folder_, {"C:\\docs"}, {});
         sink.Write(plain.data(), plain.size());
         strong::SealedStreamWriter writer;
         EXPECT_EQ(writer.Begin(sink, folder_->StrongKeys.publicKey, plain), strong::Status::Ok);

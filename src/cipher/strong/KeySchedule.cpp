@@ -10,13 +10,6 @@ namespace bs::strong {
 
 namespace {
 
-// The bytes the wrapped key is bound to: the plain part from its magic to the public key.
-std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part) {
-    auto bytes = SerialisePlainPart(part);
-    bytes.resize(kWrapAssociatedSize);
-    return bytes;
-}
-
 Status DeriveWrappingKey(std::string_view password, const PlainPart& part, SecretKey& key) {
     if (!KdfParametersAcceptable(part.kdf))
         return Status::Damaged;

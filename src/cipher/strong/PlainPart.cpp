@@ -60,7 +60,57 @@ Status TakeText(ByteSource& source, std::vector<std::uint8_t>& bytes, std::strin
     return ValidText(text, mayBeEmpty) ? Status::Ok : Status::Damaged;
 }
 
+bool ValidFileId(const std::string& id) {
+    return !id.empty() && id.size() <= kMaxFileIdSize &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ValidDriveLetter(char letter) {
+    return letter >= 'A' && letter <= 'Z';
+}
+
+// The binding block and the recovery slot; a version-1 file has neither.
+Status ReadVersion2Fields(ByteSource& source, PlainPart& part, std::vector<std::uint8_t>& bytes) {
+    part.fileId.clear();
+    part.driveLetter = 0;
+    part.run = {};
+    part.hasRecovery = false;
+    if (part.version < 2)
+        return Status::Ok;
+    if (Status s = TakeText(source, bytes, part.fileId, false); s != Status::Ok)
+        return s;
+    if (!ValidFileId(part.fileId))
+        return Status::Damaged;
+    constexpr std::size_t kBindingTail = 1 + kRunIdSize + 8 + 1;
+    if (Status s = Take(source, bytes, kBindingTail); s != Status::Ok)
+        return s;
+    const std::uint8_t* p = bytes.data() + bytes.size() - kBindingTail;
+    part.driveLetter = static_cast<char>(p[0]);
+    std::memcpy(part.run.id.data(), p + 1, kRunIdSize);
+    part.run.time = GetLE(p + 1 + kRunIdSize, 8);
+    const std::uint8_t recovery = p[kBindingTail - 1];
+    if (!ValidDriveLetter(part.driveLetter) ||
+        (recovery != kRecoveryAbsent && recovery != kRecoveryPresent))
+        return Status::Damaged;
+    part.hasRecovery = recovery == kRecoveryPresent;
+    if (!part.hasRecovery)
+        return Status::Ok;
+    if (Status s = Take(source, bytes, kWrapNonceSize + kWrappedKeySize); s != Status::Ok)
+        return s;
+    const std::uint8_t* slot = bytes.data() + bytes.size() - kWrapNonceSize - kWrappedKeySize;
+    std::memcpy(part.recoveryNonce.data(), slot, kWrapNonceSize);
+    std::memcpy(part.recoveryWrappedKey.data(), slot + kWrapNonceSize, kWrappedKeySize);
+    return Status::Ok;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part) {
+    auto bytes = SerialisePlainPart(part);
+    bytes.resize(kWrapAssociatedSize);
+    PutLE(bytes.data() + 8, kWrapAssociatedVersion, 2);
+    return bytes;
+}
 
 KdfParameters DefaultKdfParameters() {
     return {2, std::uint64_t(256) << 20};
@@ -82,7 +132,8 @@ bool StartsAsStrong(const std::uint8_t* data, std::size_t count) {
 }
 
 bool SerialisablePlainPart(const PlainPart& part) {
-    return ValidText(part.name, false) && part.directories.size() <= kMaxDirectories &&
+    return ValidFileId(part.fileId) && ValidDriveLetter(part.driveLetter) &&
+           ValidText(part.name, false) && part.directories.size() <= kMaxDirectories &&
            std::all_of(part.directories.begin(), part.directories.end(),
                        [](const std::string& d) { return ValidText(d, false); }) &&
            KdfParametersAcceptable(part.kdf);
@@ -103,6 +154,15 @@ std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part) {
     AppendLE(out, part.directories.size(), 2);
     for (const auto& directory : part.directories)
         AppendText(out, directory);
+    AppendText(out, part.fileId);
+    out.push_back(static_cast<std::uint8_t>(part.driveLetter));
+    AppendField(out, part.run.id);
+    AppendLE(out, part.run.time, 8);
+    out.push_back(part.hasRecovery ? kRecoveryPresent : kRecoveryAbsent);
+    if (part.hasRecovery) {
+        AppendField(out, part.recoveryNonce);
+        AppendField(out, part.recoveryWrappedKey);
+    }
     const std::size_t hashed = out.size();
     out.resize(hashed + kHashSize);
     PlainHash(out, hashed, out.data() + hashed);
@@ -118,8 +178,10 @@ Status ReadPlainPart(ByteSource& source, PlainPart& part, std::vector<std::uint8
     const std::uint8_t* p = bytes.data();
     if (!StartsAsStrong(p, bytes.size()))
         return Status::NotStrong;
-    if (GetLE(p + 8, 2) != kVersion || GetLE(p + kOffsetKdf, 4) != kKdfArgon2id13)
+    const std::uint64_t version = GetLE(p + 8, 2);
+    if (version < kFirstVersion || version > kVersion || GetLE(p + kOffsetKdf, 4) != kKdfArgon2id13)
         return Status::Unsupported;
+    part.version = static_cast<std::uint16_t>(version);
     if (GetLE(p + 10, 2) != 0)
         return Status::Damaged;
     part.kdf = {GetLE(p + kOffsetKdf + 4, 8), GetLE(p + kOffsetKdf + 12, 8)};
@@ -141,6 +203,8 @@ Status ReadPlainPart(ByteSource& source, PlainPart& part, std::vector<std::uint8
     for (auto& directory : part.directories)
         if (Status s = TakeText(source, bytes, directory, false); s != Status::Ok)
             return s;
+    if (Status s = ReadVersion2Fields(source, part, bytes); s != Status::Ok)
+        return s;
 
     const std::size_t hashed = bytes.size();
     if (Status s = Take(source, bytes, kHashSize); s != Status::Ok)

@@ -25,7 +25,18 @@ KdfParameters CheapestKdfParameters();
 // Within the format's bounds (StrongFormat.h): memory, passes and their product.
 bool KdfParametersAcceptable(const KdfParameters& kdf);
 
+// Which encryption wrote an archive: every drive's file of one encryption carries the same
+// identity. All zero in a decrypted folder's files.
+struct RunIdentity {
+    std::array<std::uint8_t, kRunIdSize> id{};
+    std::uint64_t time = 0; // UTC seconds since 1970 when the encryption started
+
+    bool Empty() const { return time == 0 && id == std::array<std::uint8_t, kRunIdSize>{}; }
+    bool operator==(const RunIdentity&) const = default;
+};
+
 struct PlainPart {
+    std::uint16_t version = kVersion; // as read; writers always write kVersion
     KdfParameters kdf;
     std::array<std::uint8_t, kSaltSize> salt{};
     std::array<std::uint8_t, kKeySize> publicKey{};
@@ -33,6 +44,15 @@ struct PlainPart {
     std::array<std::uint8_t, kWrappedKeySize> wrappedKey{};
     std::string name;                     // UTF-8
     std::vector<std::string> directories; // UTF-8 DOS paths of this drive's directories
+    // Version 2: what binds the file to its folder, its drive and its encryption (empty,
+    // 0 and empty in version-1 files).
+    std::string fileId;
+    char driveLetter = 0; // 'A' to 'Z'
+    RunIdentity run;
+    // Version 2: the secret key wrapped under the folder's recovery key, if it has one.
+    bool hasRecovery = false;
+    std::array<std::uint8_t, kWrapNonceSize> recoveryNonce{};
+    std::array<std::uint8_t, kWrappedKeySize> recoveryWrappedKey{};
 };
 
 // True when the bytes start with the strong format's magic (count may be short).
@@ -42,6 +62,9 @@ bool StartsAsStrong(const std::uint8_t* data, std::size_t count);
 // the format's limits (SerialisablePlainPart checks that).
 bool SerialisablePlainPart(const PlainPart& part);
 std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part);
+
+// The associated data of the wrapped keys (password and recovery).
+std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part);
 
 // Reads and validates a plain part from the start of a definition file. bytes receives
 // exactly the bytes it consists of (they are the archive's associated data).

@@ -9,7 +9,10 @@ namespace bs::strong {
 // The first bytes of every strong definition file. A definition file in the given format
 // cannot start like this: its name block's padding after a zero length byte is zero.
 inline constexpr std::array<std::uint8_t, 8> kMagic = {0x00, 'S', 'T', 'R', 'O', 'N', 'G', 0x1A};
-inline constexpr std::uint16_t kVersion = 1;
+// Writers write version 2; readers read versions 1 and 2. Version 2 adds the binding block
+// (FileId, drive, run identity) and the recovery slot after the directories.
+inline constexpr std::uint16_t kVersion = 2;
+inline constexpr std::uint16_t kFirstVersion = 1;
 inline constexpr std::uint32_t kKdfArgon2id13 = 2;
 
 inline constexpr std::size_t kSaltSize = 16;
@@ -20,6 +23,8 @@ inline constexpr std::size_t kSealedKeySize = kKeySize + 48; // ephemeral key + 
 inline constexpr std::size_t kStreamHeaderSize = 24;
 inline constexpr std::size_t kChunkTagSize = 17; // Poly1305 tag + the encrypted tag byte
 inline constexpr std::size_t kHashSize = 32;
+inline constexpr std::size_t kRunIdSize = 16;
+inline constexpr std::size_t kMaxFileIdSize = 16; // the FileId: ASCII digits
 
 // Fixed part of the plain part: magic, version, reserved, KDF id, limits, salt, public key,
 // wrap nonce, wrapped secret key.
@@ -30,6 +35,14 @@ inline constexpr std::size_t kOffsetWrapNonce = 80;
 inline constexpr std::size_t kOffsetWrappedKey = 104;
 inline constexpr std::size_t kFixedSize = 152;
 inline constexpr std::size_t kWrapAssociatedSize = kOffsetWrapNonce; // magic .. public key
+// The wrapped keys are bound to bytes 0..79 with the version field read as 1, so that a key
+// wrapped in a version-1 file stays valid when an encryption rewrites the file as version 2
+// (an encryption has no password to wrap it again).
+inline constexpr std::uint16_t kWrapAssociatedVersion = 1;
+
+// The recovery slot: absent, or a second copy of the secret key wrapped under the recovery key.
+inline constexpr std::uint8_t kRecoveryAbsent = 0;
+inline constexpr std::uint8_t kRecoveryPresent = 1;
 
 // The archive is cut into chunks of this many plain bytes; only the final one may be shorter.
 inline constexpr std::size_t kChunkSize = 65536;

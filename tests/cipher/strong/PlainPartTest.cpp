@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "cipher/strong/Bytes.h"
 #include "cipher/strong/PlainPart.h"
@@ -38,6 +39,85 @@ TEST(PlainPart, RoundTrips) {
     EXPECT_EQ(read.publicKey, written.publicKey);
     EXPECT_EQ(read.wrapNonce, written.wrapNonce);
     EXPECT_EQ(read.wrappedKey, written.wrappedKey);
+    EXPECT_EQ(read.version, kVersion);
+    EXPECT_EQ(read.fileId, written.fileId);
+    EXPECT_EQ(read.driveLetter, written.driveLetter);
+    EXPECT_FALSE(read.hasRecovery);
+}
+
+TEST(PlainPart, TheBindingAndTheRecoverySlotRoundTrip) {
+    PlainPart written = FilledPart();
+    written.run.id.fill(5);
+    written.run.time = 1'796'000'000;
+    written.hasRecovery = true;
+    written.recoveryNonce.fill(6);
+    written.recoveryWrappedKey.fill(7);
+    PlainPart read;
+    ASSERT_EQ(Read(SerialisePlainPart(written), read), Status::Ok);
+    EXPECT_EQ(read.run, written.run);
+    EXPECT_TRUE(read.hasRecovery);
+    EXPECT_EQ(read.recoveryNonce, written.recoveryNonce);
+    EXPECT_EQ(read.recoveryWrappedKey, written.recoveryWrappedKey);
+}
+
+// A version-1 plain part: the same fixed part and texts, no binding block.
+std::vector<std::uint8_t> VersionOneBytes(const PlainPart& part) {
+    auto bytes = SerialisePlainPart(part);
+    const std::size_t binding = 2 + part.fileId.size() + 1 + kRunIdSize + 8 + 1;
+    bytes.resize(bytes.size() - kHashSize - binding);
+    PutLE(bytes.data() + 8, 1, 2);
+    const std::size_t hashed = bytes.size();
+    bytes.resize(hashed + kHashSize);
+    crypto_generichash(bytes.data() + hashed, kHashSize, bytes.data(), hashed, nullptr, 0);
+    return bytes;
+}
+
+TEST(PlainPart, VersionOneIsStillReadWithoutBinding) {
+    const PlainPart written = FilledPart();
+    PlainPart read;
+    ASSERT_EQ(Read(VersionOneBytes(written), read), Status::Ok);
+    EXPECT_EQ(read.version, 1);
+    EXPECT_EQ(read.name, written.name);
+    EXPECT_EQ(read.directories, written.directories);
+    EXPECT_TRUE(read.fileId.empty());
+    EXPECT_EQ(read.driveLetter, 0);
+    EXPECT_TRUE(read.run.Empty());
+    // The wrapped key's associated data is the same in both versions, so an encryption may
+    // rewrite a version-1 file as version 2 without the password.
+    PlainPart asTwo = read;
+    asTwo.fileId = written.fileId;
+    asTwo.driveLetter = written.driveLetter;
+    EXPECT_EQ(WrapAssociatedData(read), WrapAssociatedData(asTwo));
+}
+
+TEST(PlainPart, BindingFieldsOutOfRangeAreDamage) {
+    struct Case {
+        const char* what;
+        std::string fileId;
+        char drive;
+    };
+    const Case cases[] = {{"empty FileId", "", 'C'},
+                          {"FileId not digits", "12a456", 'C'},
+                          {"FileId too long", std::string(kMaxFileIdSize + 1, '1'), 'C'},
+                          {"no drive", "123456", 0},
+                          {"lower-case drive", "123456", 'c'},
+                          {"drive past Z", "123456", '['}};
+    for (const Case& c : cases) {
+        PlainPart part = FilledPart();
+        part.fileId = c.fileId;
+        part.driveLetter = c.drive;
+        EXPECT_FALSE(SerialisablePlainPart(part)) << c.what;
+        PlainPart read;
+        EXPECT_EQ(Read(SerialisePlainPart(part), read), Status::Damaged) << c.what;
+    }
+    // A recovery flag other than 0 or 1.
+    auto bytes = SerialisePlainPart(FilledPart());
+    const std::size_t flag = bytes.size() - kHashSize - 1;
+    ASSERT_EQ(bytes[flag], kRecoveryAbsent);
+    bytes[flag] = 2;
+    crypto_generichash(bytes.data() + flag + 1, kHashSize, bytes.data(), flag + 1, nullptr, 0);
+    PlainPart read;
+    EXPECT_EQ(Read(bytes, read), Status::Damaged);
 }
 
 TEST(PlainPart, AGivenFormatDefinitionFileIsNotStrong) {

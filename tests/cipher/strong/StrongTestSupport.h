@@ -42,6 +42,8 @@ inline strong::PlainPart SamplePlainPart() {
     strong::PlainPart part;
     part.name = "Letters";
     part.directories = {"C:\\docs", "C:\\Übersicht"};
+    part.fileId = "123456";
+    part.driveLetter = 'C';
     return part;
 }
 
