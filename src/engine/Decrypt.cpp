@@ -67,8 +67,7 @@ public:
 
 private:
     bool CheckSpaceForDecrypt();
-    bool OpenStrongFolder(const std::string& archiveDrives);
-    Step VerifyStrongDrive(char letter);
+    bool OpenStrongFolder();
     Step DecryptDrive(char letter);
     Step DecryptStrongDrive(char letter);
     Step RestoreEntry(char letter);
@@ -232,7 +231,7 @@ bool DecryptRun::Run() {
         return false;
     strong_ = folder_.Format == FolderFormat::Strong;
     if (strong_) {
-        if (!OpenStrongFolder(disk.archiveDrives))
+        if (!OpenStrongFolder())
             return result_;
     } else {
         cipher_ = std::make_unique<TBlowfish>(password_);
@@ -254,7 +253,7 @@ bool DecryptRun::Run() {
             break;
         case Step::ReadFailure:
             if (strong_)
-                StrongDamaged(); // verified before, failing now
+                StrongDamaged(); // damage, a changed file or a failed read
             else
                 ReadFailure();
             RollBack();
@@ -385,7 +384,7 @@ void DecryptRun::StrongDamaged() {
     StopOnReadError(texts_.Msg_StrongDamaged.Text());
 }
 
-bool DecryptRun::OpenStrongFolder(const std::string& archiveDrives) {
+bool DecryptRun::OpenStrongFolder() {
     switch (strong::UnwrapSecretKey(folder_.StrongKeys, password_, secret_)) {
     case strong::Status::Ok:
         break;
@@ -400,48 +399,17 @@ bool DecryptRun::OpenStrongFolder(const std::string& archiveDrives) {
         StrongDamaged();
         return false;
     }
-    // Every drive's archive is read and checked whole before anything is written: a damaged
-    // or changed archive restores nothing and stays as it is.
-    for (const char letter : archiveDrives) {
-        const Step step = VerifyStrongDrive(letter);
-        if (step == Step::ReadFailure)
-            StrongDamaged();
-        if (step != Step::Next)
-            return false;
-    }
+    // The archives are read once: every entry goes to a private name while its chunks are
+    // authenticated, and nothing takes its real name before every drive's stream has ended
+    // with its final tag. A damaged or changed archive ends in the roll-back.
     return true;
 }
 
-Step DecryptRun::VerifyStrongDrive(char letter) {
-    const std::string path = folder_.DefinitionFile(letter);
-    if (!platform_.Exists(path)) {
+Step DecryptRun::DecryptStrongDrive(char letter) {
+    if (!platform_.Exists(folder_.DefinitionFile(letter))) {
         ShowError(context_, texts_.Msg_CannotOpenFolder.Text(), texts_.Title_ReadError.Text());
         return Step::End;
     }
-    StrongDriveArchive archive;
-    if (archive.Open(platform_, path, secret_, blocks_, disk_.get()) != strong::Status::Ok)
-        return Step::ReadFailure;
-    for (;;) {
-        ArchiveEntryInfo entry;
-        bool atEnd = false;
-        if (archive.Next(entry, atEnd) != strong::Status::Ok)
-            return Step::ReadFailure;
-        if (atEnd)
-            return Step::Next;
-        entry.path[0] = letter;
-        if (!EntryInsideFolder(letter, entry))
-            return Step::ReadFailure;
-        for (std::int64_t left = entry.size; left > 0;) {
-            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, kBatchSize));
-            if (archive.ReadData(batch_.data(), count) != strong::Status::Ok)
-                return Step::ReadFailure;
-            left -= static_cast<std::int64_t>(count);
-        }
-        ui_.ProcessMessages();
-    }
-}
-
-Step DecryptRun::DecryptStrongDrive(char letter) {
     strongArchive_ = std::make_unique<StrongDriveArchive>();
     if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_, blocks_,
                              disk_.get()) != strong::Status::Ok)
