@@ -261,6 +261,7 @@ def main():
     parser.add_argument("--rounds", type=int)
     parser.add_argument("--large-mb", type=int, default=256)
     parser.add_argument("--only", choices=["large", "small"])
+    parser.add_argument("--peers", help="comma-separated subset of openssl,7z,gpgtar,age,strong")
     parser.add_argument("--large", action="store_true",
                         help="also the 100,000-file and the 4 GB trees (needs about 20 GB free)")
     args = parser.parse_args()
@@ -268,6 +269,8 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     rounds = args.rounds or 3
     everyone = ["openssl", "7z", "gpgtar", "age", "strong"]
+    if args.peers:
+        everyone = [p for p in everyone if p in args.peers.split(",")]
     results = {}
     if args.only != "small":
         results["large"] = bench_tree(args.cli, args.work, "large",

@@ -128,8 +128,11 @@ private:
     std::int64_t archiveSize_ = 0;
     std::vector<std::string> restored_; // the private files written, every drive together
     std::vector<RestoreMove> moves_;    // each with the real path it takes at the commit
-    std::vector<char> journaled_;       // drives whose restore journal was begun
-    std::set<std::string> trusted_;     // directories found safe to write into
+    // Every file path of the run: no writer stores one twice, and a second entry would take
+    // the first one's place at the commit.
+    std::set<std::string> filePaths_;
+    std::vector<char> journaled_;   // drives whose restore journal was begun
+    std::set<std::string> trusted_; // directories found safe to write into
     std::string unsafeDirectory_;
     std::set<std::string> specialBits_;              // paths restored without their set-ID bits
     std::vector<std::string> createdDirectories_;    // by this run, parents first
@@ -552,8 +555,9 @@ bool DecryptRun::EntryInsideFolder(char letter, const ArchiveEntryInfo& entry) c
 
 bool DecryptRun::InsideFolder(char letter, const std::string& path) const {
     // The platform takes "/" for a separator too, so "a/../.." would climb out unseen by the
-    // test below. No writer of the format puts one in a path: such an entry is damage.
-    if (path.find('/') != std::string::npos)
+    // test below, and a NUL would end the name the system sees early. No writer of the format
+    // puts either in a path: such an entry is damage.
+    if (path.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
         return false;
     for (const std::string& dir : folder_.DirectoriesOnDrive(letter)) {
         if (path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
@@ -610,6 +614,8 @@ bool DecryptRun::ReadBatch(std::size_t count, bool writing) {
 Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     const std::string& path = entry.path;
     const std::int64_t size = entry.size;
+    if (!filePaths_.insert(path).second)
+        return Step::ReadFailure;
 
     const std::size_t slash = path.rfind('\\');
     const std::string name = path.substr(slash + 1);

@@ -75,6 +75,29 @@ TEST_F(FuzzFindings, ASlashInAnEntryPathIsDamageAndWritesNothing) {
     }
 }
 
+// A NUL ends the name the system sees early, and a second entry of one path would take the
+// first one's place at the commit: no writer stores either, so the archive is damaged.
+TEST_F(FuzzFindings, ANulInAPathOrAPathTwiceIsDamageAndRestoresNothing) {
+    const struct {
+        const char* name;
+        std::vector<PlannedEntry> entries;
+    } cases[] = {
+        {"NUL", {{std::string("C:\\docs\\a\0b.txt", 15), "cut"}}},
+        {"twice", {{"C:\\docs\\a.txt", "one"}, {"C:\\docs\\a.txt", "two"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = BuildArchive("Docs", {"C:\\docs"}, "secret123", c.entries);
+        Replay(bytes);
+        ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+        EXPECT_EQ(ui.messages[0].text, "Error when reading from the folder\r\rDocs");
+        std::vector<SearchRec> left;
+        drives.Platform().FindFiles("C:\\docs\\*.*", faAnyFile & ~faVolumeId, left);
+        for (const SearchRec& rec : left)
+            EXPECT_TRUE(rec.Name == "." || rec.Name == "..") << rec.Name;
+    }
+}
+
 // With the folder's drive remembered, a definition file that lists no directory is still read
 // and decrypted: an empty archive (here with a wrong checksum) leaves nothing to keep and the
 // file goes, as it does for any drive without directories; one with entries restores nothing.

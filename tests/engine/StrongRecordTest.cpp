@@ -116,6 +116,12 @@ TEST_F(StrongRecords, PathsAtAndBeyondTheirBoundsAreCheckedBeforeUse) {
         {"a path code page 1252 cannot hold", FileRecord("C:\\docs\\\xE6\x97\xA5", "alpha"), 1,
          false},
         {"a record count one short", FileRecord("C:\\docs\\a.txt", "alpha"), 0, false},
+        {"the folder's own directory", DirectoryRecord("C:\\docs") + FileRecord("C:\\docs\\a", "a"),
+         2, true},
+        {"a NUL inside a name", FileRecord(std::string("C:\\docs\\a\0b", 11), "alpha"), 1, false},
+        {"a slash inside a name", FileRecord("C:\\docs\\a/b", "alpha"), 1, false},
+        {"the same path twice", FileRecord("C:\\docs\\a", "one") + FileRecord("C:\\docs\\a", "two"),
+         2, false},
     };
     const std::string& damaged = Texts().Msg_StrongDamaged.Text();
     for (const Case& c : cases) {
@@ -142,7 +148,7 @@ TEST_F(StrongRecords, PathsAtAndBeyondTheirBoundsAreCheckedBeforeUse) {
             ASSERT_FALSE(ui.messages.empty());
             EXPECT_NE(ui.messages.back().text.find(damaged), std::string::npos) << MessagesOf(ui);
             EXPECT_BYTES_EQ(drives.ReadFile(folder_->DefinitionFile('C')), archive);
-            EXPECT_TRUE(restored.empty());
+            EXPECT_TRUE(restored.empty()) << (restored.empty() ? "" : restored.front());
         }
         for (const std::string& path : restored)
             std::filesystem::remove_all(drives.HostPath(path));
