@@ -401,6 +401,11 @@ constexpr Row kRows[] = {
      "create: de map in het sterke formaat",
      "create: der Ordner im starken Format",
      "create: la carpeta en el formato fuerte"},
+    // HelpOptionAcceptOlder
+    {"decrypt: go on with archives older than the folder's last encryption on this computer",
+     "decrypt: ook archieven ontsleutelen die ouder zijn dan de laatste versleuteling van de map op deze computer",
+     "decrypt: auch Archive entschlüsseln, die älter sind als die letzte Verschlüsselung des Ordners auf diesem Computer",
+     "decrypt: desencriptar también archivos anteriores a la última encriptación de la carpeta en este equipo"},
     // HelpMore
     {"brackenshade-cli help COMMAND (or COMMAND --help) describes one command; man brackenshade-cli says more.",
      "brackenshade-cli help OPDRACHT (of OPDRACHT --help) beschrijft één opdracht; man brackenshade-cli zegt meer.",
@@ -421,6 +426,11 @@ constexpr Row kRows[] = {
      "neemt hoogstens %1 argumenten",
      "nimmt höchstens %1 Argumente",
      "admite como máximo %1 argumentos"},
+    // AcceptOlderHint
+    {"to decrypt the older archive all the same, run decrypt again with --accept-older",
+     "om het oudere archief toch te ontsleutelen, voer decrypt opnieuw uit met --accept-older",
+     "um das ältere Archiv trotzdem zu entschlüsseln, führen Sie decrypt erneut mit --accept-older aus",
+     "para desencriptar de todos modos el archivo anterior, ejecute decrypt otra vez con --accept-older"},
 };
 // clang-format on
 

@@ -91,10 +91,12 @@ enum class CliText {
     HelpOptionReplace,
     HelpOptionQuiet,
     HelpOptionStrong,
+    HelpOptionAcceptOlder,
     HelpMore, // where more is said: "help COMMAND", the manual page
     RenameArguments,
     DirectoryArguments,
     AtMostArguments, // %1 count
+    AcceptOlderHint, // after a decryption refused as older
     Count
 };
 

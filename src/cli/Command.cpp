@@ -122,6 +122,7 @@ std::string UsageText() {
     text += Option("--replace ask|yes|all|no|cancel", CliText::HelpOptionReplace);
     text += Option("--quiet", CliText::HelpOptionQuiet);
     text += Option("--strong", CliText::HelpOptionStrong);
+    text += Option("--accept-older", CliText::HelpOptionAcceptOlder);
     text += "  --help, --version\n";
     text += Wrapped(Tr(CliText::HelpFolderIs), 0, 79) + Wrapped(Tr(CliText::HelpMore), 0, 79);
     return text;

@@ -38,6 +38,8 @@ int DecryptCommand::Run(Session& session) {
     }
     if (session.ui().SignalCancelled())
         return kExitCancelled;
+    if (session.ui().DeclinedOlder())
+        session.Say(Tr(CliText::AcceptOlderHint));
     if (folder->State != fsDecrypted || session.ui().Complained())
         return kExitFailed;
     session.ui().TerminalDisplay().PrintSummary(CliText::SummaryDecrypted);

@@ -102,6 +102,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.quiet = true;
         } else if (arg == "--strong") {
             options.strong = true;
+        } else if (arg == "--accept-older") {
+            options.acceptOlder = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true; // for the command given before or after it, if any
         } else if (arg == "--version") {
@@ -148,6 +150,7 @@ bool Session::Init(std::string& error) {
                                      : (terminal ? ReplacePolicy::Ask : ReplacePolicy::Cancel);
     ui_ = std::make_unique<TerminalUi>(policy, options_.replace.has_value(),
                                        !options_.quiet && isatty(STDERR_FILENO));
+    ui_->SetAcceptOlder(options_.acceptOlder);
 
     context_.platform = platform_.get();
     context_.ui = ui_.get();

@@ -24,7 +24,8 @@ struct Options {
     std::optional<std::string> language;    // --language NAME
     std::optional<ReplacePolicy> replace;
     bool quiet = false;
-    bool strong = false; // create: the strong format
+    bool strong = false;      // create: the strong format
+    bool acceptOlder = false; // decrypt: archives older than the last encryption known here
     std::string command;
     std::vector<std::string> args;
 };

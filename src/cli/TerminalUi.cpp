@@ -274,6 +274,15 @@ void TerminalUi::Say(const std::string& text) {
     std::fflush(stderr);
 }
 
+bool TerminalUi::Ask(Question question, const std::string&, const std::string&) {
+    switch (question) {
+    case Question::DecryptOlderArchive:
+        declinedOlder_ = !acceptOlder_;
+        return acceptOlder_;
+    }
+    return false;
+}
+
 void TerminalUi::ProcessMessages() {
     // A signal presses Cancel, but only while Cancel can be pressed: the clean-up that
     // follows a cancellation, or the wiping after the commit, is never interrupted.

@@ -93,6 +93,10 @@ public:
     void Message(const std::string& text, const std::string& caption, MessageIcon icon,
                  MessageOwner owner) override;
     void ProcessMessages() override;
+    // Answered by the options: an older archive is decrypted only with --accept-older.
+    bool Ask(Question question, const std::string& text, const std::string& caption) override;
+    void SetAcceptOlder(bool accept) { acceptOlder_ = accept; }
+    bool DeclinedOlder() const { return declinedOlder_; } // refused for want of the option
 
     // The tool's own line on standard error: "brackenshade-cli: " and the text (UTF-8).
     void Say(const std::string& text);
@@ -107,6 +111,8 @@ private:
     bool complained_ = false;
     bool said_ = false;
     bool signalCancelled_ = false;
+    bool acceptOlder_ = false;
+    bool declinedOlder_ = false;
 };
 
 // "Caption: text" on one line, in UTF-8: the line breaks of a box's text become separators and

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/strong/PlainPart.h"
 #include "platform/Platform.h"
 
 namespace bs {
@@ -33,8 +34,11 @@ public:
 };
 
 std::unique_ptr<ArchiveEncoder> MakeGivenArchiveEncoder(const TFolder& folder);
-std::unique_ptr<ArchiveEncoder> MakeStrongArchiveEncoder(const TFolder& folder);
+// run: the encryption's identity, the same in every drive's file of the run.
+std::unique_ptr<ArchiveEncoder> MakeStrongArchiveEncoder(const TFolder& folder,
+                                                         const strong::RunIdentity& run);
 
-std::unique_ptr<ArchiveEncoder> MakeArchiveEncoder(const TFolder& folder);
+std::unique_ptr<ArchiveEncoder> MakeArchiveEncoder(const TFolder& folder,
+                                                   const strong::RunIdentity& run);
 
 } // namespace bs

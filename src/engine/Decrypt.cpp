@@ -16,6 +16,7 @@
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "engine/ArchiveFormat.h"
+#include "engine/ArchiveRun.h"
 #include "engine/Commit.h"
 #include "engine/DefinitionWriter.h"
 #include "engine/DirectoryBlocks.h"
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<TBlowfish> cipher_;
     bool strong_ = false;
     strong::SecretKey secret_; // a strong folder's, once the password opened it
+    strong::RunIdentity run_;  // the run every drive's archive must carry
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     BatchBuffer batch_; // a file's data on its way out of the archive
@@ -227,6 +229,10 @@ bool DecryptRun::Run() {
             ReportStillEncrypted();
         return true;
     }
+    // Archives of two encryptions side by side, or older than the last one known here, are
+    // refused (or, older, accepted by the user) before anything is looked at further.
+    if (folder_.Format == FolderFormat::Strong && !AcceptArchiveRun(context_, folder_, disk, run_))
+        return true;
     if (!CheckSpaceForDecrypt())
         return true;
     // An empty password cannot key the cipher; it is simply not the folder's password.
@@ -348,6 +354,8 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
     }
     // The password opened this key (or this archive): it is the folder's own from now on.
     RememberFolderPin(context_, folder_);
+    if (strong_)
+        RememberRun(context_, folder_.FileId, run_);
     std::string failed;
     for (char letter : journaled_)
         if (SettleRestore(context_, letter, folder_.FileId, &failed) != RestoreSettled::MovedIn &&
@@ -415,7 +423,8 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
     }
     strongArchive_ = std::make_unique<StrongDriveArchive>();
     if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_, blocks_,
-                             disk_.get()) != strong::Status::Ok)
+                             disk_.get()) != strong::Status::Ok ||
+        !BoundToRun(strongArchive_->Definition().part, folder_.FileId, letter, run_))
         return Step::ReadFailure;
     archiveSize_ = strongArchive_->FileSize();
     if (!BeginJournal(letter))

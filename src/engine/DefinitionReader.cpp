@@ -28,11 +28,29 @@ bool SameKeys(const strong::PlainPart& a, const strong::PlainPart& b) {
            a.recoveryWrappedKey == b.recoveryWrappedKey;
 }
 
-void ReadStrong(File& file, std::int64_t size, DriveDefinition& out) {
+// The FileId a definition file's name gives it: its name up to the first dot.
+std::string FileIdOfPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+void ReadStrong(File& file, std::int64_t size, const std::string& fileId, DriveDefinition& out) {
     out.format = FolderFormat::Strong;
     StrongDefinition definition;
     if (!file.Seek(0) || ReadStrongDefinition(file, definition) != strong::Status::Ok) {
         out.status = DefinitionStatus::Damaged;
+        return;
+    }
+    // A file of the second version names its folder and drive: one found under another
+    // folder's name or on another drive was put there, and is checked no further.
+    if (definition.part.version >= 2 &&
+        (definition.part.fileId != fileId || definition.part.driveLetter != out.drive)) {
+        out.name = definition.name;
+        out.strongKeys = definition.part;
+        out.strongKeys.name.clear();
+        out.strongKeys.directories.clear();
+        out.status = DefinitionStatus::Misplaced;
         return;
     }
     for (const std::string& dir : definition.directories) {
@@ -144,7 +162,7 @@ DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::s
     std::uint8_t head[kBlockSize + 4];
     const std::int64_t got = file->Read(head, sizeof head);
     if (got >= std::int64_t(strong::kMagic.size()) && LooksStrong(head)) {
-        ReadStrong(*file, size, out);
+        ReadStrong(*file, size, FileIdOfPath(path), out);
         return out;
     }
     if (got < std::int64_t(kBlockSize)) {

@@ -29,7 +29,10 @@ enum class DefinitionStatus : std::uint8_t {
     BadDirectory,     // a directory block no folder could hold: nothing of the file is used
     PasswordShort,    // the password block cannot be read
     Damaged,          // a strong plain part that fails its checks
-    Sound,            // the whole definition section was read and passed every check
+    // A sound strong file bound to another folder (its FileId is not the one of its name) or
+    // to another drive: moved or copied here, it is not this folder's file and is never used.
+    Misplaced,
+    Sound, // the whole definition section was read and passed every check
 };
 
 // One drive's definition file of a folder, as it is on the disk now.
@@ -65,7 +68,7 @@ struct DriveDefinition {
 // included.
 bool operator==(const DriveDefinition& a, const DriveDefinition& b);
 
-// Reads the definition file at path, the folder directory of drive.
+// Reads the definition file at path (its name is "<FileId>.FLD"), the folder directory of drive.
 DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::string& path);
 
 } // namespace bs

@@ -16,6 +16,7 @@
 #include "config/Settings.h"
 #include "engine/ArchiveEncoder.h"
 #include "engine/ArchiveFormat.h"
+#include "engine/ArchiveRun.h"
 #include "engine/Commit.h"
 #include "engine/DefinitionReader.h"
 #include "engine/DefinitionWriter.h"
@@ -122,6 +123,7 @@ private:
     const GlobalTexts& texts_;
 
     std::unique_ptr<ArchiveEncoder> encoder_;
+    strong::RunIdentity run_;
     // The disk works beside the cipher: the archive is written behind, large files are read
     // ahead, both in blocks. Declared before the files that use them.
     BlockPool blocks_;
@@ -228,7 +230,9 @@ void EncryptRun::Run() {
                     runTotal_ += BytesBelow(dir);
         dialog_.SetRunProgress(0, runTotal_);
     }
-    encoder_ = MakeArchiveEncoder(folder_);
+    // One run identity for every drive this run writes.
+    run_ = RunForEncryption(disk, !onlyDrives_.empty());
+    encoder_ = MakeArchiveEncoder(folder_, run_);
     folder_.SavedAttributes.clear(); // grows with the walk: there is no cap on the files
 
     int failure = 0;
@@ -276,6 +280,11 @@ void EncryptRun::Run() {
         RememberDrives(context_, folder_.FileId,
                        UniteDrives(RememberedDrives(context_, folder_.FileId),
                                    std::string(staged_.begin(), staged_.end())));
+        // So is the run: an archive of an earlier one put back later is noticed. A run joined
+        // by a partial encryption never takes the place of a later one remembered.
+        if (folder_.Format == FolderFormat::Strong &&
+            CompareWithRemembered(run_, RememberedRun(context_, folder_.FileId)) != RunAge::Older)
+            RememberRun(context_, folder_.FileId, run_);
         // The wipe is part of the commit: what it is to remove is on the disk before the
         // archives are put in place, so that a run cut short after the commit is finished.
         if (!WriteWipeLists())

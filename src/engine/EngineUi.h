@@ -57,6 +57,11 @@ public:
 };
 
 enum class MessageIcon { Error, Warning, Question, Information };
+
+// The questions the engine asks; each is answered Yes or No.
+enum class Question {
+    DecryptOlderArchive, // decrypt archives older than the folder's last encryption known here
+};
 enum class MessageOwner { MainWindow, Application };
 
 class EngineUi {
@@ -69,6 +74,13 @@ public:
                          MessageOwner owner) = 0;
     // Lets the user interface repaint and react (Cancel); costs nothing when nothing waits.
     virtual void ProcessMessages() = 0;
+    // A modal Yes/No question whose default is No; true only when the user chose Yes.
+    virtual bool Ask(Question question, const std::string& text, const std::string& caption) {
+        (void)question;
+        (void)text;
+        (void)caption;
+        return false;
+    }
 };
 
 } // namespace bs

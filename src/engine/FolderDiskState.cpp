@@ -28,6 +28,8 @@ DefinitionKind KindOf(const DriveDefinition& definition) {
         return DefinitionKind::Unopenable;
     case DefinitionStatus::Sound:
         return definition.archive ? DefinitionKind::Archive : DefinitionKind::Plain;
+    case DefinitionStatus::Misplaced:
+        return DefinitionKind::Misplaced;
     default:
         return DefinitionKind::Damaged;
     }
@@ -81,8 +83,12 @@ FolderDiskState ReadFolderDiskState(const EngineContext& context, const std::str
             case DefinitionKind::Damaged:
                 state.damagedDrives.push_back(letter);
                 break;
+            case DefinitionKind::Misplaced:
+                break; // below, counted or not
             }
         }
+        if (KindOf(definition) == DefinitionKind::Misplaced)
+            state.misplacedDrives.push_back(letter);
         if (counted || definition.Present())
             state.definitions.push_back(std::move(definition));
     }
@@ -92,6 +98,10 @@ FolderDiskState ReadFolderDiskState(const EngineContext& context, const std::str
 bool ReportUnreadable(const EngineContext& context, const FolderDiskState& state,
                       const std::string& folderName) {
     const GlobalTexts& texts = Texts();
+    if (!state.misplacedDrives.empty()) {
+        ReportMisplaced(context, folderName, state.misplacedDrives);
+        return true;
+    }
     if (!state.unopenableDrives.empty() ||
         (state.archiveDrives.empty() && state.plainDrives.empty() && state.missingDrives.empty() &&
          state.damagedDrives.empty())) {
@@ -104,6 +114,15 @@ bool ReportUnreadable(const EngineContext& context, const FolderDiskState& state
         return true;
     }
     return false;
+}
+
+void ReportMisplaced(const EngineContext& context, const std::string& folderName,
+                     const std::string& drives) {
+    const GlobalTexts& texts = Texts();
+    ShowError(
+        context,
+        WithSubject(texts.Msg_DefinitionMisplaced.Text(), folderName + ": " + DriveList(drives)),
+        texts.Title_FolderChanged.Text());
 }
 
 std::string RememberedDrivesFile(const EngineContext& context) {

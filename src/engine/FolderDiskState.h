@@ -19,6 +19,7 @@ enum class DefinitionKind {
     Archive,    // a definition section and an archive: encrypted on this drive
     Unopenable, // present but cannot be opened
     Damaged,    // its definition section cannot be read or does not fit the file
+    Misplaced,  // a strong file bound to another folder or drive: not this folder's
 };
 
 // Classifies one definition file by what the reader found in it.
@@ -31,6 +32,9 @@ struct FolderDiskState {
     std::string missingDrives;    // remembered drives without their definition file
     std::string unopenableDrives; // definition files that exist but cannot be opened
     std::string damagedDrives;    // or whose definition section cannot be read
+    // Drives holding a file under the folder's name that belongs to another folder or drive
+    // (any drive, whether the folder spans it or not).
+    std::string misplacedDrives;
     // Every drive looked at, A to Z: each fixed drive that holds a definition file of the
     // folder, and each drive of its directories or remembered for it (absent or not). Two
     // states with equal records describe the same folder on the disk.
@@ -47,10 +51,15 @@ struct FolderDiskState {
     bool operator==(const FolderDiskState& other) const = default;
 };
 
-// When a definition file could not be opened or read (or none was found), says so as a
-// failed read of the folder does and returns true: nothing may be decided on such a state.
+// When a definition file could not be opened or read (or none was found), or one is another
+// folder's or drive's, says so as a failed read of the folder does and returns true: nothing
+// may be decided on such a state.
 bool ReportUnreadable(const EngineContext& context, const FolderDiskState& state,
                       const std::string& folderName);
+
+// Says that the folder's files on these drives are another folder's or drive's.
+void ReportMisplaced(const EngineContext& context, const std::string& folderName,
+                     const std::string& drives);
 
 // Reads the state of the folder with this FileId whose directories are given: every fixed
 // drive's definition file of it is read, and the drives of the directories and the drives

@@ -24,6 +24,17 @@ void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId,
     if (fileId.empty())
         return;
     const FolderDiskState disk = ReadFolderDiskState(context, fileId, {});
+    // A file under the folder's name that is another folder's or drive's is never taken: the
+    // folder is neither encrypted nor decrypted while it is there.
+    if (!disk.misplacedDrives.empty()) {
+        out.found = true;
+        out.readable = false;
+        for (const DriveDefinition& definition : disk.definitions)
+            if (out.name.empty() && definition.Sound())
+                out.name = definition.name;
+        ReportMisplaced(context, out.name, disk.misplacedDrives);
+        return;
+    }
     for (const DriveDefinition& definition : disk.definitions) {
         if (!definition.Present())
             continue;

@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kPinsSection = "FolderKeys";
 constexpr const char* kGivenValue = "given";
 constexpr const char* kStrongPrefix = "strong ";
+constexpr const char* kRunsSection = "FolderRuns";
 
 std::string RememberedValue(const EngineContext& context, const std::string& fileId) {
     const std::string file = FolderPinsFile(context);
@@ -63,9 +64,66 @@ bool RememberFolderPin(const EngineContext& context, const TFolder& folder) {
 
 bool ForgetFolderPin(const EngineContext& context, const std::string& fileId) {
     const std::string file = FolderPinsFile(context);
-    if (file.empty() || fileId.empty() || RememberedValue(context, fileId).empty())
+    if (file.empty() || fileId.empty())
         return true;
-    return context.platform->WriteProfileString(file, kPinsSection, fileId, "");
+    bool ok = true;
+    if (!RememberedValue(context, fileId).empty())
+        ok = context.platform->WriteProfileString(file, kPinsSection, fileId, "");
+    if (!RememberedRun(context, fileId).Empty())
+        ok = context.platform->WriteProfileString(file, kRunsSection, fileId, "") && ok;
+    return ok;
+}
+
+std::string RunValue(const strong::RunIdentity& run) {
+    char hex[2 * strong::kRunIdSize + 1];
+    sodium_bin2hex(hex, sizeof hex, run.id.data(), run.id.size());
+    return std::string(hex) + " " + std::to_string(run.time);
+}
+
+bool ParseRunValue(const std::string& text, strong::RunIdentity& run) {
+    constexpr std::size_t kHex = 2 * strong::kRunIdSize;
+    if (text.size() < kHex + 2 || text[kHex] != ' ')
+        return false;
+    std::size_t used = 0;
+    if (sodium_hex2bin(run.id.data(), run.id.size(), text.data(), kHex, nullptr, &used, nullptr) !=
+            0 ||
+        used != run.id.size())
+        return false;
+    run.time = 0;
+    for (std::size_t i = kHex + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9' || run.time > (UINT64_MAX - 9) / 10)
+            return false;
+        run.time = run.time * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return !run.Empty();
+}
+
+strong::RunIdentity RememberedRun(const EngineContext& context, const std::string& fileId) {
+    const std::string file = FolderPinsFile(context);
+    if (file.empty() || fileId.empty())
+        return {};
+    const std::string text = context.platform->ReadProfileString(file, kRunsSection, fileId, "");
+    strong::RunIdentity run;
+    // A value that makes no sense remembers nothing: the file is the user's own, private one.
+    return ParseRunValue(text, run) ? run : strong::RunIdentity{};
+}
+
+bool RememberRun(const EngineContext& context, const std::string& fileId,
+                 const strong::RunIdentity& run) {
+    const std::string file = FolderPinsFile(context);
+    if (file.empty() || fileId.empty() || run.Empty() || RememberedRun(context, fileId) == run)
+        return true;
+    return context.platform->WriteProfileString(file, kRunsSection, fileId, RunValue(run));
+}
+
+RunAge CompareWithRemembered(const strong::RunIdentity& archives,
+                             const strong::RunIdentity& remembered) {
+    if (remembered.Empty())
+        return RunAge::NoneRemembered;
+    if (archives == remembered)
+        return RunAge::Same;
+    return !archives.Empty() && archives.time > remembered.time ? RunAge::Newer : RunAge::Older;
 }
 
 bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder) {

@@ -1,9 +1,9 @@
 #pragma once
 // What the configuration directory remembers of each folder: its format and, for a strong
-// folder, a fingerprint of its public key. An encryption seals the files to the key in the
-// definition file without asking for a password, so a definition file that someone replaced
-// (another key, or the given format in place of the strong one) would take the files from
-// their owner once the plain copies are wiped: such a folder is not encrypted.
+// folder, a fingerprint of its public key and the last encryption it knows of. An encryption seals
+// the files to the key in the definition file without asking for a password, so a definition file
+// that someone replaced (another key, or the given format in place of the strong one) would take
+// the files from their owner once the plain copies are wiped: such a folder is not encrypted.
 //
 // A folder is remembered when this program makes it, converts it or gives it a new key pair
 // (TFolder::ChosenPin, at its next write), when a decryption has proved the key with the
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cipher/strong/PlainPart.h"
 #include "cipher/strong/StrongFormat.h"
 #include "engine/Context.h"
 
@@ -33,6 +34,25 @@ PinMatch MatchFolderPin(const EngineContext& context, const TFolder& folder);
 // False on a write failure (or a folder without FileId).
 bool RememberFolderPin(const EngineContext& context, const TFolder& folder);
 bool ForgetFolderPin(const EngineContext& context, const std::string& fileId);
+
+// The last run identity this computer wrote (before an encryption's commit) or decrypted, kept
+// per folder in the same file: a decryption compares the archives' run with it, so that an
+// older archive put back in place of a newer one is noticed. Empty when nothing is remembered.
+strong::RunIdentity RememberedRun(const EngineContext& context, const std::string& fileId);
+// False on a write failure; an empty run is not remembered (true).
+bool RememberRun(const EngineContext& context, const std::string& fileId,
+                 const strong::RunIdentity& run);
+// "<32 hex digits of the id> <UTC seconds>" as the file keeps it, and back (false when the
+// text is no such value).
+std::string RunValue(const strong::RunIdentity& run);
+bool ParseRunValue(const std::string& text, strong::RunIdentity& run);
+
+// How the archives' run compares with the remembered one. An archive without a run (the first
+// version of the format) is older than any run remembered; a run with another id is newer only
+// when it is later (an encryption on another computer since).
+enum class RunAge { Same, NoneRemembered, Newer, Older };
+RunAge CompareWithRemembered(const strong::RunIdentity& archives,
+                             const strong::RunIdentity& remembered);
 
 // For an encryption, after the folder was read back under its lock: true, after the message,
 // when its definition is not the one remembered; a folder with nothing remembered is

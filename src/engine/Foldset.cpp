@@ -84,6 +84,12 @@ void TFolderSet::LoadDefinition(const DriveDefinition& definition, const std::st
     case DefinitionStatus::NameShort:
         report.CannotReadName();
         return;
+    case DefinitionStatus::Misplaced:
+        // Another folder's or drive's file under this name: its directories are not this
+        // folder's. The folder's other drives are loaded; every command on it refuses.
+        ShowError(context_, WithSubject(Texts().Msg_DefinitionMisplaced.Text(), path),
+                  Texts().Title_FolderChanged.Text());
+        return;
     default:
         break;
     }

@@ -81,8 +81,9 @@ std::unique_ptr<ArchiveEncoder> MakeGivenArchiveEncoder(const TFolder& folder) {
     return std::make_unique<GivenArchiveEncoder>(folder);
 }
 
-std::unique_ptr<ArchiveEncoder> MakeArchiveEncoder(const TFolder& folder) {
-    return folder.Format == FolderFormat::Strong ? MakeStrongArchiveEncoder(folder)
+std::unique_ptr<ArchiveEncoder> MakeArchiveEncoder(const TFolder& folder,
+                                                   const strong::RunIdentity& run) {
+    return folder.Format == FolderFormat::Strong ? MakeStrongArchiveEncoder(folder, run)
                                                  : MakeGivenArchiveEncoder(folder);
 }
 

@@ -236,6 +236,7 @@ RestoreSettled SettleRestore(const EngineContext& context, char letter, const st
         return WipeOut(context, letter, fileId, journal);
     case DefinitionKind::Unopenable:
     case DefinitionKind::Damaged:
+    case DefinitionKind::Misplaced:
         break;
     }
     // Whether the archive is still there cannot be told: nothing is wiped or moved.

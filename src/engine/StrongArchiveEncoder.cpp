@@ -17,14 +17,15 @@ constexpr int kFallbackMode = 0644;
 
 class StrongArchiveEncoder : public ArchiveEncoder {
 public:
-    explicit StrongArchiveEncoder(const TFolder& folder) : folder_(folder) {}
+    StrongArchiveEncoder(const TFolder& folder, const strong::RunIdentity& run)
+        : folder_(folder), run_(run) {}
 
     std::int64_t MaxFileSize() const override { return INT64_MAX; }
 
     bool Begin(File& out, const std::vector<std::string>& directories) override {
         sink_ = std::make_unique<FileByteSink>(out);
         writer_ = std::make_unique<strong::ArchiveWriter>();
-        const auto plain = StrongPlainPart(folder_, directories, {});
+        const auto plain = StrongPlainPart(folder_, directories, run_);
         return sink_->Write(plain.data(), plain.size()) &&
                writer_->Begin(*sink_, folder_.StrongKeys.publicKey, plain) == strong::Status::Ok;
     }
@@ -62,6 +63,7 @@ public:
 
 private:
     const TFolder& folder_;
+    const strong::RunIdentity run_;
     std::unique_ptr<FileByteSink> sink_;
     std::unique_ptr<strong::ArchiveWriter> writer_;
     std::set<std::string> recorded_; // directories whose record has been written
@@ -69,8 +71,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ArchiveEncoder> MakeStrongArchiveEncoder(const TFolder& folder) {
-    return std::make_unique<StrongArchiveEncoder>(folder);
+std::unique_ptr<ArchiveEncoder> MakeStrongArchiveEncoder(const TFolder& folder,
+                                                         const strong::RunIdentity& run) {
+    return std::make_unique<StrongArchiveEncoder>(folder, run);
 }
 
 } // namespace bs

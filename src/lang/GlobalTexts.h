@@ -107,10 +107,10 @@ struct GlobalTexts {
     T255 Msg_SetIdBitsDropped; // restored without set-user-ID/set-group-ID (+ paths);
                                // title Title_Warning
     // The progress dialog's whole run; "%s" stands for a size, a duration or a number.
-    T100 Text_RunBytes;  // "%s of %s": bytes done, then the run's total
-    T100 Text_TimeLeft;  // the time the run still needs
-    T100 Text_FileCount; // the files worked on so far
-    T100 Text_Version;   // the About box's version line; "%s" is the version number
+    T100 Text_RunBytes;                  // "%s of %s": bytes done, then the run's total
+    T100 Text_TimeLeft;                  // the time the run still needs
+    T100 Text_FileCount;                 // the files worked on so far
+    T100 Text_Version;                   // the About box's version line; "%s" is the version number
     T255 Msg_LastSessionEndNotEncrypted; // at the next start: the last session end left these
                                          // folders unencrypted (+ folder names); title
                                          // Title_LastSessionEnd
@@ -125,6 +125,16 @@ struct GlobalTexts {
     T255 Msg_StrongNoMemory;
     // A folder's key or format is not the one remembered for it (+ name); Title_FolderChanged.
     T255 Msg_DefinitionReplaced;
+    // Definition files bound to another folder or drive (+ name: drives); Title_FolderChanged.
+    T255 Msg_DefinitionMisplaced;
+    // A decryption's archives come from different encryptions (+ name: drives);
+    // Title_FolderChanged.
+    T255 Msg_ArchivesOfDifferentRuns;
+    // The archives are older than the last encryption remembered: the question (Yes decrypts
+    // them all the same) and the refusal (+ name); title Title_OlderArchive.
+    T255 Msg_AskDecryptOlder;
+    T255 Msg_OlderArchiveRefused;
+    T100 Title_OlderArchive;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -219,6 +229,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_Bytes", t.Text_Bytes);
     visit("Msg_StrongNoMemory", t.Msg_StrongNoMemory);
     visit("Msg_DefinitionReplaced", t.Msg_DefinitionReplaced);
+    visit("Msg_DefinitionMisplaced", t.Msg_DefinitionMisplaced);
+    visit("Msg_ArchivesOfDifferentRuns", t.Msg_ArchivesOfDifferentRuns);
+    visit("Msg_AskDecryptOlder", t.Msg_AskDecryptOlder);
+    visit("Msg_OlderArchiveRefused", t.Msg_OlderArchiveRefused);
+    visit("Title_OlderArchive", t.Title_OlderArchive);
 }
 
 // The program's one set of global slots (one language per process).

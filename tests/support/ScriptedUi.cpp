@@ -66,4 +66,14 @@ void ScriptedUi::ProcessMessages() {
         onProcessMessages(processMessagesCalls);
 }
 
+bool ScriptedUi::Ask(Question question, const std::string& text, const std::string& caption) {
+    questions.push_back({text, caption, MessageIcon::Question, MessageOwner::MainWindow});
+    questionsAsked.push_back(question);
+    if (questionAnswers.empty())
+        return false;
+    const bool yes = questionAnswers.front();
+    questionAnswers.pop_front();
+    return yes;
+}
+
 } // namespace bs

@@ -78,12 +78,18 @@ public:
     // construction); 0 = never.
     void CancelAtPiece(int n) { cancelAt = n; }
 
+    // Answers from the front of questionAnswers, else No; records each question asked.
+    bool Ask(Question question, const std::string& text, const std::string& caption) override;
+
     ScriptedProgress progress;
     ScriptedReplace replace;
     std::vector<RecordedMessage> messages;
     int processMessagesCalls = 0;
     int cancelAt = 0;
     std::function<void(int call)> onProcessMessages; // to change the world mid-run
+    std::deque<bool> questionAnswers;
+    std::vector<RecordedMessage> questions; // icon Question, owner MainWindow
+    std::vector<Question> questionsAsked;
 
     // Shorthands for the replace prompt's queue.
     std::deque<int>& replaceAnswers = replace.answers;

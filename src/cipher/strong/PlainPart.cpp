@@ -112,6 +112,13 @@ std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part) {
     return bytes;
 }
 
+RunIdentity NewRunIdentity(std::uint64_t utcSeconds) {
+    RunIdentity run;
+    randombytes_buf(run.id.data(), run.id.size());
+    run.time = utcSeconds == 0 ? 1 : utcSeconds; // an empty identity means "no encryption"
+    return run;
+}
+
 KdfParameters DefaultKdfParameters() {
     return {2, std::uint64_t(256) << 20};
 }

@@ -35,6 +35,9 @@ struct RunIdentity {
     bool operator==(const RunIdentity&) const = default;
 };
 
+// A new encryption's identity: 16 random bytes and the time given (never zero).
+RunIdentity NewRunIdentity(std::uint64_t utcSeconds);
+
 struct PlainPart {
     std::uint16_t version = kVersion; // as read; writers always write kVersion
     KdfParameters kdf;

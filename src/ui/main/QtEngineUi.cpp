@@ -42,6 +42,11 @@ void QtEngineUi::Message(const std::string& text, const std::string& caption, Me
     ShowMessage(window, text, caption, ToBoxIcon(icon));
 }
 
+bool QtEngineUi::Ask(Question, const std::string& text, const std::string& caption) {
+    return ShowMessage(Forms().Form_Main, text, caption, BoxIcon::Question,
+                       BoxButtons::YesNoDefaultNo) == mrYes;
+}
+
 // Returns at once when nothing waits, so the engine may call it after every piece of work.
 void QtEngineUi::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -14,6 +14,7 @@ public:
     void Message(const std::string& text, const std::string& caption, MessageIcon icon,
                  MessageOwner owner) override;
     void ProcessMessages() override;
+    bool Ask(Question question, const std::string& text, const std::string& caption) override;
 };
 
 BoxIcon ToBoxIcon(MessageIcon icon);
