@@ -283,7 +283,8 @@ void EncryptRun::Run() {
         // So is the run: an archive of an earlier one put back later is noticed. A run joined
         // by a partial encryption never takes the place of a later one remembered.
         if (folder_.Format == FolderFormat::Strong &&
-            CompareWithRemembered(run_, RememberedRun(context_, folder_.FileId)) != RunAge::Older)
+            (onlyDrives_.empty() ||
+             CompareWithRemembered(run_, RememberedRun(context_, folder_.FileId)) != RunAge::Older))
             RememberRun(context_, folder_.FileId, run_);
         // The wipe is part of the commit: what it is to remove is on the disk before the
         // archives are put in place, so that a run cut short after the commit is finished.
@@ -632,6 +633,8 @@ void TFolder::Encrypt() {
         ReportIncomplete(*this);
         return;
     }
+    if (State == fsUnknown)
+        return; // its definition files could not be read or are not its own: reported
     if (FileId.empty())
         IsEncrypted(); // a new folder: chooses its FileId
     // The folder is locked for the whole run, and the disk says what it is now: a folder
