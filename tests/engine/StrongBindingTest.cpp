@@ -140,13 +140,16 @@ protected:
         return drives.ReadFile(std::string(1, drive) + ":\\Brackenshade.DIR\\" + id + ".FLD");
     }
 
-    // The run a committed file carries, read from the plain part as the reader reads it.
+    // The run a committed file carries, as its plain part holds it.
     strong::RunIdentity RunOf(const std::string& rel) {
-        const std::string path = "D:\\run.FLD";
+        const std::string path = "D:\\run.bin";
         EXPECT_TRUE(drives.WriteFile(path, ReadHostFile(FixtureDir() / rel)));
-        const DriveDefinition definition = ReadDriveDefinition(drives.Platform(), 'D', path);
+        StrongDefinition definition;
+        auto file = drives.Platform().OpenRead(path);
+        EXPECT_TRUE(file && ReadStrongDefinition(*file, definition) == strong::Status::Ok) << rel;
+        file.reset();
         drives.Platform().DeleteFile(path);
-        return definition.strongKeys.run;
+        return definition.part.run;
     }
 
     // Decrypts A as a fresh start of the program would, and expects a refusal: one message
