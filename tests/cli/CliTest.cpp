@@ -489,5 +489,45 @@ TEST_F(Cli, AnInterruptCancelsTheRunAndRollsBack) {
     EXPECT_EQ(drives.ReadFile("C:\\docs\\b.txt"), "beta");
 }
 
+// An older encryption of a strong folder put back (committed files of two runs of one folder,
+// tests/data/strong-v2) is refused with a hint, and decrypted only with --accept-older.
+TEST_F(Cli, AnOlderArchiveIsDecryptedOnlyWithAcceptOlder) {
+    const fs::path fixtures = fs::path(BRACKENSHADE_TEST_DATA_DIR) / "strong-v2";
+    const std::string password = "one password for both folders\n";
+    auto install = [&](const std::string& run) {
+        for (char letter : {'C', 'D'}) {
+            const std::string bytes =
+                AllBytes({fixtures / run / std::string(1, letter) / "310001.FLD"});
+            ASSERT_FALSE(bytes.empty());
+            ASSERT_TRUE(drives.WriteFile(std::string(1, letter) + ":\\Brackenshade.DIR\\310001.FLD",
+                                         bytes));
+        }
+    };
+    ASSERT_TRUE(drives.MakeDirectory("C:\\alpha"));
+    ASSERT_TRUE(drives.MakeDirectory("D:\\alpha2"));
+    install("run2");
+    ProcessResult r = Run({"--quiet", "decrypt", "Alpha"}, password);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\alpha\\a.txt"), "C:\\alpha\\a.txt as encrypted by run 2");
+
+    // Run 1's archives put back while run 2 is remembered.
+    install("run1");
+    r = Run({"--quiet", "decrypt", "Alpha"}, password);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("older than its last encryption on this computer"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--accept-older"), std::string::npos) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\alpha\\a.txt"), "C:\\alpha\\a.txt as encrypted by run 2");
+    EXPECT_NE(Run({"list"}).out.find("encrypted\tAlpha"), std::string::npos);
+
+    r = Run({"--quiet", "--accept-older", "--replace", "yes", "decrypt", "Alpha"}, password);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\alpha\\a.txt"), "C:\\alpha\\a.txt as encrypted by run 1");
+    EXPECT_EQ(drives.ReadFile("D:\\alpha2\\a2.txt"), "D:\\alpha2\\a2.txt as encrypted by run 1");
+
+    // The option is in the help.
+    EXPECT_NE(Run({"--help"}).out.find("--accept-older"), std::string::npos);
+}
+
 } // namespace
 } // namespace bs::test
