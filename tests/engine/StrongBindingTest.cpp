@@ -336,6 +336,26 @@ TEST_F(StrongBinding, FirstVersionFilesBesideOrBehindARunAreRefused) {
     EXPECT_EQ(RememberedRun(context, "234567"), run);
 }
 
+// The run a reader compares before anything is restored is the one the stream authenticates: a
+// plain part rewritten to claim the other drive's run (its unkeyed hash recomputed) makes the
+// archive fail as damaged, and what was restored of the other drive goes again.
+TEST_F(StrongBinding, APlainPartRewrittenToJoinTheRunFailsAsDamagedAndRestoresNothing) {
+    InstallRun("run1", "run2");
+    const std::string path = "D:\\Brackenshade.DIR\\" + std::string(kA) + ".FLD";
+    StrongDefinition definition;
+    {
+        auto file = drives.Platform().OpenRead(path);
+        ASSERT_TRUE(file && ReadStrongDefinition(*file, definition) == strong::Status::Ok);
+    }
+    definition.part.run = RunOf(Rel("run1", 'C', kA));
+    const std::vector<std::uint8_t> forged = strong::SerialisePlainPart(definition.part);
+    ASSERT_EQ(forged.size(), definition.bytes.size());
+    std::string bytes = File('D', kA);
+    bytes.replace(0, forged.size(), std::string(forged.begin(), forged.end()));
+    ASSERT_TRUE(drives.WriteFile(path, bytes));
+    ExpectDecryptionRefused(texts.Msg_StrongDamaged.Text(), "Alpha");
+}
+
 TEST_F(StrongBinding, AnOlderEncryptionIsRefusedUnlessAccepted) {
     const strong::RunIdentity run1 = RunOf(Rel("run1", 'C', kA));
     const strong::RunIdentity run2 = RunOf(Rel("run2", 'C', kA));

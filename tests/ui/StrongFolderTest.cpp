@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "config/Settings.h"
+#include "engine/EngineSupport.h"
 #include "engine/Foldset.h"
+#include "lang/GlobalTexts.h"
 #include "ui/ProgramFixture.h"
 #include "ui/common/Forms.h"
 
@@ -100,6 +102,69 @@ TEST_F(StrongFolderTest, TheSessionEndEncryptsADecryptedStrongFolderWithoutAProm
     EXPECT_TRUE(drives.ReadFile("C:\\docs\\letter.txt").empty());
     EXPECT_TRUE(drives.ReadFile("C:\\docs\\sub\\notes.txt").empty());
     EXPECT_TRUE(EncryptedOnDisk());
+}
+
+// An older encryption put back in place of the latest one: the decryption asks before anything
+// is restored; No (the default) keeps the folder encrypted, Yes restores the older files.
+TEST_F(StrongFolderTest, AnOlderArchiveIsDecryptedOnlyWhenTheUserSaysYes) {
+    ScriptedUi ui;
+    EngineContext context;
+    context.platform = &drives.Platform();
+    context.ui = &ui;
+    context.settingsFile = SettingsFilePath(drives.ConfigDir());
+    const std::string password = kStrong.toStdString();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\letter.txt", "first"));
+    TFolder folder(context, "Docs", "");
+    folder.IsEncrypted();
+    folder.Format = FolderFormat::Strong;
+    folder.StrongKdf = strong::CheapestKdfParameters();
+    ASSERT_TRUE(folder.SetStrongPassword(password));
+    folder.SetDirectories({"C:\\docs"});
+    ASSERT_TRUE(folder.WriteDefinition());
+    folder.Encrypt();
+    ASSERT_EQ(folder.State, fsEncrypted);
+    const std::string older = drives.ReadFile(folder.DefinitionFile('C'));
+    ASSERT_TRUE(folder.Decrypt(password));
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\letter.txt", "second"));
+    folder.Encrypt();
+    ASSERT_EQ(folder.State, fsEncrypted);
+    ASSERT_TRUE(drives.WriteFile(folder.DefinitionFile('C'), older));
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+
+    Start();
+    WaitForFirstSplashEnd();
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    QApplication::processEvents();
+    ASSERT_EQ(main.ItemIndex(), 0);
+    const QString strong = kStrong;
+    const GlobalTexts& texts = Texts();
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        WhenModal([strong](QWidget* dialog) {
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_VerifyPassword"));
+            SetEditText(dialog, "Edit_Password", strong);
+            ClickButton(dialog, "Button_OK");
+        });
+        boxes.messages.clear();
+        boxes.answers = {answer};
+        main.Button_EncryptDecrypt->click();
+        EXPECT_FALSE(ModalActionPending());
+        ASSERT_EQ(boxes.messages.size(), answer == mrNo ? 2u : 1u);
+        EXPECT_EQ(boxes.messages[0].text, WithSubject(texts.Msg_AskDecryptOlder.Text(), "Docs"));
+        EXPECT_EQ(boxes.messages[0].caption, texts.Title_OlderArchive.Text());
+        EXPECT_EQ(boxes.messages[0].buttons, BoxButtons::YesNoDefaultNo);
+        EXPECT_EQ(boxes.messages[0].icon, BoxIcon::Question);
+        if (answer == mrNo) {
+            EXPECT_EQ(boxes.messages[1].text,
+                      WithSubject(texts.Msg_OlderArchiveRefused.Text(), "Docs"));
+            EXPECT_FALSE(drives.Platform().Exists("C:\\docs\\letter.txt"));
+            EXPECT_TRUE(EncryptedOnDisk());
+        } else {
+            EXPECT_EQ(drives.ReadFile("C:\\docs\\letter.txt"), "first");
+            EXPECT_FALSE(EncryptedOnDisk());
+        }
+    }
 }
 
 } // namespace
