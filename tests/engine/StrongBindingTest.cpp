@@ -356,6 +356,32 @@ TEST_F(StrongBinding, APlainPartRewrittenToJoinTheRunFailsAsDamagedAndRestoresNo
     ExpectDecryptionRefused(texts.Msg_StrongDamaged.Text(), "Alpha");
 }
 
+// A folder decrypted while a drive was away, then encrypted on the plain drive only: the new
+// archive joins the run of the one still there, so that the folder decrypts as one run.
+TEST_F(StrongBinding, AnEncryptionOfThePlainDrivesJoinsTheRunOfTheArchivesThere) {
+    const strong::RunIdentity run2 = RunOf(Rel("run2", 'C', kA));
+    InstallRun("run2", "run2");
+    ASSERT_TRUE(drives.SetDriveAway('D', true));
+    ASSERT_TRUE(LoadSet()->FindByFileId(kA)->Decrypt(kPassword)) << MessagesOf(ui);
+    ASSERT_TRUE(drives.SetDriveAway('D', false));
+    EXPECT_EQ(drives.ReadFile(kPlans[0].fileC), Contents(kPlans[0].fileC, 2));
+    ui.messages.clear();
+
+    auto set = LoadSet();
+    TFolder* a = set->FindByFileId(kA);
+    ASSERT_TRUE(a->IsPartlyEncrypted());
+    a->Encrypt();
+    ASSERT_EQ(a->State, fsEncrypted) << MessagesOf(ui);
+    const DriveDefinition c = ReadDriveDefinition(drives.Platform(), 'C', a->DefinitionFile('C'));
+    EXPECT_TRUE(c.archive);
+    EXPECT_EQ(c.strongKeys.run, run2);
+    EXPECT_EQ(RememberedRun(context, kA), run2);
+
+    ASSERT_TRUE(LoadSet()->FindByFileId(kA)->Decrypt(kPassword)) << MessagesOf(ui);
+    ExpectRestored(kPlans[0], 2);
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+}
+
 TEST_F(StrongBinding, AnOlderEncryptionIsRefusedUnlessAccepted) {
     const strong::RunIdentity run1 = RunOf(Rel("run1", 'C', kA));
     const strong::RunIdentity run2 = RunOf(Rel("run2", 'C', kA));
