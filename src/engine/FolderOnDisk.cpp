@@ -1,6 +1,7 @@
 // Another program (the command-line tool beside the desktop program) may change a folder at any
 // time: every command on a folder takes its lock and looks at the disk again before it acts, and
 // what the disk holds wins over what was read before.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,48 @@ bool TFolder::ReadBack() {
     return TakeFromDisk(disk);
 }
 
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The key material alone: the name and directories in a strong plain part are each drive's own.
+bool SameKeyFields(const strong::PlainPart& a, const strong::PlainPart& b) {
+    return a.kdf.opsLimit == b.kdf.opsLimit && a.kdf.memLimit == b.kdf.memLimit &&
+           a.salt == b.salt && a.publicKey == b.publicKey && a.wrapNonce == b.wrapNonce &&
+           a.wrappedKey == b.wrappedKey;
+}
+
+} // namespace
+
+FolderDifference CompareWithDisk(const TFolder& shown, const DiskFolder& disk) {
+    FolderDifference difference;
+    if (!disk.found) {
+        difference.gone = true;
+        return difference;
+    }
+    difference.name = disk.name != shown.Name;
+    difference.directories = Sorted(disk.directories) != Sorted(shown.Directories);
+    difference.format = disk.format != shown.Format;
+    if (shown.State != fsUnknown)
+        difference.state = (disk.state == fsEncrypted) != (shown.State == fsEncrypted);
+    if (!difference.format) {
+        if (shown.Format == FolderFormat::Strong)
+            difference.password = !SameKeyFields(disk.strongKeys, shown.StrongKeys);
+        else if (disk.state == fsDecrypted && shown.State != fsEncrypted)
+            difference.password = disk.password != shown.Password;
+    }
+    return difference;
+}
+
+bool DefinitionEdited(const TFolder& shown, const TFolder& now) {
+    return shown.Name != now.Name || shown.Directories != now.Directories ||
+           shown.Format != now.Format || shown.Password != now.Password ||
+           !SameKeyFields(shown.StrongKeys, now.StrongKeys);
+}
+
 bool TFolder::TakeFromDisk(const DiskFolder& disk) {
     if (!disk.found)
         return false;
@@ -111,8 +154,10 @@ bool TFolder::TakeFromDisk(const DiskFolder& disk) {
     Directories = disk.directories;
     State = disk.state;
     Format = disk.format;
-    if (Format == FolderFormat::Strong)
+    if (Format == FolderFormat::Strong) {
         StrongKeys = disk.strongKeys;
+        SecureClear(Password); // a strong folder keeps no password
+    }
     if (State == fsDecrypted && !disk.password.empty())
         Password = disk.password;
     return true;
@@ -148,6 +193,55 @@ DiskOutcome TFolder::DeleteFromDisk() {
         return DiskOutcome::Failed;
     if (disk.state == fsEncrypted) {
         // Its files live only in the archive: it must be decrypted before it may go.
+        TakeFromDisk(disk);
+        return DiskOutcome::Changed;
+    }
+    DeleteDefinitionFiles();
+    return DiskOutcome::Done;
+}
+
+DiskOutcome TFolder::SaveDefinition(const TFolder& shown, FolderDifference& difference) {
+    difference = {};
+    const auto lock = LockFolder(false);
+    if (!lock)
+        return DiskOutcome::Busy;
+    FinishInterruptedWipe(context_, FileId);
+    DiskFolder disk;
+    ReadFolderFromDisk(context_, FileId, disk);
+    if (disk.found && !disk.readable)
+        return DiskOutcome::Failed; // reported; nothing is written over it
+    difference = CompareWithDisk(shown, disk);
+    // An archive is never written over, whatever was shown (its files live only there).
+    if (disk.state == fsEncrypted && !difference.Any())
+        difference.state = shown.State != fsEncrypted;
+    if (difference.Any()) {
+        TakeFromDisk(disk);
+        return DiskOutcome::Changed;
+    }
+    if (disk.state == fsEncrypted)
+        return DiskOutcome::Unchanged;
+    return WriteDefinition() ? DiskOutcome::Done : DiskOutcome::Failed;
+}
+
+DiskOutcome TFolder::DeleteFromDisk(const TFolder& shown, FolderDifference& difference) {
+    difference = {};
+    const auto lock = LockFolder(false);
+    if (!lock)
+        return DiskOutcome::Busy;
+    FinishInterruptedWipe(context_, FileId);
+    DiskFolder disk;
+    ReadFolderFromDisk(context_, FileId, disk);
+    if (disk.found && !disk.readable)
+        return DiskOutcome::Failed;
+    difference = CompareWithDisk(shown, disk);
+    if (disk.state == fsEncrypted)
+        difference.state = true; // its files live only in the archive: never deleted
+    if (difference.gone) {
+        // Deleted already, as asked: what is remembered of it goes too.
+        DeleteDefinitionFiles();
+        return DiskOutcome::Done;
+    }
+    if (difference.Any()) {
         TakeFromDisk(disk);
         return DiskOutcome::Changed;
     }

@@ -26,6 +26,7 @@ enum class DiskOutcome {
 
 class FolderLock;
 struct DiskFolder;
+struct FolderDifference;
 
 // How a folder's definition files are laid out: the given format (Blowfish, the password kept
 // in the file while decrypted) or the strong one (docs/format.md).
@@ -113,6 +114,12 @@ public:
     // On Changed the object takes what the disk holds.
     DiskOutcome SaveDefinition();
     DiskOutcome DeleteFromDisk();
+    // The same against the folder as the configuration dialog loaded it (shown): written or
+    // deleted only while its definition files still hold exactly that folder (a folder that is
+    // gone counts as deleted). Otherwise Changed, difference says what differs and the object
+    // takes what the disk holds; nothing is written.
+    DiskOutcome SaveDefinition(const TFolder& shown, FolderDifference& difference);
+    DiskOutcome DeleteFromDisk(const TFolder& shown, FolderDifference& difference);
 
     // The folder's lock over every drive that holds its directories or a definition file of it
     // (with makeDirectories, the folder directories of the drives with directories are made
@@ -169,6 +176,25 @@ struct DiskFolder {
     strong::PlainPart strongKeys; // a strong folder's key fields (without name and directories)
 };
 void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId, DiskFolder& out);
+
+// What differs between a folder as it was shown and its definition files now.
+struct FolderDifference {
+    bool gone = false; // no definition file of it is left
+    bool name = false;
+    bool directories = false;
+    bool format = false;
+    bool password = false; // the given format's password, or the strong format's key fields
+    bool state = false;    // encrypted where it was shown decrypted, or the other way round
+
+    bool Any() const { return gone || name || directories || format || password || state; }
+};
+// The directories are compared as a set (each drive's file holds its own); a password only
+// where both say decrypted (an archive's password block cannot be read without it), a state
+// only where the shown one is known.
+FolderDifference CompareWithDisk(const TFolder& shown, const DiskFolder& disk);
+// Whether what would be written of a folder (its name, directories, format, password or key
+// fields) differs between the folder as it was shown and as it is now.
+bool DefinitionEdited(const TFolder& shown, const TFolder& now);
 
 // The engine's shared wipe pattern: zeros until the first encryption refills it.
 std::uint8_t* WipePattern();

@@ -135,6 +135,16 @@ struct GlobalTexts {
     T255 Msg_AskDecryptOlder;
     T255 Msg_OlderArchiveRefused;
     T100 Title_OlderArchive;
+    // At the configuration dialog's OK, a folder the user changed has also been changed on the
+    // disk: "%s" stands for what changed there (the texts below, ", " between them); the
+    // user's changes to it were not written (+ name); Title_FolderChanged.
+    T255 Msg_FolderOutOfDate;
+    T50 Text_ChangedDeleted;
+    T50 Text_ChangedName;
+    T50 Text_ChangedDirectories;
+    T50 Text_ChangedFormat;
+    T50 Text_ChangedPassword;
+    T50 Text_ChangedState;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -234,6 +244,13 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_AskDecryptOlder", t.Msg_AskDecryptOlder);
     visit("Msg_OlderArchiveRefused", t.Msg_OlderArchiveRefused);
     visit("Title_OlderArchive", t.Title_OlderArchive);
+    visit("Msg_FolderOutOfDate", t.Msg_FolderOutOfDate);
+    visit("Text_ChangedDeleted", t.Text_ChangedDeleted);
+    visit("Text_ChangedName", t.Text_ChangedName);
+    visit("Text_ChangedDirectories", t.Text_ChangedDirectories);
+    visit("Text_ChangedFormat", t.Text_ChangedFormat);
+    visit("Text_ChangedPassword", t.Text_ChangedPassword);
+    visit("Text_ChangedState", t.Text_ChangedState);
 }
 
 // The program's one set of global slots (one language per process).
