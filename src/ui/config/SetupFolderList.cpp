@@ -208,22 +208,22 @@ void TForm_Setup::Button_DeleteClick() {
     const int index = IndexOfCurrentFolder();
     if (index < 0)
         return;
-    // 1. A copy to delete at OK.
-    deletedFolders.push_back({currentFolder->Name, currentFolder->Clone()});
-    // 2. Out of the working copy and the list.
+    // 1. Out of the working copy (the folder itself, which OK deletes) and the list.
     if (TForm_ChangePassword* change = Forms().Form_ChangePassword;
         change && change->Folder() == currentFolder)
         change->SetFolder(nullptr);
     currentFolder = nullptr;
-    workingSet->Folders.erase(workingSet->Folders.begin() + index);
+    const auto at = workingSet->Folders.begin() + index;
+    deletedFolders.push_back({at->Folder->Name, std::move(at->Folder)});
+    workingSet->Folders.erase(at);
     {
         const QSignalBlocker blocker(ListBox_Folders);
         delete ListBox_Folders->takeItem(index);
     }
-    // 3. The entry now at that place, or the one before when the last went.
+    // 2. The entry now at that place, or the one before when the last went.
     const int count = ListBox_Folders->count();
     SelectFolderEntry(count == 0 ? -1 : std::min(index, count - 1));
-    // 4. The editor shows it.
+    // 3. The editor shows it.
     SyncFolderEditor();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "config/RuleResult.h"
@@ -37,6 +38,7 @@ namespace bs {
 class TFolder;
 class TFolderSet;
 class DirectoryTreeModel;
+struct FolderDifference;
 
 // What the configuration dialog needs of the main window.
 class SetupHost {
@@ -119,6 +121,10 @@ public:
     std::unique_ptr<TFolderSet> workingSet;
     TFolder* currentFolder = nullptr;
     std::vector<DeletedFolder> deletedFolders;
+    // Each folder of the working copy (or among the deleted ones) as this showing loaded it:
+    // OK writes only the folders the user changed, and only while the disk still holds them
+    // as they were loaded. New folders have none.
+    std::unordered_map<const TFolder*, std::unique_ptr<TFolder>> shownFolders;
     std::string MasterPasswordCode; // a short string, loaded at each showing
 
     // The folder editor.
@@ -196,6 +202,11 @@ private:
     // The transaction.
     void TakeWorkingCopy();
     void ReleaseWorkingCopy();
+    TFolder* ShownAs(const TFolder& folder) const;
+    bool CheckRulesOnDisk(const TFolderSet& onDisk);
+    void ShowFolderAt(std::size_t index);
+    bool FollowDisk(std::size_t index, bool changed);
+    void TellOutOfDate(const std::string& name, const FolderDifference& difference);
 
     EngineContext context_;
     SetupHost& host_;
