@@ -785,6 +785,38 @@ TEST_F(SetupTest, DeletionHappensOnlyAtTheOkOfItsShowing) {
     EXPECT_EQ(TFolderSet::Create(context)->Folders.size(), 1u);
 }
 
+// A folder is written again only when the user changed it, and then only while its files hold
+// it as the dialog loaded it: the main window's view, whose directories are in the order the
+// user gave them (not the drives' order the files give), is no change of its own.
+TEST_F(SetupTest, OkWritesOnlyTheFoldersTheUserChanged) {
+    MakeFolder("Alpha", "alpha-pass", {"D:\\data", "C:\\docs\\alpha"});
+    MakeFolder("Beta", "beta-pass", {"C:\\beta"});
+    host.set = TFolderSet::Create(context);
+    TFolder* alpha = HostFolder("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    alpha->Directories = {"D:\\data", "C:\\docs\\alpha"};
+    // Nothing of Beta may be made, written or renamed: OK has nothing to write of it.
+    const std::string betaId = FileIdOf("Beta");
+    faulty.FailOnlyPaths(
+        [betaId](const std::string& path) { return path.find(betaId) != std::string::npos; });
+    for (FaultKind kind : {FaultKind::Create, FaultKind::Write, FaultKind::Rename})
+        faulty.FailAt(kind, 1);
+    host.selected = 0;
+    setup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(setup.get()));
+    setup->ListBox_Folders->setCurrentRow(0);
+    ASSERT_EQ(setup->currentFolder->Name, "Alpha");
+    setup->Edit_FolderName->setText(QStringLiteral("Renamed"));
+    ClickButton(setup.get(), "Button_Ok");
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(boxes.messages.empty()) << LastText();
+    auto onDisk = TFolderSet::Create(context);
+    std::vector<std::string> names = Names(*onDisk);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Beta", "Renamed"}));
+    EXPECT_EQ(faulty.Failures(), 0) << faulty.LastFailure();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cancel, OK and the settings
 
