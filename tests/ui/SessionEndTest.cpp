@@ -480,13 +480,17 @@ const ModalState kModalStates[] = {
                                                 ".NEW"));
          for (const std::string& block : blocks)
              std::filesystem::create_directory(block);
-         WhenModal([&end, blocks](QWidget* setup) {
+         const int docs = t.LineOf("Docs");
+         WhenModal([&end, blocks, docs](QWidget* setup) {
              WhenModal([&end, blocks](QWidget* box) {
                  EXPECT_TRUE(box->inherits("QMessageBox"));
                  for (const std::string& block : blocks)
                      std::filesystem::remove(block);
                  end.Request(TSessionEnd::Trigger::Terminate);
              });
+             // OK writes only a folder the user changed.
+             Find<QListWidget>(setup, "ListBox_Folders")->setCurrentRow(docs);
+             SetEditText(setup, "Edit_FolderName", QStringLiteral("Documents"));
              ClickButton(setup, "Button_Ok");
          });
          t.Main().Properties->trigger();

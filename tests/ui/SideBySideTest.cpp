@@ -424,8 +424,9 @@ TEST_P(DialogBesideToolTest, TheToolsChangeStaysAndADroppedEditIsTold) {
     }
     // The main window shows the disk, and so will the dialog's next showing: at once after OK;
     // after Cancel it follows the disk on its own.
-    if (keptOpen)
+    if (keptOpen) {
         EXPECT_TRUE(WaitUntil([&] { return NamesShown() == NamesOnDisk(); }, 1500));
+    }
     EXPECT_EQ(NamesShown(), NamesOnDisk());
     if (alpha.found) {
         const TFolder* shown = Main().FolderOfLine(LineOf(alpha.name));

@@ -116,7 +116,16 @@ bool TForm_Setup::CheckRulesOnDisk(const TFolderSet& onDisk) {
             std::vector<FolderInfo> others = folders;
             std::vector<std::string>& own = others[w.rules].directories;
             own.erase(std::find(own.begin(), own.end(), dir));
-            const DirectoryCheck check = CheckDirectory(*context_.platform, dir, others);
+            DirectoryCheck check = CheckDirectory(*context_.platform, dir, others);
+            if (check.result == RuleResult::DirectoryMissing) {
+                // Gone since Add: a folder may lose a directory at any time (its runs say so),
+                // but it still may not overlap another folder.
+                check = {};
+                if (const auto other = FindOverlappingFolder(others, dir)) {
+                    check.result = RuleResult::DirInOtherFolder;
+                    check.folderName = others[*other].name;
+                }
+            }
             if (check.result != RuleResult::Ok) {
                 ShowFolderAt(w.working);
                 ShowRule(check.result, check.folderName);
