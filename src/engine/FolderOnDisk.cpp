@@ -108,11 +108,13 @@ std::vector<std::string> Sorted(std::vector<std::string> list) {
     return list;
 }
 
-// The key material alone: the name and directories in a strong plain part are each drive's own.
+// The key material alone, the recovery slot included: the name, directories and binding in a
+// strong plain part are each drive's (and each run's) own.
 bool SameKeyFields(const strong::PlainPart& a, const strong::PlainPart& b) {
     return a.kdf.opsLimit == b.kdf.opsLimit && a.kdf.memLimit == b.kdf.memLimit &&
            a.salt == b.salt && a.publicKey == b.publicKey && a.wrapNonce == b.wrapNonce &&
-           a.wrappedKey == b.wrappedKey;
+           a.wrappedKey == b.wrappedKey && a.hasRecovery == b.hasRecovery &&
+           a.recoveryNonce == b.recoveryNonce && a.recoveryWrappedKey == b.recoveryWrappedKey;
 }
 
 } // namespace

@@ -801,10 +801,9 @@ TEST_F(SetupTest, OkWritesOnlyTheFoldersTheUserChanged) {
         [betaId](const std::string& path) { return path.find(betaId) != std::string::npos; });
     for (FaultKind kind : {FaultKind::Create, FaultKind::Write, FaultKind::Rename})
         faulty.FailAt(kind, 1);
-    host.selected = 0;
+    host.selected = host.set->Folders[0].Folder.get() == alpha ? 0 : 1;
     setup->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(setup.get()));
-    setup->ListBox_Folders->setCurrentRow(0);
     ASSERT_EQ(setup->currentFolder->Name, "Alpha");
     setup->Edit_FolderName->setText(QStringLiteral("Renamed"));
     ClickButton(setup.get(), "Button_Ok");
