@@ -329,6 +329,13 @@ const ToolChange kToolChanges[] = {
      RenameInDialog,
      [](const DiskFolder& alpha) { EXPECT_EQ(alpha.name, "ToolName"); },
      "name)"},
+    // The user deletes the folder the tool renamed: it stays, under the tool's name.
+    {"RenameThenDelete",
+     {"rename", "Alpha", "ToolName"},
+     "",
+     [](TForm_Setup& setup) { ClickButton(&setup, "Button_Delete"); }, // answered Yes
+     [](const DiskFolder& alpha) { EXPECT_EQ(alpha.name, "ToolName"); },
+     "name)"},
     {"Password",
      {"passwd", "Alpha"},
      "alpha-pw-1\nnew-alpha-pw\nnew-alpha-pw\n",
@@ -409,6 +416,9 @@ TEST_P(DialogBesideToolTest, TheToolsChangeStaysAndADroppedEditIsTold) {
     ReadOnDisk(alphaId, alpha);
     change.expectOnDisk(alpha);
     if (edited) {
+        // One message besides the question of Delete.
+        std::erase_if(boxes.messages,
+                      [](const RecordedBox& box) { return box.icon == BoxIcon::Question; });
         ASSERT_EQ(boxes.messages.size(), 1u);
         const std::string& text = boxes.messages.front().text;
         if (std::string(change.told).find(')') != std::string::npos) {
