@@ -1,5 +1,5 @@
 #pragma once
-// Integers in the program's files are signed 32-bit little-endian.
+// Integers in the program's files are signed 32-bit little-endian (a UTC time is 64-bit).
 #include <cstdint>
 
 namespace bs {
@@ -24,6 +24,23 @@ inline std::uint32_t GetUInt32LE(const std::uint8_t* p) {
 
 inline void PutUInt32LE(std::uint8_t* p, std::uint32_t value) {
     PutInt32LE(p, static_cast<std::int32_t>(value));
+}
+
+inline std::uint64_t GetUInt64LE(const std::uint8_t* p) {
+    return std::uint64_t(GetUInt32LE(p)) | (std::uint64_t(GetUInt32LE(p + 4)) << 32);
+}
+
+inline void PutUInt64LE(std::uint8_t* p, std::uint64_t value) {
+    PutUInt32LE(p, static_cast<std::uint32_t>(value));
+    PutUInt32LE(p + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+inline std::int64_t GetInt64LE(const std::uint8_t* p) {
+    return static_cast<std::int64_t>(GetUInt64LE(p));
+}
+
+inline void PutInt64LE(std::uint8_t* p, std::int64_t value) {
+    PutUInt64LE(p, static_cast<std::uint64_t>(value));
 }
 
 } // namespace bs

@@ -20,6 +20,9 @@ public:
     virtual std::int64_t MaxFileSize() const = 0;
     // Starts a drive's file with the definition of the folder's directories on it.
     virtual bool Begin(File& out, const std::vector<std::string>& directories) = 0;
+    // A directory the walk enters, before its files and subdirectories: self as its parent's
+    // listing shows it, mode its permission bits as stored (-1 when unknown).
+    virtual bool AddDirectory(const std::string& path, const SearchRec& self, int mode) = 0;
     // A file's entry; exactly rec.Size bytes of data must follow in AddData calls. mode and
     // directoryMode (of the directory that holds it) are -1 when unknown; directoryAttr holds
     // that directory's hidden and system attributes.

@@ -15,6 +15,12 @@ inline constexpr int kBufferHighIndex = 2047;     // the buffer as 32-bit words
 inline constexpr std::size_t kTrailerSize = 8;    // entry count and checksum
 
 // Offsets inside an entry header.
+// The reserved bytes 256..279 may carry the file's last write in UTC: a 4-byte tag, then whole
+// seconds since 1970 as a signed 64-bit integer (bytes 268..279 stay zero). Readers that do not
+// know the tag use the DOS time, which is written all the same.
+inline constexpr std::size_t kHeaderUtcTagOffset = 256;
+inline constexpr std::size_t kHeaderUtcTimeOffset = 260;
+inline constexpr std::uint8_t kUtcTimeTag[4] = {'L', 'X', 'U', 'T'};
 inline constexpr std::size_t kHeaderSizeOffset = 280;
 inline constexpr std::size_t kHeaderTimeOffset = 284;
 inline constexpr std::size_t kHeaderAttrOffset = 288;

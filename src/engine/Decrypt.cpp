@@ -73,6 +73,8 @@ private:
     Step DecryptStrongDrive(char letter);
     Step RestoreEntry(char letter);
     Step RestoreFile(char letter, const ArchiveEntryInfo& entry);
+    // A strong archive's directory record: the directory is entered or made.
+    Step RestoreDirectory(char letter, const ArchiveEntryInfo& entry);
     bool ReadBatch(std::size_t count, bool writing);
     void StrongDamaged();
     // Ends the run with a read error about the folder.
@@ -97,6 +99,7 @@ private:
     void ReportStillEncrypted();
     void TakeStateFromDisk();
     void GiveDirectoriesTheirModes();
+    void GiveDirectoriesTheirTimes();
     void StepGauge() { dialog_.SetGaugePos(dialog_.GaugePos() + 1); }
     void AddRunBytes(std::int64_t bytes);
     // Set-user-ID and set-group-ID are never taken from an archive: anyone can write one (a
@@ -140,6 +143,7 @@ private:
     std::vector<std::string> createdDirectories_;    // by this run, parents first
     std::map<std::string, int> directoryModes_;      // as the archive records them
     std::map<std::string, int> directoryAttributes_; // hidden and system, as recorded
+    std::map<std::string, FileTime> directoryTimes_; // exact times, as recorded
     std::vector<char> restoredDrives_;
     std::string lastDirectory_; // the directory the last entry was restored into
     std::int32_t checksum_ = 0;
@@ -362,6 +366,7 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
             failed.empty())
             failed = folder_.Name;
     GiveDirectoriesTheirModes();
+    GiveDirectoriesTheirTimes();
     TakeStateFromDisk();
     if (!failed.empty()) {
         // The files keep their private names and the journal; the next start tries again.
@@ -445,15 +450,9 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
         if (!EntryInsideFolder(letter, entry))
             return Step::ReadFailure;
         if (entry.directory) {
-            directoryModes_[entry.path] = WithoutSpecialBits(entry.path, entry.mode & 07777);
-            directoryAttributes_[entry.path] = entry.attributes & (faHidden | faSysFile);
-            if (!platform_.ChangeDirectory(entry.path) &&
-                !CreateDirectoryChain(entry.path + "\\")) {
-                WriteFailure(entry.path);
-                return Step::WriteFailure;
-            }
-            if (!TrustedDirectory(letter, entry.path))
-                return RefuseDirectory();
+            const Step step = RestoreDirectory(letter, entry);
+            if (step != Step::Next)
+                return step;
             continue;
         }
         const Step step = RestoreFile(letter, entry);
@@ -462,6 +461,27 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
     }
     strongArchive_.reset();
     progress_ = true;
+    return Step::Next;
+}
+
+Step DecryptRun::RestoreDirectory(char letter, const ArchiveEntryInfo& entry) {
+    if (platform_.ChangeDirectory(entry.path)) {
+        // A directory that is there and not the user's own is left as it is: nothing goes
+        // into it (a file of the archive that would is refused), nor does it take a time.
+        if (!TrustedDirectory(letter, entry.path))
+            return Step::Next;
+    } else {
+        if (!CreateDirectoryChain(entry.path + "\\")) {
+            WriteFailure(entry.path);
+            return Step::WriteFailure;
+        }
+        if (!TrustedDirectory(letter, entry.path))
+            return RefuseDirectory();
+    }
+    directoryModes_[entry.path] = WithoutSpecialBits(entry.path, entry.mode & 07777);
+    directoryAttributes_[entry.path] = entry.attributes & (faHidden | faSysFile);
+    if (entry.exactTime)
+        directoryTimes_[entry.path] = entry.utcTime;
     return Step::Next;
 }
 
@@ -588,6 +608,10 @@ Step DecryptRun::RestoreEntry(char letter) {
     entry.path = GetShortString(buffer_, kBlockSize);
     entry.size = GetInt32LE(buffer_ + kHeaderSizeOffset);
     entry.time = GetInt32LE(buffer_ + kHeaderTimeOffset);
+    if (std::memcmp(buffer_ + kHeaderUtcTagOffset, kUtcTimeTag, sizeof kUtcTimeTag) == 0) {
+        entry.exactTime = true;
+        entry.utcTime = {GetInt64LE(buffer_ + kHeaderUtcTimeOffset), 0};
+    }
     entry.attributes = buffer_[kHeaderAttrOffset];
     if (std::memcmp(buffer_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag) == 0)
         entry.mode = GetInt32LE(buffer_ + kHeaderModeOffset) & 07777;
@@ -729,7 +753,10 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     if (writing) {
         // Time, mode and attributes through the open file, the attributes last: read-only
         // takes the owner's write permission away.
-        out->SetDosTime(entry.time);
+        if (entry.exactTime)
+            out->SetTime(entry.utcTime);
+        else
+            out->SetDosTime(entry.time);
         out->SetMode(entry.mode >= 0 ? WithoutSpecialBits(path, entry.mode)
                                      : platform_.NewEntryMode(false));
         out->SetAttributes(entry.attributes);
@@ -782,6 +809,14 @@ void DecryptRun::GiveDirectoriesTheirModes() {
         }
         platform_.SetMode(dir, mode);
     }
+}
+
+void DecryptRun::GiveDirectoriesTheirTimes() {
+    // Last of all: a file made, renamed or removed in a directory (a restored file taking its
+    // name, a marker file going) changes its time; setting a directory's time changes no other
+    // directory's.
+    for (const auto& [dir, time] : directoryTimes_)
+        platform_.SetTime(dir, time);
 }
 
 void DecryptRun::WipeRestored() {

@@ -46,6 +46,11 @@ bool IsBriefcaseFile(const std::string& name) {
            EqualsIgnoringAsciiCase(name, "Portf\xF6ljdatabas");
 }
 
+// Permission bits are stored without the ACL: never more open than the owning group's own.
+int StoredMode(const SearchRec& rec) {
+    return rec.KeptMode >= 0 ? rec.KeptMode : rec.Mode;
+}
+
 // Encryption is refused while a drive of the folder is missing.
 void ReportIncomplete(const TFolder& folder) {
     const GlobalTexts& texts = Texts();
@@ -404,6 +409,8 @@ int EncryptRun::WalkDirectory(const std::string& directory, bool subdirectory) {
         std::none_of(entries.begin(), entries.end(),
                      [](const SearchRec& rec) { return !(rec.Attr & faDirectory); }))
         unrecorded_.insert(directory);
+    if (!encoder_->AddDirectory(directory, self.front(), StoredMode(self.front())))
+        return kWriteFailure;
     int count = 0;
     for (const SearchRec& rec : entries) {
         if (dialog_.Cancelled)
@@ -459,9 +466,7 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
     }
 
     const int mode = rec.Mode; // as the listing saw it, before the run made it read-only
-    // Stored without the ACL: never more open than the owning group's own permission.
-    auto kept = [](const SearchRec& r) { return r.KeptMode >= 0 ? r.KeptMode : r.Mode; };
-    if (!encoder_->AddFile(path, rec, kept(rec), kept(self), self.Attr))
+    if (!encoder_->AddFile(path, rec, StoredMode(rec), StoredMode(self), self.Attr))
         return kWriteFailure;
 
     folder_.SavedAttributes.push_back(rec.Attr);

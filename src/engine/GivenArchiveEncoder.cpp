@@ -31,12 +31,17 @@ public:
         return WriteDefinitionSection(out, folder_, directories, cipher_, &checksum_);
     }
 
+    // The format has no directory entries: each file's header records its directory's mode.
+    bool AddDirectory(const std::string&, const SearchRec&, int) override { return true; }
+
     bool AddFile(const std::string& path, const SearchRec& rec, int mode, int directoryMode,
                  int directoryAttr) override {
         std::memset(header_, 0, kHeaderSize);
         PutShortString(header_, kBlockSize, path);
         PutInt32LE(header_ + kHeaderSizeOffset, static_cast<std::int32_t>(rec.Size));
         PutInt32LE(header_ + kHeaderTimeOffset, rec.Time);
+        std::memcpy(header_ + kHeaderUtcTagOffset, kUtcTimeTag, sizeof kUtcTimeTag);
+        PutInt64LE(header_ + kHeaderUtcTimeOffset, rec.Modified.seconds);
         PutInt32LE(header_ + kHeaderAttrOffset, rec.Attr);
         if (mode >= 0) {
             std::memcpy(header_ + kHeaderModeTagOffset, kModeTag, sizeof kModeTag);

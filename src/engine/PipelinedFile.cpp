@@ -93,6 +93,7 @@ public:
     std::int64_t Position() override { return position_; }
     std::int64_t Size() override { return inner_->Size(); }
     bool SetDosTime(std::int32_t dosTime) override { return inner_->SetDosTime(dosTime); }
+    bool SetTime(const FileTime& time) override { return inner_->SetTime(time); }
     bool SetAttributes(int attr) override { return inner_->SetAttributes(attr); }
     bool SetMode(int mode) override { return inner_->SetMode(mode); }
     bool Sync() override { return inner_->Sync(); }
@@ -198,6 +199,7 @@ public:
     bool SetDosTime(std::int32_t dosTime) override {
         return Flush() && inner_->SetDosTime(dosTime);
     }
+    bool SetTime(const FileTime& time) override { return Flush() && inner_->SetTime(time); }
     bool SetAttributes(int attr) override { return Flush() && inner_->SetAttributes(attr); }
     bool SetMode(int mode) override { return Flush() && inner_->SetMode(mode); }
     bool Sync() override { return Flush() && inner_->Sync(); }

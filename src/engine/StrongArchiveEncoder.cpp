@@ -1,7 +1,5 @@
 // The strong format's archive: the plain part, then the records sealed to the folder's
 // public key (no password needed).
-#include <set>
-
 #include "cipher/strong/ArchiveRecords.h"
 #include "common/Cp1252.h"
 #include "engine/ArchiveEncoder.h"
@@ -30,26 +28,30 @@ public:
                writer_->Begin(*sink_, folder_.StrongKeys.publicKey, plain) == strong::Status::Ok;
     }
 
-    // A directory's mode and attributes go in a directory record before its first file, so
-    // that a directory the decryption makes gets them back.
-    bool AddFile(const std::string& path, const SearchRec& rec, int mode, int directoryMode,
-                 int directoryAttr) override {
-        const std::string directory = path.substr(0, path.rfind('\\'));
-        if (directoryMode >= 0 && recorded_.insert(directory).second) {
-            strong::EntryRecord record;
-            record.kind = strong::EntryRecord::Kind::Directory;
-            record.path = Cp1252ToUtf8(directory);
-            record.attributes =
-                static_cast<std::uint32_t>(faDirectory | (directoryAttr & (faHidden | faSysFile)));
-            record.mode = static_cast<std::uint32_t>(directoryMode & 07777);
-            if (writer_->AddEntry(record) != strong::Status::Ok)
-                return false;
-        }
+    // Every directory the walk enters has a record before its files and subdirectories: its
+    // mode, attributes and time, so that the decryption gives a directory it makes its mode
+    // and every directory its time. One whose mode is unknown has none.
+    bool AddDirectory(const std::string& path, const SearchRec& self, int mode) override {
+        if (mode < 0)
+            return true;
+        strong::EntryRecord record;
+        record.kind = strong::EntryRecord::Kind::Directory;
+        record.path = Cp1252ToUtf8(path);
+        record.dosTime = self.Time;
+        record.time = self.Modified;
+        record.attributes =
+            static_cast<std::uint32_t>(faDirectory | (self.Attr & (faHidden | faSysFile)));
+        record.mode = static_cast<std::uint32_t>(mode & 07777);
+        return writer_->AddEntry(record) == strong::Status::Ok;
+    }
+
+    bool AddFile(const std::string& path, const SearchRec& rec, int mode, int, int) override {
         strong::EntryRecord entry;
         entry.kind = strong::EntryRecord::Kind::File;
         entry.path = Cp1252ToUtf8(path);
         entry.size = static_cast<std::uint64_t>(rec.Size);
         entry.dosTime = rec.Time;
+        entry.time = rec.Modified;
         entry.attributes = static_cast<std::uint32_t>(rec.Attr) & 0xFFFF;
         entry.mode = static_cast<std::uint32_t>(mode >= 0 ? mode & 07777 : kFallbackMode);
         return writer_->AddEntry(entry) == strong::Status::Ok;
@@ -66,7 +68,6 @@ private:
     const strong::RunIdentity run_;
     std::unique_ptr<FileByteSink> sink_;
     std::unique_ptr<strong::ArchiveWriter> writer_;
-    std::set<std::string> recorded_; // directories whose record has been written
 };
 
 } // namespace

@@ -41,6 +41,8 @@ strong::Status StrongDriveArchive::Next(ArchiveEntryInfo& entry, bool& atEnd) {
     entry.directory = record.kind == strong::EntryRecord::Kind::Directory;
     entry.size = static_cast<std::int64_t>(record.size);
     entry.time = record.dosTime;
+    entry.exactTime = record.exactTime;
+    entry.utcTime = record.time;
     entry.attributes = static_cast<int>(record.attributes & 0xFF);
     entry.mode = static_cast<int>(record.mode);
     return strong::Status::Ok;

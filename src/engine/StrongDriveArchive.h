@@ -14,7 +14,9 @@ struct ArchiveEntryInfo {
     bool directory = false;
     std::string path; // 1252, as stored (its drive letter is the writer's)
     std::int64_t size = 0;
-    std::int32_t time = 0;
+    std::int32_t time = 0;  // packed DOS date-time, local
+    bool exactTime = false; // utcTime holds the last write exactly: use it, not time
+    FileTime utcTime;
     int attributes = 0;
     int mode = -1; // -1 when the entry has none
     // The given format's directory-mode field (kDirModeRecorded and the bits); 0: none.

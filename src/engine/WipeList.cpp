@@ -21,15 +21,6 @@ constexpr std::int32_t kHasIdentity = 1;
 // No folder has more directories on one drive than fit in a directory list.
 constexpr std::int64_t kMaxDirectories = 65536;
 
-void PutInt64LE(std::uint8_t* p, std::uint64_t value) {
-    PutUInt32LE(p, static_cast<std::uint32_t>(value));
-    PutUInt32LE(p + 4, static_cast<std::uint32_t>(value >> 32));
-}
-
-std::uint64_t GetInt64LE(const std::uint8_t* p) {
-    return std::uint64_t(GetUInt32LE(p)) | (std::uint64_t(GetUInt32LE(p + 4)) << 32);
-}
-
 // A listed path lies below one of the listed directories, with no empty, "." or ".." part and
 // no "/" (which the platform takes for a separator too).
 bool InsideDirectories(const std::string& path, const std::vector<std::string>& directories) {
@@ -85,12 +76,12 @@ bool WriteWipeList(const EngineContext& context, char letter, const std::string&
         PutInt32LE(p + 264, entry.mode);
         if (entry.identity) {
             const FileIdentity& id = *entry.identity;
-            PutInt64LE(p + 272, id.device);
-            PutInt64LE(p + 280, id.inode);
-            PutInt64LE(p + 288, static_cast<std::uint64_t>(id.size));
-            PutInt64LE(p + 296, static_cast<std::uint64_t>(id.modifiedNs));
-            PutInt64LE(p + 304, static_cast<std::uint64_t>(id.changedNs));
-            PutInt64LE(p + 312, id.links);
+            PutUInt64LE(p + 272, id.device);
+            PutUInt64LE(p + 280, id.inode);
+            PutUInt64LE(p + 288, static_cast<std::uint64_t>(id.size));
+            PutUInt64LE(p + 296, static_cast<std::uint64_t>(id.modifiedNs));
+            PutUInt64LE(p + 304, static_cast<std::uint64_t>(id.changedNs));
+            PutUInt64LE(p + 312, id.links);
         }
         p += kRecordSize;
     }
@@ -147,12 +138,12 @@ bool ReadWipeList(Platform& platform, char letter, const std::string& fileId, Wi
         entry.mode = GetInt32LE(p + 264);
         if (GetInt32LE(p + 256) & kHasIdentity) {
             FileIdentity id;
-            id.device = GetInt64LE(p + 272);
-            id.inode = GetInt64LE(p + 280);
-            id.size = static_cast<std::int64_t>(GetInt64LE(p + 288));
-            id.modifiedNs = static_cast<std::int64_t>(GetInt64LE(p + 296));
-            id.changedNs = static_cast<std::int64_t>(GetInt64LE(p + 304));
-            id.links = GetInt64LE(p + 312);
+            id.device = GetUInt64LE(p + 272);
+            id.inode = GetUInt64LE(p + 280);
+            id.size = static_cast<std::int64_t>(GetUInt64LE(p + 288));
+            id.modifiedNs = static_cast<std::int64_t>(GetUInt64LE(p + 296));
+            id.changedNs = static_cast<std::int64_t>(GetUInt64LE(p + 304));
+            id.links = GetUInt64LE(p + 312);
             entry.identity = id;
         }
         out.files.push_back(std::move(entry));

@@ -94,6 +94,10 @@ public:
         const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}}; // access time stays
         return ::futimens(fd_, times) == 0;
     }
+    bool SetTime(const FileTime& time) override {
+        struct timespec times[2];
+        return fd_ >= 0 && LastWriteTimes(time, times) && ::futimens(fd_, times) == 0;
+    }
     bool SetAttributes(int attr) override { return fd_ >= 0 && SetDosAttributesOf(fd_, attr); }
     bool SetMode(int mode) override {
         return fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0;
@@ -179,6 +183,20 @@ FileIdentity IdentityOf(const struct stat& st) {
     id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
     id.links = st.st_nlink;
     return id;
+}
+
+FileTime ModifiedTime(const struct stat& st) {
+    return {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+}
+
+bool LastWriteTimes(const FileTime& time, struct timespec (&times)[2]) {
+    if (time.nanoseconds >= kNanosecondsPerSecond ||
+        time.seconds != static_cast<std::int64_t>(static_cast<time_t>(time.seconds)))
+        return false;
+    times[0] = {0, UTIME_OMIT};
+    times[1] = {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)};
+    return true;
 }
 
 std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, int mode,

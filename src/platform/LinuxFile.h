@@ -23,6 +23,12 @@ std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, in
 
 FileIdentity IdentityOf(const struct stat& st);
 
+// The last-write time a status reports.
+FileTime ModifiedTime(const struct stat& st);
+// The two times futimens and utimensat take: the access time left alone, the last write set.
+// False when the time is not one the system can represent.
+bool LastWriteTimes(const FileTime& time, struct timespec (&times)[2]);
+
 // An exclusive, non-blocking flock on a private lock file; nullptr when it is held elsewhere.
 std::unique_ptr<Lock> LockHostFile(const std::string& hostPath);
 

@@ -130,6 +130,24 @@ bool LinuxPlatform::SetMode(const std::string& path, int mode) {
                       NoFollow(*a)) == 0;
 }
 
+bool LinuxPlatform::GetTime(const std::string& path, FileTime& out) {
+    const auto a = Reach(map_, current_, path);
+    struct stat st {};
+    if (!a || !StatAt(*a, st) || !IsFileOrDirectory(st))
+        return false;
+    out = ModifiedTime(st);
+    return true;
+}
+
+bool LinuxPlatform::SetTime(const std::string& path, const FileTime& time) {
+    const auto a = Reach(map_, current_, path);
+    struct stat st {};
+    struct timespec times[2];
+    if (!a || !StatAt(*a, st) || !IsFileOrDirectory(st) || !LastWriteTimes(time, times))
+        return false; // a link's target is never touched
+    return ::utimensat(a->directory(), a->name().c_str(), times, NoFollow(*a)) == 0;
+}
+
 Ownership LinuxPlatform::GetOwnership(const std::string& path) {
     const auto resolved = ResolvePath(map_, current_, path);
     if (!resolved)

@@ -47,6 +47,8 @@ public:
     int GetMode(const std::string& path) override;
     bool SetMode(const std::string& path, int mode) override;
     Ownership GetOwnership(const std::string& path) override;
+    bool GetTime(const std::string& path, FileTime& out) override;
+    bool SetTime(const std::string& path, const FileTime& time) override;
     bool Identify(const std::string& path, FileIdentity& out) override;
     int NewEntryMode(bool directory) override;
     bool CreateDirectory(const std::string& path, bool privateDir = false) override;

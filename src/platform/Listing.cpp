@@ -14,6 +14,7 @@
 #include "common/ShortString.h"
 #include "platform/AccessAcl.h"
 #include "platform/Attributes.h"
+#include "platform/LinuxFile.h"
 #include "platform/Wildcard.h"
 
 namespace bs {
@@ -29,6 +30,7 @@ SearchRec MakeRecord(std::string name, std::string_view hostName, bool exact, co
     rec.NameExact = exact;
     rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
     rec.Time = UnixTimeToDos(st.st_mtime);
+    rec.Modified = ModifiedTime(st);
     rec.Attr = attr;
     rec.Mode = static_cast<int>(st.st_mode & 07777);
     rec.KeptMode = keptMode;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/FileTime.h"
+
 namespace bs {
 
 // File attributes as the directory listings report them.
@@ -40,6 +42,7 @@ struct SearchRec {
     bool NameExact = true; // Name stands for HostName alone: no '?' stand-in, no backslash
     std::int64_t Size = 0; // bytes
     std::int32_t Time = 0; // last-write time, packed DOS date-time (local time)
+    FileTime Modified;     // the same time exactly, in UTC
     int Attr = 0;
     int Mode = -1; // permission bits (07777); -1 when the platform does not tell
     // The bits a copy keeps without the entry's ACL: Mode with the group bits narrowed to what
@@ -103,6 +106,8 @@ public:
     virtual std::int64_t Position() = 0;
     virtual std::int64_t Size() = 0; // -1 on failure
     virtual bool SetDosTime(std::int32_t dosTime) = 0;
+    // The last-write time exactly (the access time stays).
+    virtual bool SetTime(const FileTime& time) = 0;
     // Attributes and permission bits through the open file, as Platform's path calls set them.
     virtual bool SetAttributes(int attr) = 0;
     virtual bool SetMode(int mode) = 0;
@@ -140,6 +145,9 @@ public:
     virtual int GetMode(const std::string& path) = 0;   // permission bits (07777), -1 failure
     virtual bool SetMode(const std::string& path, int mode) = 0;
     virtual Ownership GetOwnership(const std::string& path) = 0;
+    // The last-write time of a file or directory, exactly; never through a link.
+    virtual bool GetTime(const std::string& path, FileTime& out) = 0;
+    virtual bool SetTime(const std::string& path, const FileTime& time) = 0;
     virtual bool Identify(const std::string& path, FileIdentity& out) = 0; // false when missing
     // The permission bits a new file (or directory) gets from the user's file-creation mask.
     virtual int NewEntryMode(bool directory) { return directory ? 0755 : 0644; }

@@ -73,6 +73,8 @@ public:
     bool Identify(const std::string&, FileIdentity&) override { return false; }
     int GetMode(const std::string&) override { return -1; }
     bool SetMode(const std::string&, int) override { return false; }
+    bool GetTime(const std::string&, FileTime&) override { return false; }
+    bool SetTime(const std::string&, const FileTime&) override { return false; }
     bool CreateDirectory(const std::string&, bool) override { return false; }
     bool RemoveDirectory(const std::string&) override { return false; }
     bool ChangeDirectory(const std::string&) override { return false; }

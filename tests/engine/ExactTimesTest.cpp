@@ -121,9 +121,9 @@ protected:
                           const std::vector<const char*>& directories, const std::string& id,
                           const std::string& password) {
         for (const char* rel : files)
-            ASSERT_TRUE(drives.WriteFile(
-                DefinitionPath(rel),
-                ReadHostFile(fs::path(BRACKENSHADE_TEST_DATA_DIR) / set / rel)));
+            ASSERT_TRUE(
+                drives.WriteFile(DefinitionPath(rel),
+                                 ReadHostFile(fs::path(BRACKENSHADE_TEST_DATA_DIR) / set / rel)));
         for (const char* dir : directories)
             ASSERT_TRUE(drives.MakeDirectory(dir));
         auto folders = LoadSet();
@@ -165,7 +165,8 @@ TEST_F(ExactTimes, ArchivesWithoutExactTimesRestoreTheirDosTime) {
     DecryptCommitted("strong", {"C/234567.FLD", "D/234567.FLD", "D/765432.FLD"},
                      {"C:\\vault", "D:\\more", "D:\\open"}, "234567",
                      "fixture password with forty-odd characters \xE2\x82\xAC\xE6\x97\xA5");
-    for (const char* path : {"C:\\vault\\a.txt", "C:\\vault\\sub\\Caf\xE9.bin", "D:\\more\\empty.txt"})
+    for (const char* path :
+         {"C:\\vault\\a.txt", "C:\\vault\\sub\\Caf\xE9.bin", "D:\\more\\empty.txt"})
         EXPECT_EQ(TimeOf(path), (HostTime{Utc(2024, 3, 1, 4, 59, 58), 0})) << path;
 }
 

@@ -34,6 +34,9 @@ public:
     bool SetDosTime(std::int32_t dosTime) override {
         return !owner_.Count(FaultKind::SetTime, path_) && inner_->SetDosTime(dosTime);
     }
+    bool SetTime(const FileTime& time) override {
+        return !owner_.Count(FaultKind::SetTime, path_) && inner_->SetTime(time);
+    }
     bool SetAttributes(int attr) override {
         return !owner_.Count(FaultKind::SetAttributes, path_) && inner_->SetAttributes(attr);
     }
@@ -165,6 +168,12 @@ int FaultyPlatform::GetMode(const std::string& path) {
 }
 bool FaultyPlatform::SetMode(const std::string& path, int mode) {
     return inner_.SetMode(path, mode);
+}
+bool FaultyPlatform::GetTime(const std::string& path, FileTime& out) {
+    return inner_.GetTime(path, out);
+}
+bool FaultyPlatform::SetTime(const std::string& path, const FileTime& time) {
+    return !Count(FaultKind::SetTime, path) && inner_.SetTime(path, time);
 }
 
 bool FaultyPlatform::CreateDirectory(const std::string& path, bool privateDir) {

@@ -33,7 +33,7 @@ enum class FaultKind {
     Listing,         // FindFiles
     Rename,          // Rename
     Sync,            // File::Sync, SyncDirectory
-    SetTime,         // File::SetDosTime
+    SetTime,         // File::SetDosTime, File::SetTime, SetTime
     CreateDirectory, // CreateDirectory
     Lock,            // TryLock
     ProfileWrite,    // WriteProfileString
@@ -84,6 +84,8 @@ public:
     int LinkCount(const std::string& path) override;
     int GetMode(const std::string& path) override;
     bool SetMode(const std::string& path, int mode) override;
+    bool GetTime(const std::string& path, FileTime& out) override;
+    bool SetTime(const std::string& path, const FileTime& time) override;
     Ownership GetOwnership(const std::string& path) override;
     bool Identify(const std::string& path, FileIdentity& out) override;
     int NewEntryMode(bool directory) override { return inner_.NewEntryMode(directory); }

@@ -33,6 +33,7 @@ public:
     std::int64_t Position() override { return inner_->Position(); }
     std::int64_t Size() override { return inner_->Size(); }
     bool SetDosTime(std::int32_t dosTime) override { return inner_->SetDosTime(dosTime); }
+    bool SetTime(const FileTime& time) override { return inner_->SetTime(time); }
     bool SetAttributes(int attr) override { return inner_->SetAttributes(attr); }
     bool SetMode(int mode) override { return inner_->SetMode(mode); }
     bool Sync() override {

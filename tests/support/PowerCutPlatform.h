@@ -66,6 +66,12 @@ public:
     }
     int GetMode(const std::string& path) override { return inner_.GetMode(path); }
     bool SetMode(const std::string& path, int mode) override { return inner_.SetMode(path, mode); }
+    bool GetTime(const std::string& path, FileTime& out) override {
+        return inner_.GetTime(path, out);
+    }
+    bool SetTime(const std::string& path, const FileTime& time) override {
+        return inner_.SetTime(path, time);
+    }
     int NewEntryMode(bool directory) override { return inner_.NewEntryMode(directory); }
     bool CreateDirectory(const std::string& path, bool privateDir) override;
     bool RemoveDirectory(const std::string& path) override;

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::uint32_t kMaxMode = 07777;
 constexpr std::uint32_t kMaxAttributes = 0xFFFF;
-constexpr std::size_t kTailSize = 12; // time, attributes, mode
+constexpr std::size_t kTailSize = 12;      // DOS time, attributes, mode
+constexpr std::size_t kExactTimeSize = 12; // version 2 on: UTC seconds and nanoseconds
 
 bool ValidPath(const std::string& path) {
     return !path.empty() && path.size() <= kMaxTextSize &&
@@ -29,7 +30,8 @@ Status ArchiveWriter::Begin(ByteSink& sink, const std::array<std::uint8_t, kKeyS
 
 Status ArchiveWriter::AddEntry(const EntryRecord& entry) {
     if (pending_ != 0 || !ValidPath(entry.path) || entry.mode > kMaxMode ||
-        entry.attributes > kMaxAttributes || entry.size > kMaxEntrySize)
+        entry.attributes > kMaxAttributes || entry.size > kMaxEntrySize ||
+        entry.time.nanoseconds >= kNanosecondsPerSecond)
         return Status::Damaged;
     std::vector<std::uint8_t> bytes;
     bytes.push_back(static_cast<std::uint8_t>(entry.kind));
@@ -40,6 +42,8 @@ Status ArchiveWriter::AddEntry(const EntryRecord& entry) {
     AppendLE(bytes, static_cast<std::uint32_t>(entry.dosTime), 4);
     AppendLE(bytes, entry.attributes, 4);
     AppendLE(bytes, entry.mode, 4);
+    AppendLE(bytes, static_cast<std::uint64_t>(entry.time.seconds), 8);
+    AppendLE(bytes, entry.time.nanoseconds, 4);
     ++records_;
     pending_ = entry.kind == EntryRecord::Kind::File ? entry.size : 0;
     return stream_.Write(bytes.data(), bytes.size());
@@ -66,6 +70,7 @@ Status ArchiveReader::Begin(ByteSource& source, const PlainPart& part, const Sec
                             const std::vector<std::uint8_t>& plainPart) {
     records_ = 0;
     remaining_ = 0;
+    version_ = part.version;
     return stream_.Begin(source, part, secret, plainPart);
 }
 
@@ -112,17 +117,24 @@ Status ArchiveReader::Next(EntryRecord& entry, bool& atEnd) {
     if (Status s = Exact(reinterpret_cast<std::uint8_t*>(entry.path.data()), entry.path.size());
         s != Status::Ok)
         return s;
-    std::uint8_t tail[8 + kTailSize];
+    std::uint8_t tail[8 + kTailSize + kExactTimeSize];
     const bool isFile = entry.kind == EntryRecord::Kind::File;
-    if (Status s = Exact(tail, isFile ? sizeof tail : kTailSize); s != Status::Ok)
+    entry.exactTime = version_ >= 2;
+    const std::size_t tailSize =
+        (isFile ? 8 : 0) + kTailSize + (entry.exactTime ? kExactTimeSize : 0);
+    if (Status s = Exact(tail, tailSize); s != Status::Ok)
         return s;
     const std::uint8_t* t = isFile ? tail + 8 : tail;
     entry.size = isFile ? GetLE(tail, 8) : 0;
     entry.dosTime = static_cast<std::int32_t>(GetLE(t, 4));
     entry.attributes = static_cast<std::uint32_t>(GetLE(t + 4, 4));
     entry.mode = static_cast<std::uint32_t>(GetLE(t + 8, 4));
+    entry.time = {};
+    if (entry.exactTime)
+        entry.time = {static_cast<std::int64_t>(GetLE(t + kTailSize, 8)),
+                      static_cast<std::uint32_t>(GetLE(t + kTailSize + 8, 4))};
     if (!ValidPath(entry.path) || entry.size > kMaxEntrySize || entry.mode > kMaxMode ||
-        entry.attributes > kMaxAttributes)
+        entry.attributes > kMaxAttributes || entry.time.nanoseconds >= kNanosecondsPerSecond)
         return Status::Damaged;
     ++records_;
     remaining_ = entry.size;

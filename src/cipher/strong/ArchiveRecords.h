@@ -1,11 +1,12 @@
 #pragma once
 // The archive inside the secret stream: one record per file (its path, size, time, attributes
 // and mode, then its bytes) or per directory, closed by an end record with the record count.
-// Nothing may follow the end record.
+// Nothing may follow the end record. From version 2 on, records end with the exact UTC time.
 #include <cstdint>
 #include <string>
 
 #include "cipher/strong/SecretStream.h"
+#include "common/FileTime.h"
 
 namespace bs::strong {
 
@@ -17,6 +18,9 @@ struct EntryRecord {
     std::int32_t dosTime = 0;
     std::uint32_t attributes = 0; // DOS attributes
     std::uint32_t mode = 0;       // permission bits (mode & 07777)
+    // The last write exactly (version 2 on); a version 1 record has only the DOS time.
+    bool exactTime = false;
+    FileTime time;
 };
 
 inline constexpr std::uint64_t kMaxEntrySize = std::uint64_t(INT64_MAX);
@@ -25,7 +29,8 @@ class ArchiveWriter {
 public:
     Status Begin(ByteSink& sink, const std::array<std::uint8_t, kKeySize>& publicKey,
                  const std::vector<std::uint8_t>& plainPart);
-    // A file's record must be followed by exactly its size in AddData calls.
+    // Records are laid out as kVersion has them (the plain part a writer writes is always of
+    // that version). A file's record must be followed by exactly its size in AddData calls.
     Status AddEntry(const EntryRecord& entry);
     Status AddData(const std::uint8_t* data, std::size_t count);
     Status Finish();
@@ -50,6 +55,7 @@ private:
     Status Exact(std::uint8_t* out, std::size_t count);
 
     SealedStreamReader stream_;
+    std::uint16_t version_ = kVersion;
     std::uint64_t records_ = 0;
     std::uint64_t remaining_ = 0;
 };
