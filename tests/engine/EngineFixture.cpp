@@ -82,6 +82,7 @@ ParsedDefinition ParseDefinition(const std::string& bytes, const std::string& ke
         entry.time = Int32(header, 284);
         entry.attr = Int32(header, 288);
         entry.tail = header.substr(292, 12);
+        entry.reserved = header.substr(256, 24);
         if (!take(RoundUp8(static_cast<std::size_t>(entry.size)), block))
             return def;
         // Each piece of up to 8192 bytes is enciphered on its own.

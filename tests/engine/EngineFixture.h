@@ -32,7 +32,8 @@ struct ArchiveEntry {
     std::int32_t size = 0;
     std::int32_t time = 0;
     std::int32_t attr = 0;
-    std::string tail; // header bytes 292..303
+    std::string tail;     // header bytes 292..303
+    std::string reserved; // header bytes 256..279
     std::string data;
 };
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "common/DosDateTime.h"
 #include "engine/CommittedFixture.h"
 #include "engine/EngineFixture.h"
 #include "support/TimeZone.h"
@@ -150,6 +151,28 @@ TEST_F(ExactTimes, TheGivenFormatRestoresFileTimesToTheSecond) {
     RoundTrip(*folder, "pw");
     for (const TimedEntry& entry : kFiles)
         EXPECT_EQ(TimeOf(entry.path), (HostTime{entry.time.seconds, 0})) << entry.path;
+}
+
+// An entry header keeps its DOS time for readers that know nothing else, and carries the UTC
+// seconds after a tag in bytes that were zero before: 256..259 the tag, 260..267 the seconds.
+TEST_F(ExactTimes, TheGivenHeaderCarriesTheUtcSecondsBesideTheDosTime) {
+    ScopedTimeZone newYork(kNewYork);
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    SetTime("C:\\docs\\a.txt", kFiles[0].time);
+    auto folder = MakeFolder("Exact", "pw", {"C:\\docs"});
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    const ParsedDefinition parsed = ParseDefinition(DefinitionBytes(*folder, 'C'), "pw");
+    ASSERT_TRUE(parsed.wellFormed);
+    ASSERT_EQ(parsed.entries.size(), 1u);
+    const ArchiveEntry& entry = parsed.entries[0];
+    EXPECT_EQ(entry.time, PackDosDateTime(2026, 7, 1, 8, 0, 0)); // 08:00:01 in New York
+    std::string expected = "LXUT";
+    for (int i = 0; i < 8; ++i)
+        expected += static_cast<char>((kFiles[0].time.seconds >> (8 * i)) & 0xFF);
+    expected += std::string(12, '\0');
+    EXPECT_BYTES_EQ(entry.reserved, expected);
+    EXPECT_EQ(parsed.computedChecksum, parsed.storedChecksum);
 }
 
 // The committed archives hold no exact time: the DOS time is local time wherever the

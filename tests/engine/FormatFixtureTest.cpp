@@ -1,8 +1,11 @@
-// The file format never drifts unnoticed: definition files written once and committed under
-// tests/data/format are loaded and decrypted, and a fresh encryption of the same tree (with the
-// folder's id fixed) must give the same bytes.
+// The file format never drifts unnoticed: definition files written once and committed are
+// loaded and decrypted, and a fresh encryption of the same tree (with the folder's id fixed)
+// must give the same bytes as those under tests/data/format-utc. The files under
+// tests/data/format were written before entry headers carried the UTC time: they must go on
+// decrypting as they always did.
 //
-// To write the fixtures anew (only when the format is meant to change, which it never should):
+// To write the current fixtures anew (only when the format is meant to change, which it never
+// should):
 //   BRACKENSHADE_WRITE_FIXTURES=1 ./engine_tests --gtest_filter='FormatFixture.*'
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "common/DosDateTime.h"
 #include "engine/CommittedFixture.h"
 #include "engine/EngineFixture.h"
+#include "support/TimeZone.h"
 
 namespace bs::test {
 namespace {
@@ -34,12 +38,18 @@ const std::pair<const char*, int> kDirectoryModes[] = {
 const char* const kEncryptedId = "123456";
 const char* const kDecryptedId = "654321";
 
-fs::path FixtureDir() {
-    return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "format";
+const char* const kCurrentSet = "format-utc";
+const char* const kFixtureSets[] = {"format", kCurrentSet};
+
+fs::path FixtureDir(const char* set = kCurrentSet) {
+    return fs::path(BRACKENSHADE_TEST_DATA_DIR) / set;
 }
 
 class FormatFixture : public EngineTest {
 protected:
+    // The tree's DOS times are local times: the UTC times in the headers depend on the zone.
+    ScopedTimeZone utc_{"UTC"};
+
     void MakeTree() {
         unsigned seed = 100;
         for (const FixtureFile& f : kTree) {
@@ -96,9 +106,18 @@ TEST_F(FormatFixture, AFreshEncryptionGivesTheCommittedBytes) {
     }
 }
 
-TEST_F(FormatFixture, CommittedDefinitionFilesLoadAndDecrypt) {
+class CommittedFormatFixture : public FormatFixture,
+                               public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Sets, CommittedFormatFixture, ::testing::ValuesIn(kFixtureSets),
+                         [](const auto& info) {
+                             return std::string(info.param) == kCurrentSet ? "Current"
+                                                                           : "WithoutUtcTimes";
+                         });
+
+TEST_P(CommittedFormatFixture, DefinitionFilesLoadAndDecrypt) {
     for (const char* rel : {"C/123456.FLD", "D/123456.FLD", "D/654321.FLD"}) {
-        const std::string bytes = ReadHostFile(FixtureDir() / rel);
+        const std::string bytes = ReadHostFile(FixtureDir(GetParam()) / rel);
         ASSERT_FALSE(bytes.empty()) << rel;
         ASSERT_TRUE(drives.WriteFile(DefinitionPath(rel), bytes));
     }

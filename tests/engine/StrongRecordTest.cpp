@@ -27,6 +27,8 @@ std::string FileRecord(const std::string& utf8Path, const std::string& data) {
     strong::AppendLE(bytes, 0x58210000, 4);
     strong::AppendLE(bytes, faArchive, 4);
     strong::AppendLE(bytes, 0644, 4);
+    strong::AppendLE(bytes, 1704067200, 8); // 2024-01-01 00:00 UTC
+    strong::AppendLE(bytes, 0, 4);
     bytes.insert(bytes.end(), data.begin(), data.end());
     return {bytes.begin(), bytes.end()};
 }
@@ -38,6 +40,8 @@ std::string DirectoryRecord(const std::string& utf8Path) {
     strong::AppendLE(bytes, 0, 4);
     strong::AppendLE(bytes, faDirectory, 4);
     strong::AppendLE(bytes, 0755, 4);
+    strong::AppendLE(bytes, 1704067200, 8);
+    strong::AppendLE(bytes, 0, 4);
     return {bytes.begin(), bytes.end()};
 }
 

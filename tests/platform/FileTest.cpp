@@ -155,6 +155,58 @@ TEST_F(FileTest, DosTimesRoundTripAndClamp) {
     }
 }
 
+FileTime HostModified(const std::string& hostPath) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(hostPath.c_str(), &st), 0) << hostPath;
+    return {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+}
+
+// Exact times to the nanosecond, through the open file and by path, for files and directories;
+// the access time is left alone.
+TEST_F(FileTest, ExactTimesRoundTripForFilesAndDirectories) {
+    const FileTime early{168592089, 1};            // 1975: before any DOS time
+    const FileTime late{5680379045, 999999999};    // 2150: after the last DOS time
+    const FileTime written{1782907201, 700000000}; // 2026-07-01 12:00:01.7 UTC
+    auto f = p.Create("C:\\t", kModeDefault);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Write("data", 4), 4);
+    ASSERT_TRUE(f->SetTime(early));
+    f.reset();
+    EXPECT_EQ(HostModified(drives.HostPath("C:\\t")), early);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(drives.HostPath("C:\\t").c_str(), &before), 0);
+    ASSERT_TRUE(drives.MakeDirectory("C:\\d"));
+    for (const char* path : {"C:\\t", "C:\\d"}) {
+        SCOPED_TRACE(path);
+        for (const FileTime& time : {late, written}) {
+            ASSERT_TRUE(p.SetTime(path, time));
+            EXPECT_EQ(HostModified(drives.HostPath(path)), time);
+            FileTime read;
+            ASSERT_TRUE(p.GetTime(path, read));
+            EXPECT_EQ(read, time);
+        }
+        std::vector<SearchRec> recs;
+        ASSERT_TRUE(p.FindFiles(path, faDirectory, recs));
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(recs[0].Modified, written);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(drives.HostPath("C:\\t").c_str(), &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+
+    // A nanosecond count of a whole second or more is no time; a missing entry has none.
+    auto g = p.OpenWrite("C:\\t");
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->SetTime({written.seconds, 1000000000}));
+    EXPECT_FALSE(p.SetTime("C:\\t", {written.seconds, 1000000000}));
+    EXPECT_EQ(HostModified(drives.HostPath("C:\\t")), written);
+    FileTime none;
+    EXPECT_FALSE(p.GetTime("C:\\missing", none));
+    EXPECT_FALSE(p.SetTime("C:\\missing", written));
+}
+
 // Runs body in a child process that, when this one is root, first becomes an unprivileged
 // user (permission bits do not stop root); true when body returned true there.
 bool InChildWithoutPrivilege(const std::string& ownedDir, const std::function<bool()>& body) {

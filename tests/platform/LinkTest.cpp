@@ -1,6 +1,7 @@
 // Below a drive's root no symbolic link is followed: every call on a path that passes through a
 // link, or ends in one, fails and leaves the link's target as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,6 +89,15 @@ const LinkCase kLinkCases[] = {
     {"RemoveDirectory", [](P p, D d) { return p.RemoveDirectory(d + "\\empty"); }},
     {"SetAttributes", [](P p, D d) { return p.SetAttributes(d + "\\x.txt", faHidden); }},
     {"SetMode", [](P p, D d) { return p.SetMode(d + "\\x.txt", 0777); }},
+    {"SetTime",
+     [](P p, D d) {
+         return p.SetTime(d + "\\x.txt", {86400, 5});
+     }},
+    {"GetTime",
+     [](P p, D d) {
+         FileTime time;
+         return p.GetTime(d + "\\x.txt", time);
+     }},
     {"Rename", [](P p, D d) { return p.Rename(d + "\\x.txt", "C:\\F\\got.txt"); }},
     {"Exists", [](P p, D d) { return p.Exists(d + "\\x.txt"); }},
     {"ChangeDirectory", [](P p, D d) { return p.ChangeDirectory(d + "\\sub"); }},
@@ -116,6 +126,15 @@ TEST_P(ALinkedFile, IsNeitherReadNorChanged) {
     const HostTree before = ReadHostTree(drives.Root());
     EXPECT_EQ(drives.Platform().OpenRead("C:\\F\\file"), nullptr);
     EXPECT_FALSE(drives.Platform().SetMode("C:\\F\\file", 0777));
+    struct stat target {};
+    ASSERT_EQ(::stat((outside + "/x.txt").c_str(), &target), 0);
+    FileTime time;
+    EXPECT_FALSE(drives.Platform().GetTime("C:\\F\\file", time));
+    EXPECT_FALSE(drives.Platform().SetTime("C:\\F\\file", {86400, 5}));
+    struct stat targetAfter {};
+    ASSERT_EQ(::stat((outside + "/x.txt").c_str(), &targetAfter), 0);
+    EXPECT_EQ(targetAfter.st_mtim.tv_sec, target.st_mtim.tv_sec);
+    EXPECT_EQ(targetAfter.st_mtim.tv_nsec, target.st_mtim.tv_nsec);
     const HostTree after = ReadHostTree(drives.Root());
     EXPECT_EQ(before, after) << test::HostTreeDifference(before, after);
 }

@@ -28,6 +28,7 @@ StoredEntry File(const std::string& path, std::string data, std::uint32_t mode =
     entry.record.dosTime = 0x5A8C6B21;
     entry.record.attributes = 0x21;
     entry.record.mode = mode;
+    entry.record.time = {-1234567890123, 999999999}; // before 1970, the last nanosecond
     entry.data = std::move(data);
     return entry;
 }
@@ -39,6 +40,7 @@ StoredEntry Directory(const std::string& path) {
     entry.record.dosTime = 0x5A8C0000;
     entry.record.attributes = 0x10;
     entry.record.mode = 0755;
+    entry.record.time = {4102444800, 1}; // 2100-01-01
     return entry;
 }
 
@@ -60,6 +62,8 @@ void ExpectSame(const std::vector<StoredEntry>& read, const std::vector<StoredEn
         EXPECT_EQ(r.dosTime, w.dosTime);
         EXPECT_EQ(r.attributes, w.attributes);
         EXPECT_EQ(r.mode, w.mode);
+        EXPECT_TRUE(r.exactTime);
+        EXPECT_EQ(r.time, w.time);
         EXPECT_TRUE(read[i].data == written[i].data) << r.path;
     }
 }
@@ -199,8 +203,8 @@ TEST_P(StrongStreamEdit, IsDetected) {
     auto file = EncryptedFile(folder.part, written);
     const std::size_t first =
         SerialisePlainPart(folder.part).size() + kSealedKeySize + kStreamHeaderSize;
-    // The record (23 bytes and the path) and the end record (9) spill into a fourth chunk.
-    ASSERT_EQ(file.size(), first + 3 * kSealedChunkSize + 23 + written[0].record.path.size() + 9 +
+    // The record (35 bytes and the path) and the end record (9) spill into a fourth chunk.
+    ASSERT_EQ(file.size(), first + 3 * kSealedChunkSize + 35 + written[0].record.path.size() + 9 +
                                kChunkTagSize);
     GetParam().apply(file, first);
     std::vector<StoredEntry> read;

@@ -188,6 +188,9 @@ struct RawRecord {
     std::uint32_t time = 0x5A8C6B21;
     std::uint32_t attributes = 0x20;
     std::uint32_t mode = 0644;
+    bool exact = true; // version 2: the exact UTC time follows
+    std::int64_t seconds = 1700000000;
+    std::uint32_t nanoseconds = 0;
 };
 
 std::vector<std::uint8_t> RecordBytes(const RawRecord& r) {
@@ -200,6 +203,10 @@ std::vector<std::uint8_t> RecordBytes(const RawRecord& r) {
     AppendLE(bytes, r.time, 4);
     AppendLE(bytes, r.attributes, 4);
     AppendLE(bytes, r.mode, 4);
+    if (r.exact) {
+        AppendLE(bytes, static_cast<std::uint64_t>(r.seconds), 8);
+        AppendLE(bytes, r.nanoseconds, 4);
+    }
     return bytes;
 }
 
@@ -221,12 +228,15 @@ struct SealedFolder {
         return sink.bytes;
     }
     // What the reader says of the first record.
-    Status FirstRecord(const std::vector<std::uint8_t>& stream, EntryRecord& record) const {
+    // version stands for the file's: the records are read as that version lays them out.
+    Status FirstRecord(const std::vector<std::uint8_t>& stream, EntryRecord& record,
+                       std::uint16_t version = kVersion) const {
         const auto file = File(stream);
         MemorySource source(file);
         PlainPart read;
         std::vector<std::uint8_t> plain;
         EXPECT_EQ(ReadPlainPart(source, read, plain), Status::Ok);
+        read.version = version;
         ArchiveReader reader;
         EXPECT_EQ(reader.Begin(source, read, secret, plain), Status::Ok);
         bool atEnd = false;
@@ -256,6 +266,13 @@ TEST(StrongBounds, RecordFieldsAtTheirBounds) {
         {"size 2^63 - 1", {.size = kMaxEntrySize}, true},
         {"size 2^63", {.size = kMaxEntrySize + 1}, false},
         {"an unknown kind of record", {.kind = 3}, false},
+        {"999999999 nanoseconds", {.nanoseconds = 999999999}, true},
+        {"a second of nanoseconds", {.nanoseconds = 1000000000}, false},
+        {"a directory with a second of nanoseconds",
+         {.kind = kRecordDirectory, .nanoseconds = 1000000000},
+         false},
+        {"the earliest second", {.seconds = INT64_MIN}, true},
+        {"the latest second", {.seconds = INT64_MAX}, true},
     };
     const SealedFolder folder;
     for (const Case& c : cases) {
@@ -265,8 +282,28 @@ TEST(StrongBounds, RecordFieldsAtTheirBounds) {
                   c.accepted ? Status::Ok : Status::Damaged);
         if (c.accepted) {
             EXPECT_EQ(record.path, c.record.path);
+            EXPECT_TRUE(record.exactTime);
+            EXPECT_EQ(record.time.seconds, c.record.seconds);
+            EXPECT_EQ(record.time.nanoseconds, c.record.nanoseconds);
         }
     }
+}
+
+// A version-1 record ends with its mode and has only its DOS time; read as version 2 it would
+// swallow the next record.
+TEST(StrongBounds, AVersionOneRecordHasNoExactTime) {
+    const SealedFolder folder;
+    const RawRecord v1{.exact = false};
+    auto stream = RecordBytes(v1);
+    stream.push_back(kRecordEnd);
+    AppendLE(stream, 1, 8);
+    EntryRecord record;
+    ASSERT_EQ(folder.FirstRecord(stream, record, 1), Status::Ok);
+    EXPECT_FALSE(record.exactTime);
+    EXPECT_EQ(record.dosTime, static_cast<std::int32_t>(v1.time));
+    EXPECT_EQ(record.mode, v1.mode);
+    std::vector<test::StoredEntry> entries;
+    EXPECT_EQ(test::DecryptFile(folder.File(stream), kPassword, entries), Status::Damaged);
 }
 
 TEST(StrongBounds, TheEndRecordCountsEveryRecord) {
