@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,63 @@ TEST_F(Cli, AStrongFolderRoundTripsOverTwoDrivesWithoutAPasswordToEncrypt) {
     EXPECT_EQ(drives.ReadFile("D:\\pics\\p.bin"), std::string(9000, 'p'));
     // Decrypted, its files still hold no password.
     EXPECT_EQ(AllBytes(DefinitionFiles()).find(kStrongPassword.substr(0, 16)), std::string::npos);
+}
+
+// The last write of a file or directory exactly, as the host keeps it.
+std::pair<long long, long> HostTime(const std::string& hostPath) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(hostPath.c_str(), &st), 0) << hostPath;
+    return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+void SetHostTime(const std::string& hostPath, long long seconds, long nanoseconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, hostPath.c_str(), times, 0), 0) << hostPath;
+}
+
+// Encrypted by a process in UTC and decrypted by one in New York: 2026-07-01 12:00:01.7 UTC
+// comes back as it was (to the second in the standard format), not as the DOS time 12:00:00
+// read in New York (16:00:00 UTC).
+TEST_F(Cli, TimesSurviveARoundTripThroughAnotherTimeZone) {
+    SetMaster();
+    const long long noon = 1782907201; // 2026-07-01 12:00:01 UTC
+    const long long directoryTime = 1700000000;
+    struct Case {
+        const char* name;
+        std::vector<std::string> create;
+        std::string password;
+        bool exact; // nanoseconds and directory times too
+    };
+    const Case cases[] = {
+        {"Docs", {"create", "Docs", "C:\\docs"}, "secret123", false},
+        {"Vault", {"create", "--strong", "Vault", "D:\\vault"}, kStrongPassword, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = c.exact ? "D:\\vault" : "C:\\docs";
+        const std::string file = drives.HostPath(root + "\\sub\\a.txt");
+        const std::string sub = drives.HostPath(root + "\\sub");
+        ASSERT_TRUE(drives.WriteFile(root + "\\sub\\a.txt", "alpha"));
+        SetHostTime(file, noon, 700000000);
+        SetHostTime(sub, directoryTime, 123456789);
+        ProcessResult r = Run(c.create, "master-pw\n" + c.password + "\n" + c.password + "\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        std::vector<std::string> args = base;
+        args.insert(args.end(), {"--quiet", "encrypt", c.name});
+        r = RunProcess(BRACKENSHADE_CLI, args, {}, {{"TZ", "UTC"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_FALSE(fs::exists(file));
+        args = base;
+        args.insert(args.end(), {"--quiet", "decrypt", c.name});
+        r = RunProcess(BRACKENSHADE_CLI, args, c.password + "\n", {{"TZ", "America/New_York"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        EXPECT_EQ(HostTime(file), std::make_pair(noon, c.exact ? 700000000L : 0L));
+        if (c.exact) {
+            EXPECT_EQ(HostTime(sub), std::make_pair(directoryTime, 123456789L));
+        }
+    }
 }
 
 TEST_F(Cli, ConvertGivesADecryptedFolderTheStrongFormatOnce) {
