@@ -88,6 +88,7 @@ void ReadDefinition(const std::uint8_t* data, std::size_t size) {
             return;
         FUZZ_CHECK(!entry.path.empty(), "a record without a path");
         FUZZ_CHECK(entry.size <= kMaxEntrySize, "a size beyond the format's limit");
+        FUZZ_CHECK(entry.time.nanoseconds < bs::kNanosecondsPerSecond, "a second of nanoseconds");
         if (entry.kind == EntryRecord::Kind::Directory)
             FUZZ_CHECK(entry.size == 0, "a directory with data");
         std::uint64_t handed = 0;

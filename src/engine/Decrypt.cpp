@@ -12,6 +12,7 @@
 #include "cipher/Blowfish.h"
 #include "cipher/strong/KeySchedule.h"
 #include "common/Cp1252.h"
+#include "common/DosDateTime.h"
 #include "common/LittleEndian.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
@@ -689,7 +690,11 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     ReplacePrompt& prompt = ui_.Replace();
     prompt.SetFileName(name);
     if (ask_ && existing >= 0) {
-        prompt.SetFiles(DescribeReplace(platform_, path, size, entry.time));
+        // The archived copy's time as this machine's clock reads it, like the file on the disk.
+        const std::int32_t archivedTime =
+            entry.exactTime ? UnixTimeToDos(static_cast<std::time_t>(entry.utcTime.seconds))
+                            : entry.time;
+        prompt.SetFiles(DescribeReplace(platform_, path, size, archivedTime));
         switch (prompt.ShowModal()) {
         case rrYesToAll:
             ask_ = false;

@@ -175,6 +175,35 @@ TEST_F(ExactTimes, TheGivenHeaderCarriesTheUtcSecondsBesideTheDosTime) {
     EXPECT_EQ(parsed.computedChecksum, parsed.storedChecksum);
 }
 
+// The replace prompt compares the file on the disk with the archived copy in the decrypting
+// machine's local time, not in the encrypting machine's.
+TEST_F(ExactTimes, TheReplacePromptShowsTheArchivedTimeInTheLocalZone) {
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    SetTime("C:\\docs\\a.txt", kFiles[0].time);
+    auto given = MakeFolder("Given", "pw", {"C:\\docs"});
+    ASSERT_TRUE(drives.WriteFile("D:\\pics\\p.bin", "pics"));
+    SetTime("D:\\pics\\p.bin", kFiles[0].time);
+    auto strong = MakeStrongFolder();
+    strong->SetDirectories({"D:\\pics"});
+    ASSERT_TRUE(strong->WriteDefinition());
+    {
+        ScopedTimeZone utc("UTC");
+        given->Encrypt();
+        strong->Encrypt();
+        ASSERT_EQ(given->State, fsEncrypted) << MessagesOf(ui);
+        ASSERT_EQ(strong->State, fsEncrypted) << MessagesOf(ui);
+    }
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "in the way"));
+    ASSERT_TRUE(drives.WriteFile("D:\\pics\\p.bin", "in the way"));
+    ScopedTimeZone newYork(kNewYork);
+    ui.replace.defaultAnswer = rrNo;
+    ASSERT_TRUE(given->Decrypt("pw")) << MessagesOf(ui);
+    ASSERT_TRUE(strong->Decrypt(kStrongPassword)) << MessagesOf(ui);
+    ASSERT_EQ(ui.replace.promptedDetails.size(), 2u);
+    for (const ReplaceDetails& details : ui.replace.promptedDetails)
+        EXPECT_EQ(details.archivedTime, PackDosDateTime(2026, 7, 1, 8, 0, 0)) << details.path;
+}
+
 // The committed archives hold no exact time: the DOS time is local time wherever the
 // decryption runs (12:34:56 and 23:59:58 in New York's winter are five hours behind UTC).
 TEST_F(ExactTimes, ArchivesWithoutExactTimesRestoreTheirDosTime) {
