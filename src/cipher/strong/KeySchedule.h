@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cipher/strong/PlainPart.h"
+#include "cipher/strong/RecoveryKey.h"
 #include "cipher/strong/Sodium.h"
 
 namespace bs::strong {
@@ -24,5 +25,14 @@ Status WrapSecretKey(const SecretKey& secret, std::string_view password, const K
 // work, when the derivation needs more memory than the system can give now (as for the two
 // functions above); Damaged when the unwrapped key does not belong to the public key.
 Status UnwrapSecretKey(const PlainPart& part, std::string_view password, SecretKey& secret);
+
+// Fills the part's recovery slot: the secret key wrapped under the recovery key with a fresh
+// nonce. The slot is bound to the same bytes as the password's wrapped key (salt, parameters
+// and public key included), so it is filled after the password wrapped the key.
+Status WrapRecoverySlot(const SecretKey& secret, const RecoveryKey& key, PlainPart& part);
+
+// NoRecoveryKey when the part has no slot; WrongRecoveryKey when the key does not open it;
+// Damaged when the unwrapped key does not belong to the public key.
+Status UnwrapWithRecoveryKey(const PlainPart& part, const RecoveryKey& key, SecretKey& secret);
 
 } // namespace bs::strong

@@ -8,6 +8,8 @@ enum class Status {
     Unsupported,       // a version or key-derivation method this program does not know
     Damaged,           // a structure, check value or authentication tag does not match
     WrongPassword,     // the password does not unwrap the folder's secret key
+    WrongRecoveryKey,  // the recovery key does not unwrap the folder's secret key
+    NoRecoveryKey,     // the folder's definition has no recovery slot
     InvalidPassword,   // the password is not valid UTF-8 or cannot be normalised
     OutOfMemory,       // the key derivation needs more memory than the system can give now
     ReadFailed,        // the source reported an error
