@@ -59,6 +59,12 @@ public:
     DecryptRun(TFolder& folder, const std::string& password)
         : folder_(folder), context_(folder.Context()), platform_(*context_.platform),
           ui_(*context_.ui), dialog_(ui_.Progress()), texts_(Texts()), password_(password) {}
+    // A strong folder's run started from its secret key (opened with the recovery key).
+    DecryptRun(TFolder& folder, const strong::SecretKey& secret)
+        : DecryptRun(folder, std::string()) {
+        secret_ = secret;
+        haveSecret_ = true;
+    }
 
     ~DecryptRun() {
         SecureZero(buffer_, sizeof buffer_);
@@ -121,6 +127,7 @@ private:
     bool strong_ = false;
     strong::SecretKey secret_; // a strong folder's, once the password opened it
     strong::RunIdentity run_;  // the run every drive's archive must carry
+    bool haveSecret_ = false;  // given to the run: no password to open it with
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     BatchBuffer batch_; // a file's data on its way out of the archive
@@ -241,7 +248,7 @@ bool DecryptRun::Run() {
     if (!CheckSpaceForDecrypt())
         return true;
     // An empty password cannot key the cipher; it is simply not the folder's password.
-    if (password_.empty())
+    if (password_.empty() && !haveSecret_)
         return false;
     strong_ = folder_.Format == FolderFormat::Strong;
     if (strong_) {
@@ -402,7 +409,8 @@ void DecryptRun::StrongDamaged() {
 }
 
 bool DecryptRun::OpenStrongFolder() {
-    switch (strong::UnwrapSecretKey(folder_.StrongKeys, password_, secret_)) {
+    switch (haveSecret_ ? strong::Status::Ok
+                        : strong::UnwrapSecretKey(folder_.StrongKeys, password_, secret_)) {
     case strong::Status::Ok:
         break;
     case strong::Status::WrongPassword:
@@ -946,6 +954,33 @@ bool TFolder::Decrypt(const std::string& password) {
         return true; // unreadable: reported
     DecryptRun run(*this, Format == FolderFormat::Strong ? password : Short(password));
     return run.Run();
+}
+
+TFolder::Recovery TFolder::DecryptWithRecoveryKey(const strong::RecoveryKey& key) {
+    if (FileId.empty() || RefuseForeignFolderDirectory(context_, *this))
+        return Recovery::Stopped;
+    const auto lock = LockFolder(false);
+    if (!lock)
+        return Recovery::Stopped;
+    SettleRestores();
+    FinishInterruptedWipe(context_, FileId);
+    ReadBack();
+    if (State == fsUnknown || Format != FolderFormat::Strong)
+        return Recovery::Stopped;
+    strong::SecretKey secret;
+    switch (strong::UnwrapWithRecoveryKey(StrongKeys, key, secret)) {
+    case strong::Status::Ok:
+        break;
+    case strong::Status::WrongRecoveryKey:
+        return Recovery::WrongKey;
+    case strong::Status::NoRecoveryKey:
+        return Recovery::NoRecoveryKey;
+    default:
+        return Recovery::Damaged;
+    }
+    DecryptRun run(*this, secret);
+    run.Run();
+    return Recovery::Opened;
 }
 
 } // namespace bs

@@ -113,23 +113,30 @@ void TFolder::SetPassword(const std::string& password) {
         Password = Short(password);
 }
 
-bool TFolder::SetStrongPassword(const std::string& utf8Password) {
+bool TFolder::SetStrongPassword(const std::string& utf8Password, std::string* recoveryText) {
     if (State == fsEncrypted)
         return false;
     strong::PlainPart keys;
     strong::SecretKey secret;
     if (strong::CreateFolderKeys(utf8Password, StrongKdf, keys, secret) != strong::Status::Ok)
         return false;
+    // The slot is bound to the key fields the password wrap chose, so it is filled after it.
+    const strong::RecoveryKey recovery = strong::NewRecoveryKey();
+    if (recoveryText != nullptr &&
+        strong::WrapRecoverySlot(secret, recovery, keys) != strong::Status::Ok)
+        return false;
     StrongKeys = keys;
     ChosenPin = StrongPinValue(StrongKeys.publicKey);
+    if (recoveryText != nullptr)
+        *recoveryText = strong::RecoveryKeyText(recovery);
     return true;
 }
 
-bool TFolder::ConvertToStrong(const std::string& utf8Password) {
+bool TFolder::ConvertToStrong(const std::string& utf8Password, std::string* recoveryText) {
     if (State != fsDecrypted || Format != FolderFormat::Given)
         return false;
     Format = FolderFormat::Strong;
-    if (!SetStrongPassword(utf8Password)) {
+    if (!SetStrongPassword(utf8Password, recoveryText)) {
         Format = FolderFormat::Given;
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher/strong/PlainPart.h"
+#include "cipher/strong/RecoveryKey.h"
 #include "config/FolderRules.h" // kFolderDirName
 #include "engine/Context.h"
 #include "platform/Platform.h"
@@ -53,9 +54,11 @@ public:
     void SetName(const std::string& name);
     void SetPassword(const std::string& password); // only while not encrypted
     // A strong folder's password (UTF-8): a new key pair wrapped under it, only while not
-    // encrypted (no archive depends on the old pair then). False when the keys could not be
-    // made (libsodium unavailable, no memory for the key derivation).
-    bool SetStrongPassword(const std::string& utf8Password);
+    // encrypted (no archive depends on the old pair then). With recoveryText a new recovery key
+    // also wraps the secret key and its text form is handed out, to be shown once (it is
+    // kept nowhere else); without, the folder has no recovery slot. False when the keys could
+    // not be made (libsodium unavailable, no memory for the key derivation).
+    bool SetStrongPassword(const std::string& utf8Password, std::string* recoveryText = nullptr);
     bool HasStrongKeys() const;
     // A given folder's password, or a strong folder's keys.
     bool HasPassword() const;
@@ -64,7 +67,7 @@ public:
     // A decrypted folder in the given format takes the strong one with this password (UTF-8);
     // its given password is forgotten. False, changing nothing, when it is not such a folder or
     // the keys could not be made. The caller writes the definition.
-    bool ConvertToStrong(const std::string& utf8Password);
+    bool ConvertToStrong(const std::string& utf8Password, std::string* recoveryText = nullptr);
     void GetDirectories(std::vector<std::string>& list) const;
     void SetDirectories(const std::vector<std::string>& list);
     void AddDirectory(const std::string& path);
@@ -107,6 +110,13 @@ public:
     // The password is code page 1252 for a folder in the given format and UTF-8 for a strong
     // one. False when it is not the folder's password.
     bool Decrypt(const std::string& password);
+    // A strong folder whose password is lost: its recovery key opens the secret key, and an
+    // encrypted folder is decrypted with it as with the password (a decrypted one is left as it
+    // is). Opened: the key opened it and the run went as its messages said (State tells);
+    // Stopped: nothing was tried (reported, or not a strong folder); Damaged: the slot opens
+    // a key that is not the folder's (not reported).
+    enum class Recovery { Opened, WrongKey, NoRecoveryKey, Damaged, Stopped };
+    Recovery DecryptWithRecoveryKey(const strong::RecoveryKey& key);
 
     // The configuration dialog's OK and delete (and the command-line tool's delete), each under
     // the folder's lock against what the disk holds now: a folder is written only while the
