@@ -276,6 +276,41 @@ constexpr Row kRows[] = {
      "help: onbekende opdracht '%1'",
      "help: unbekannter Befehl '%1'",
      "help: orden desconocida '%1'"},
+    // RecoveryKeyShown
+    {"the recovery key of %1 follows: write it down and keep it apart from this computer. It opens the folder if its password is lost (brackenshade-cli recover) and is shown only this once",
+     "de herstelsleutel van %1 volgt: schrijf hem op en bewaar hem los van deze computer. Hij opent de map als het wachtwoord verloren is (brackenshade-cli recover) en wordt alleen deze keer getoond",
+     "der Wiederherstellungsschlüssel von %1 folgt: schreiben Sie ihn auf und bewahren Sie ihn getrennt von diesem Computer auf. Er öffnet den Ordner, wenn sein Passwort verloren ist (brackenshade-cli recover), und wird nur dieses eine Mal gezeigt",
+     "sigue la clave de recuperación de %1: anótela y guárdela lejos de este ordenador. Abre la carpeta si se pierde su contraseña (brackenshade-cli recover) y solo se muestra esta vez"},
+    // PromptRecoveryKeyFor
+    {"Recovery key for %1",
+     "Herstelsleutel voor %1",
+     "Wiederherstellungsschlüssel für %1",
+     "Clave de recuperación para %1"},
+    // RecoveryKeyMistyped
+    {"this is not a recovery key as it was shown: a character is mistyped, missing or extra (56 letters and digits in groups of four); nothing was tried",
+     "dit is geen herstelsleutel zoals die getoond werd: een teken is verkeerd getypt, ontbreekt of is te veel (56 letters en cijfers in groepen van vier); er is niets geprobeerd",
+     "das ist kein Wiederherstellungsschlüssel, wie er gezeigt wurde: ein Zeichen ist vertippt, fehlt oder ist zu viel (56 Buchstaben und Ziffern in Vierergruppen); nichts wurde versucht",
+     "esta no es una clave de recuperación tal como se mostró: un carácter está mal escrito, falta o sobra (56 letras y cifras en grupos de cuatro); no se ha intentado nada"},
+    // RecoveryKeyWrong
+    {"the recovery key does not open %1 (it may belong to an earlier key pair); nothing was restored",
+     "de herstelsleutel opent %1 niet (misschien hoort hij bij een vorig sleutelpaar); er is niets teruggezet",
+     "der Wiederherstellungsschlüssel öffnet %1 nicht (vielleicht gehört er zu einem früheren Schlüsselpaar); nichts wurde wiederhergestellt",
+     "la clave de recuperación no abre %1 (quizá sea de un par de claves anterior); no se ha restaurado nada"},
+    // NoRecoveryKey
+    {"%1 has no recovery key (it was made without one); only its password opens it",
+     "%1 heeft geen herstelsleutel (de map is zonder gemaakt); alleen het wachtwoord opent haar",
+     "%1 hat keinen Wiederherstellungsschlüssel (er wurde ohne angelegt); nur sein Passwort öffnet ihn",
+     "%1 no tiene clave de recuperación (se creó sin ella); solo su contraseña la abre"},
+    // RecoverNotStrong
+    {"%1 is in the standard format; only a folder in the strong format has a recovery key",
+     "%1 heeft het standaardformaat; alleen een map in het sterke formaat heeft een herstelsleutel",
+     "%1 hat das Standardformat; nur ein Ordner im starken Format hat einen Wiederherstellungsschlüssel",
+     "%1 tiene el formato estándar; solo una carpeta en el formato fuerte tiene clave de recuperación"},
+    // RecoveredOldPassword
+    {"%1 is decrypted but keeps its old password and recovery key; run brackenshade-cli recover again to give it a new password",
+     "%1 is ontcijferd maar houdt het oude wachtwoord en de oude herstelsleutel; voer brackenshade-cli recover opnieuw uit om de map een nieuw wachtwoord te geven",
+     "%1 ist entschlüsselt, behält aber sein altes Passwort und seinen Wiederherstellungsschlüssel; führen Sie brackenshade-cli recover erneut aus, um ihm ein neues Passwort zu geben",
+     "%1 está desencriptada pero conserva su contraseña y su clave de recuperación antiguas; ejecute brackenshade-cli recover de nuevo para darle una contraseña nueva"},
     // HelpList
     {"the protected folders, one a line: FileId, state, name, directories, format (and the missing drives of an incomplete folder)",
      "de beveiligde mappen, één per regel: FileId, toestand, naam, directory's, formaat (en de ontbrekende stations van een onvolledige map)",
@@ -287,15 +322,15 @@ constexpr Row kRows[] = {
      "das Master-Passwort setzen: das alte (nur wenn eines gespeichert ist), das neue und seine Bestätigung auf der Standardeingabe",
      "establecer la contraseña maestra: la antigua (solo si hay una), la nueva y su confirmación por la entrada estándar"},
     // HelpCreate
-    {"create a protected folder: the master password, the folder's password and its confirmation on standard input (--strong: in the strong format)",
-     "een beveiligde map aanmaken: het hoofdwachtwoord, het wachtwoord van de map en de bevestiging op de standaardinvoer (--strong: in het sterke formaat)",
-     "einen geschützten Ordner anlegen: das Master-Passwort, das Passwort des Ordners und seine Bestätigung auf der Standardeingabe (--strong: im starken Format)",
-     "crear una carpeta protegida: la contraseña maestra, la contraseña de la carpeta y su confirmación por la entrada estándar (--strong: en el formato fuerte)"},
+    {"create a protected folder: the master password, the folder's password and its confirmation on standard input (--strong: in the strong format, and its recovery key is printed after the FileId)",
+     "een beveiligde map aanmaken: het hoofdwachtwoord, het wachtwoord van de map en de bevestiging op de standaardinvoer (--strong: in het sterke formaat, en de herstelsleutel wordt na de FileId getoond)",
+     "einen geschützten Ordner anlegen: das Master-Passwort, das Passwort des Ordners und seine Bestätigung auf der Standardeingabe (--strong: im starken Format, und sein Wiederherstellungsschlüssel wird nach der FileId ausgegeben)",
+     "crear una carpeta protegida: la contraseña maestra, la contraseña de la carpeta y su confirmación por la entrada estándar (--strong: en el formato fuerte, y su clave de recuperación se muestra tras el FileId)"},
     // HelpConvert
-    {"give a decrypted folder the strong format: its password, then the new password and its confirmation on standard input",
-     "een ontcijferde map het sterke formaat geven: het wachtwoord, dan het nieuwe wachtwoord en de bevestiging op de standaardinvoer",
-     "einem entschlüsselten Ordner das starke Format geben: sein Passwort, dann das neue Passwort und seine Bestätigung auf der Standardeingabe",
-     "dar el formato fuerte a una carpeta desencriptada: su contraseña, luego la contraseña nueva y su confirmación por la entrada estándar"},
+    {"give a decrypted folder the strong format: its password, then the new password and its confirmation on standard input; its recovery key is printed",
+     "een ontcijferde map het sterke formaat geven: het wachtwoord, dan het nieuwe wachtwoord en de bevestiging op de standaardinvoer; de herstelsleutel wordt getoond",
+     "einem entschlüsselten Ordner das starke Format geben: sein Passwort, dann das neue Passwort und seine Bestätigung auf der Standardeingabe; sein Wiederherstellungsschlüssel wird ausgegeben",
+     "dar el formato fuerte a una carpeta desencriptada: su contraseña, luego la contraseña nueva y su confirmación por la entrada estándar; se muestra su clave de recuperación"},
     // HelpDelete
     {"remove a folder that is not encrypted (its definition files are wiped; its files stay)",
      "een map verwijderen die niet versleuteld is (de definitiebestanden worden gewist; de bestanden blijven)",
@@ -322,10 +357,15 @@ constexpr Row kRows[] = {
      "jeder Text der gewählten Sprache, einer pro Zeile als \"Owner.Slot<TAB>Text\"",
      "cada texto del idioma elegido, uno por línea como \"Owner.Slot<TAB>texto\""},
     // HelpPasswd
-    {"change a decrypted folder's password: the old one (when it has one), the new one and its confirmation on standard input",
-     "het wachtwoord van een ontcijferde map wijzigen: het oude (als er een is), het nieuwe en de bevestiging op de standaardinvoer",
-     "das Passwort eines entschlüsselten Ordners ändern: das alte (wenn er eines hat), das neue und seine Bestätigung auf der Standardeingabe",
-     "cambiar la contraseña de una carpeta desencriptada: la antigua (si tiene una), la nueva y su confirmación por la entrada estándar"},
+    {"change a decrypted folder's password: the old one (when it has one), the new one and its confirmation on standard input. A strong folder gets a new key pair and a new recovery key (printed); an encrypted one is refused until it is decrypted",
+     "het wachtwoord van een ontcijferde map wijzigen: het oude (als er een is), het nieuwe en de bevestiging op de standaardinvoer. Een sterke map krijgt een nieuw sleutelpaar en een nieuwe herstelsleutel (getoond); een versleutelde wordt geweigerd tot ze ontcijferd is",
+     "das Passwort eines entschlüsselten Ordners ändern: das alte (wenn er eines hat), das neue und seine Bestätigung auf der Standardeingabe. Ein starker Ordner bekommt ein neues Schlüsselpaar und einen neuen Wiederherstellungsschlüssel (ausgegeben); ein verschlüsselter wird abgelehnt, bis er entschlüsselt ist",
+     "cambiar la contraseña de una carpeta desencriptada: la antigua (si tiene una), la nueva y su confirmación por la entrada estándar. Una carpeta fuerte recibe un par de claves nuevo y una clave de recuperación nueva (se muestra); una encriptada se rechaza hasta que se desencripte"},
+    // HelpRecover
+    {"a strong folder whose password is lost: its recovery key, then a new password and its confirmation on standard input. The key decrypts the folder; the new password comes with a new key pair and a new recovery key (printed)",
+     "een sterke map waarvan het wachtwoord verloren is: de herstelsleutel, dan een nieuw wachtwoord en de bevestiging op de standaardinvoer. De sleutel ontcijfert de map; het nieuwe wachtwoord krijgt een nieuw sleutelpaar en een nieuwe herstelsleutel (getoond)",
+     "ein starker Ordner, dessen Passwort verloren ist: sein Wiederherstellungsschlüssel, dann ein neues Passwort und seine Bestätigung auf der Standardeingabe. Der Schlüssel entschlüsselt den Ordner; das neue Passwort bekommt ein neues Schlüsselpaar und einen neuen Wiederherstellungsschlüssel (ausgegeben)",
+     "una carpeta fuerte cuya contraseña se ha perdido: su clave de recuperación, luego una contraseña nueva y su confirmación por la entrada estándar. La clave desencripta la carpeta; la contraseña nueva recibe un par de claves nuevo y una clave de recuperación nueva (se muestra)"},
     // HelpRename
     {"give a decrypted folder a new name",
      "een ontcijferde map een nieuwe naam geven",
@@ -406,6 +446,11 @@ constexpr Row kRows[] = {
      "decrypt: ook archieven ontsleutelen die ouder zijn dan de laatste versleuteling van de map op deze computer",
      "decrypt: auch Archive entschlüsseln, die älter sind als die letzte Verschlüsselung des Ordners auf diesem Computer",
      "decrypt: desencriptar también archivos anteriores a la última encriptación de la carpeta en este equipo"},
+    // HelpOptionNoRecoveryKey
+    {"create --strong, convert, passwd, recover: make no recovery key (a lost password then loses every encrypted file of the folder)",
+     "create --strong, convert, passwd, recover: geen herstelsleutel maken (een verloren wachtwoord verliest dan elk versleuteld bestand van de map)",
+     "create --strong, convert, passwd, recover: keinen Wiederherstellungsschlüssel anlegen (ein verlorenes Passwort verliert dann jede verschlüsselte Datei des Ordners)",
+     "create --strong, convert, passwd, recover: no crear clave de recuperación (una contraseña perdida pierde entonces todos los archivos encriptados de la carpeta)"},
     // HelpMore
     {"brackenshade-cli help COMMAND (or COMMAND --help) describes one command; man brackenshade-cli says more.",
      "brackenshade-cli help OPDRACHT (of OPDRACHT --help) beschrijft één opdracht; man brackenshade-cli zegt meer.",

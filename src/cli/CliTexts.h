@@ -65,6 +65,13 @@ enum class CliText {
     SettingsArgument,      // %1 argument
     SettingsTwice,         // %1 key
     HelpUnknownCommand,    // %1 command
+    RecoveryKeyShown,      // %1 folder
+    PromptRecoveryKeyFor,  // %1 folder
+    RecoveryKeyMistyped,
+    RecoveryKeyWrong,     // %1 folder
+    NoRecoveryKey,        // %1 folder
+    RecoverNotStrong,     // %1 folder
+    RecoveredOldPassword, // %1 folder
     // The commands, as the help lists them.
     HelpList,
     HelpMasterPassword,
@@ -76,6 +83,7 @@ enum class CliText {
     HelpEncryptAll,
     HelpTexts,
     HelpPasswd,
+    HelpRecover,
     HelpRename,
     HelpAddDir,
     HelpRemoveDir,
@@ -92,6 +100,7 @@ enum class CliText {
     HelpOptionQuiet,
     HelpOptionStrong,
     HelpOptionAcceptOlder,
+    HelpOptionNoRecoveryKey,
     HelpMore, // where more is said: "help COMMAND", the manual page
     RenameArguments,
     DirectoryArguments,

@@ -14,6 +14,7 @@ constexpr CommandInfo kCommands[] = {
     {"master-password", "", CliText::HelpMasterPassword, false},
     {"create", "NAME DIR...", CliText::HelpCreate, false},
     {"passwd", "FOLDER", CliText::HelpPasswd, false},
+    {"recover", "FOLDER", CliText::HelpRecover, false},
     {"rename", "FOLDER NEW", CliText::HelpRename, false},
     {"add-dir", "FOLDER DIR...", CliText::HelpAddDir, false},
     {"remove-dir", "FOLDER DIR...", CliText::HelpRemoveDir, false},
@@ -85,6 +86,8 @@ std::unique_ptr<Command> MakeCommand(const std::string& name) {
         return std::make_unique<CreateCommand>();
     if (name == "passwd")
         return std::make_unique<PasswdCommand>();
+    if (name == "recover")
+        return std::make_unique<RecoverCommand>();
     if (name == "rename")
         return std::make_unique<RenameCommand>();
     if (name == "add-dir")
@@ -123,6 +126,7 @@ std::string UsageText() {
     text += Option("--quiet", CliText::HelpOptionQuiet);
     text += Option("--strong", CliText::HelpOptionStrong);
     text += Option("--accept-older", CliText::HelpOptionAcceptOlder);
+    text += Option("--no-recovery-key", CliText::HelpOptionNoRecoveryKey);
     text += "  --help, --version\n";
     text += Wrapped(Tr(CliText::HelpFolderIs), 0, 79) + Wrapped(Tr(CliText::HelpMore), 0, 79);
     return text;

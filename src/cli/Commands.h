@@ -32,6 +32,13 @@ public:
     int Run(Session& session) override;
 };
 
+// A strong folder whose password is lost: decrypted with its recovery key, then given a new
+// password (a new key pair and recovery key).
+class RecoverCommand : public FolderCommand {
+public:
+    int Run(Session& session) override;
+};
+
 // Gives a decrypted folder a new name, as the configuration dialog's name field does.
 class RenameCommand : public Command {
 public:

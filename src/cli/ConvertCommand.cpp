@@ -1,5 +1,6 @@
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
+#include "cli/RecoveryKeyOutput.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
 #include "common/Cp1252.h"
@@ -48,11 +49,15 @@ int ConvertCommand::Run(Session& session) {
         ReportRule(session, result);
         return kExitFailed;
     }
-    if (!folder->ConvertToStrong(password))
+    std::string recoveryText;
+    const ClearOnExit wipeKey{&recoveryText};
+    if (!folder->ConvertToStrong(password,
+                                 session.options().noRecoveryKey ? nullptr : &recoveryText))
         return kExitFailed;
     // Under the folder's lock: a run of another program may have encrypted it meanwhile.
     switch (folder->SaveDefinition()) {
     case DiskOutcome::Done:
+        ShowRecoveryKey(session, name, recoveryText);
         return session.ui().Complained() ? kExitFailed : kExitDone;
     case DiskOutcome::Changed:
         session.Report(texts.Msg_ConvertNeedsDecrypted.Text() + "\r\r" + folder->Name,

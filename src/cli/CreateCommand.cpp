@@ -1,6 +1,7 @@
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FolderEdit.h"
+#include "cli/RecoveryKeyOutput.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
 #include "common/Cp1252.h"
@@ -76,9 +77,11 @@ int CreateCommand::Run(Session& session) {
 
     TFolder folder(session.context(), name, "");
     folder.IsEncrypted(); // a new folder: chooses its FileId, state decrypted
+    std::string recoveryText;
+    const ClearOnExit wipeKey{&recoveryText};
     if (strong) {
         folder.Format = FolderFormat::Strong;
-        if (!folder.SetStrongPassword(password))
+        if (!NewStrongKeys(session, folder, password, recoveryText))
             return kExitFailed;
     } else {
         folder.SetPassword(CutFolderPassword(password));
@@ -87,6 +90,8 @@ int CreateCommand::Run(Session& session) {
     if (!folder.WriteDefinition())
         return kExitFailed;
     std::printf("%s\n", folder.FileId.c_str());
+    // Written to some drive at least: the key opens what is there.
+    ShowRecoveryKey(session, Cp1252ToUtf8(name), recoveryText);
     // A drive left out (its message is on standard error) is a directory not taken.
     return session.ui().Complained() ? kExitFailed : kExitDone;
 }

@@ -38,7 +38,7 @@ bool OpenForEdit(Session& session, const std::string& nameOrId, EditTarget& targ
     return true;
 }
 
-int SaveEdit(Session& session, EditTarget& target) {
+int SaveEdit(Session& session, EditTarget& target, bool* written) {
     TFolder& folder = *target.folder;
     const RuleResult valid =
         ValidateFolder(folder.Name, folder.HasPassword(), folder.Directories.size(),
@@ -50,6 +50,8 @@ int SaveEdit(Session& session, EditTarget& target) {
     const GlobalTexts& texts = Texts();
     switch (folder.SaveDefinition()) {
     case DiskOutcome::Done:
+        if (written != nullptr)
+            *written = true;
         return session.ui().Complained() ? kExitFailed : kExitDone;
     case DiskOutcome::Changed:
     case DiskOutcome::Unchanged:

@@ -28,8 +28,9 @@ struct EditTarget {
 bool OpenForEdit(Session& session, const std::string& nameOrId, EditTarget& target, int& status);
 
 // What the dialog checks before it leaves the folder (its name, a password, a directory), then
-// the folder's definition written under its lock. The exit status.
-int SaveEdit(Session& session, EditTarget& target);
+// the folder's definition written under its lock. The exit status; written says whether the
+// definition was written (a warning about a drive may still make the status a failure).
+int SaveEdit(Session& session, EditTarget& target, bool* written = nullptr);
 
 // A directory refused by CheckDirectory, said as the dialog says it; a drive letter that
 // stands for nothing is said as such.

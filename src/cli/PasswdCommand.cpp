@@ -1,6 +1,7 @@
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FolderEdit.h"
+#include "cli/RecoveryKeyOutput.h"
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
 #include "common/Cp1252.h"
@@ -12,8 +13,10 @@ namespace bs::cli {
 namespace {
 
 // A strong folder, as the password dialog changes one: the old password must open its secret
-// key, and the new one gets a new key pair (no archive depends on the old pair while the
-// folder is decrypted).
+// key, and the new one gets a new key pair and a new recovery key (no archive depends on the
+// old pair while the folder is decrypted; an encrypted folder is refused by OpenForEdit, as
+// its archives are sealed to the pair a new password replaces). A copy of an old definition
+// file and the old password, or the old recovery key, open nothing written afterwards.
 int ChangeStrong(Session& session, EditTarget& target, bool askOld, const std::string& name) {
     TFolder& folder = *target.folder;
     std::string old, password, confirmation;
@@ -31,9 +34,15 @@ int ChangeStrong(Session& session, EditTarget& target, bool askOld, const std::s
         ReportRule(session, result);
         return kExitFailed;
     }
-    if (!folder.SetStrongPassword(password))
+    std::string recoveryText;
+    const ClearOnExit wipeKey{&recoveryText};
+    if (!NewStrongKeys(session, folder, password, recoveryText))
         return kExitFailed;
-    return SaveEdit(session, target);
+    bool written = false;
+    const int status = SaveEdit(session, target, &written);
+    if (written)
+        ShowRecoveryKey(session, name, recoveryText);
+    return status;
 }
 
 } // namespace

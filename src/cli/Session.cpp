@@ -104,6 +104,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.strong = true;
         } else if (arg == "--accept-older") {
             options.acceptOlder = true;
+        } else if (arg == "--no-recovery-key") {
+            options.noRecoveryKey = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true; // for the command given before or after it, if any
         } else if (arg == "--version") {

@@ -26,6 +26,8 @@ struct Options {
     bool quiet = false;
     bool strong = false;      // create: the strong format
     bool acceptOlder = false; // decrypt: archives older than the last encryption known here
+    // create --strong, convert, passwd, recover: the new key pair gets no recovery key.
+    bool noRecoveryKey = false;
     std::string command;
     std::vector<std::string> args;
 };
