@@ -102,6 +102,12 @@ struct GlobalTexts {
     T255 Msg_AlreadyStrong;         // the folder is strong already (+ name); Title_Warning
     T100 Text_FormatGiven;          // the format in folder lists
     T100 Text_FormatStrong;
+    // A strong folder's recovery key: the title of its messages, a key that is not one as shown
+    // (a typo), one that does not open the folder, a folder without one (+ name each).
+    T100 Title_RecoveryKey;
+    T255 Msg_RecoveryKeyMistyped;
+    T255 Msg_RecoveryKeyWrong;
+    T255 Msg_NoRecoveryKey;
     T255 Msg_TargetDirUnsafe;  // decryption refused: a directory it would write into is not the
                                // user's own (+ its path); title Title_FolderDirUnsafe
     T255 Msg_SetIdBitsDropped; // restored without set-user-ID/set-group-ID (+ paths);
@@ -225,6 +231,10 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_AlreadyStrong", t.Msg_AlreadyStrong);
     visit("Text_FormatGiven", t.Text_FormatGiven);
     visit("Text_FormatStrong", t.Text_FormatStrong);
+    visit("Title_RecoveryKey", t.Title_RecoveryKey);
+    visit("Msg_RecoveryKeyMistyped", t.Msg_RecoveryKeyMistyped);
+    visit("Msg_RecoveryKeyWrong", t.Msg_RecoveryKeyWrong);
+    visit("Msg_NoRecoveryKey", t.Msg_NoRecoveryKey);
     visit("Msg_TargetDirUnsafe", t.Msg_TargetDirUnsafe);
     visit("Msg_SetIdBitsDropped", t.Msg_SetIdBitsDropped);
     visit("Text_RunBytes", t.Text_RunBytes);

@@ -34,16 +34,18 @@ TEST(Captions, EveryFormHasAllItsCaptionsOnce) {
     }
     const std::map<std::string, int> expected = {
         {"TForm_Main", 12}, // six tray-menu items and six captions of the window
-        {"TForm_ChangePassword", 6},
-        {"TFormNewFolder", 7},
+        {"TForm_ChangePassword", 7},
+        {"TFormNewFolder", 8},
         {"TForm_ChangeCreatePassword", 6},
         {"TForm_Setup", 22},
         {"TForm_ReplaceFile", 7},
         {"TForm_Crypting", 1},
-        {"TForm_VerifyPassword", 5},
+        {"TForm_VerifyPassword", 6},
         {"TForm_CheckCreatePassword", 5},
         {"TForm_FirstMasterPassword", 6},
         {"TForm_About", 3},
+        {"TForm_RecoveryKey", 5},
+        {"TForm_RecoverFolder", 8},
     };
     EXPECT_EQ(perOwner, expected);
 }
