@@ -94,7 +94,7 @@ const std::string k15 = "abcdefghijklmno";
 
 TEST_F(PasswordDialogsTest, NewFolderRules) {
     TFormNewFolder dialog;
-    EXPECT_EQ(dialog.size(), QSize(368, 103));
+    EXPECT_EQ(dialog.size(), QSize(368, 127));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create new protected folder"));
     const char* confirm = "You must confirm the entered password.";
     const char* tooShort = "The password must be at least 8 characters.";

@@ -1,5 +1,6 @@
 #include "ui/config/Chngpwd.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,11 +13,12 @@
 #include "lang/GlobalTexts.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/UiText.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 
 namespace bs {
 
 TForm_ChangePassword::TForm_ChangePassword(QWidget* parent)
-    : TPasswordDialog("TForm_ChangePassword", 352, 103, false, Placement::BesideFolderPanel,
+    : TPasswordDialog("TForm_ChangePassword", 352, 127, false, Placement::BesideFolderPanel,
                       parent) {
     Edit_OldPassword =
         MakeEdit("Edit_OldPassword", QRect(128, 8, 136, 21), kPasswordFieldWidth, true);
@@ -28,12 +30,16 @@ TForm_ChangePassword::TForm_ChangePassword(QWidget* parent)
     Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 41, 116, 16), Edit_NewPassword);
     Label_ConfirmPassword =
         MakeLabel("Label_ConfirmPassword", QRect(8, 71, 116, 16), Edit_ConfirmPassword);
+    CheckBox_RecoveryKey = new QCheckBox(this);
+    CheckBox_RecoveryKey->setObjectName(QStringLiteral("CheckBox_RecoveryKey"));
+    CheckBox_RecoveryKey->setGeometry(QRect(128, 98, 216, 21));
     Button_OK = MakeButton("Button_OK", QRect(272, 8, 72, 25));
     Button_OK->setDefault(true);
     Button_Cancel = MakeButton("Button_Cancel", QRect(272, 40, 72, 25));
     setTabOrder(Edit_OldPassword, Edit_NewPassword);
     setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
-    setTabOrder(Edit_ConfirmPassword, Button_OK);
+    setTabOrder(Edit_ConfirmPassword, CheckBox_RecoveryKey);
+    setTabOrder(CheckBox_RecoveryKey, Button_OK);
     setTabOrder(Button_OK, Button_Cancel);
     connect(Button_OK, &QPushButton::clicked, this, &TForm_ChangePassword::Button_OKClick);
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -44,6 +50,8 @@ void TForm_ChangePassword::FormShow() {
     SetStrongPasswordField(Edit_OldPassword, folder_ && folder_->Format == FolderFormat::Strong);
     SetStrongPasswordField(Edit_NewPassword, StrongTarget());
     SetStrongPasswordField(Edit_ConfirmPassword, StrongTarget());
+    CheckBox_RecoveryKey->setVisible(StrongTarget());
+    CheckBox_RecoveryKey->setChecked(true);
     if (folder_) {
         const bool hasPassword = folder_->HasPassword();
         Label_OldPassword->setEnabled(hasPassword);
@@ -76,9 +84,16 @@ void TForm_ChangePassword::AcceptStrong(bool askOld) {
     if (!AcceptNewStrongPassword(this, Edit_NewPassword, Edit_ConfirmPassword))
         return;
     std::string newPassword = TypedText(Edit_NewPassword);
-    const bool set =
-        wasStrong ? folder_->SetStrongPassword(newPassword) : folder_->ConvertToStrong(newPassword);
+    std::string recoveryText;
+    std::string* recovery = CheckBox_RecoveryKey->isChecked() ? &recoveryText : nullptr;
+    // A new key pair (and recovery key) every time: an old definition file and the old
+    // password open nothing encrypted afterwards. An encrypted folder is refused (its archives
+    // are sealed to the pair being replaced); the editor offers no change then anyway.
+    const bool set = wasStrong ? folder_->SetStrongPassword(newPassword, recovery)
+                               : folder_->ConvertToStrong(newPassword, recovery);
     SecureClear(newPassword);
+    if (set)
+        ShowRecoveryKey(this, folder_->Name, recoveryText);
     done(set ? mrOk : mrCancel);
 }
 

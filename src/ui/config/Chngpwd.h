@@ -4,6 +4,8 @@
 #include "lang/DialogTexts.h"
 #include "ui/config/PasswordDialog.h"
 
+class QCheckBox;
+
 namespace bs {
 
 class TFolder;
@@ -28,6 +30,8 @@ public:
     QLineEdit* Edit_ConfirmPassword;
     QPushButton* Button_OK;
     QPushButton* Button_Cancel;
+    // A strong folder's new key pair comes with a recovery key while this is ticked.
+    QCheckBox* CheckBox_RecoveryKey;
 
     // The dialog's own message texts, written by the catalogue.
     ChangePasswordTexts Slots;

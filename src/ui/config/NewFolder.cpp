@@ -13,7 +13,7 @@
 namespace bs {
 
 TFormNewFolder::TFormNewFolder(QWidget* parent)
-    : TPasswordDialog("TFormNewFolder", 368, 103, false, Placement::CentredOnScreen, parent) {
+    : TPasswordDialog("TFormNewFolder", 368, 127, false, Placement::CentredOnScreen, parent) {
     Edit_Name = MakeEdit("Edit_Name", QRect(136, 8, 144, 21), kNewFolderNameFieldWidth, false);
     Edit_NewPassword =
         MakeEdit("Edit_NewPassword", QRect(136, 38, 144, 21), kPasswordFieldWidth, true);
@@ -26,13 +26,19 @@ TFormNewFolder::TFormNewFolder(QWidget* parent)
     CheckBox_Strong = new QCheckBox(this);
     CheckBox_Strong->setObjectName(QStringLiteral("CheckBox_Strong"));
     CheckBox_Strong->setGeometry(QRect(288, 68, 76, 21));
+    CheckBox_RecoveryKey = new QCheckBox(this);
+    CheckBox_RecoveryKey->setObjectName(QStringLiteral("CheckBox_RecoveryKey"));
+    CheckBox_RecoveryKey->setGeometry(QRect(136, 98, 224, 21));
+    CheckBox_RecoveryKey->setChecked(true);
+    CheckBox_RecoveryKey->setEnabled(false);
     Button_OK = MakeButton("Button_OK", QRect(288, 8, 72, 25));
     Button_OK->setDefault(true);
     Button_Cancel = MakeButton("Button_Cancel", QRect(288, 40, 72, 25));
     setTabOrder(Edit_Name, Edit_NewPassword);
     setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
     setTabOrder(Edit_ConfirmPassword, CheckBox_Strong);
-    setTabOrder(CheckBox_Strong, Button_OK);
+    setTabOrder(CheckBox_Strong, CheckBox_RecoveryKey);
+    setTabOrder(CheckBox_RecoveryKey, Button_OK);
     setTabOrder(Button_OK, Button_Cancel);
     connect(Button_OK, &QPushButton::clicked, this, &TFormNewFolder::Button_OKClick);
     connect(CheckBox_Strong, &QCheckBox::toggled, this, &TFormNewFolder::CheckBox_StrongToggled);
@@ -47,6 +53,7 @@ void TFormNewFolder::FormShow() {
 // The fields start again: a strong password may hold what code page 1252 lacks, and a given
 // one would be cut to the narrower field.
 void TFormNewFolder::CheckBox_StrongToggled(bool strong) {
+    CheckBox_RecoveryKey->setEnabled(strong);
     for (QLineEdit* edit : {Edit_NewPassword, Edit_ConfirmPassword}) {
         edit->clear();
         SetStrongPasswordField(edit, strong);

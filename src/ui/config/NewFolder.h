@@ -20,6 +20,8 @@ public:
     QLineEdit* Edit_NewPassword;
     QLineEdit* Edit_ConfirmPassword;
     QCheckBox* CheckBox_Strong;
+    // With Strong: the folder gets a recovery key (ticked unless the user says otherwise).
+    QCheckBox* CheckBox_RecoveryKey;
     QPushButton* Button_OK;
     QPushButton* Button_Cancel;
 

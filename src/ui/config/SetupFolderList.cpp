@@ -20,6 +20,7 @@
 #include "ui/config/CheckCreatePassword.h"
 #include "ui/config/Chngpwd.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/SetupControls.h"
 
 namespace bs {
@@ -161,10 +162,12 @@ void TForm_Setup::Button_NewClick() {
     newFolder->Edit_NewPassword->clear();
     newFolder->Edit_ConfirmPassword->clear();
     newFolder->CheckBox_Strong->setChecked(false);
+    newFolder->CheckBox_RecoveryKey->setChecked(true);
     if (newFolder->exec() != mrOk)
         return;
     const std::string name = EditText(newFolder->Edit_Name);
     const bool strong = newFolder->CheckBox_Strong->isChecked();
+    const bool recoveryKey = newFolder->CheckBox_RecoveryKey->isChecked();
     std::string password =
         strong ? TypedText(newFolder->Edit_NewPassword) : EditText(newFolder->Edit_NewPassword);
     newFolder->Edit_NewPassword->clear();
@@ -189,8 +192,10 @@ void TForm_Setup::Button_NewClick() {
     // stays in the given format, and OK asks for one as for any folder without.
     if (strong) {
         currentFolder->Format = FolderFormat::Strong;
-        if (!currentFolder->SetStrongPassword(password))
+        std::string recoveryText;
+        if (!currentFolder->SetStrongPassword(password, recoveryKey ? &recoveryText : nullptr))
             currentFolder->Format = FolderFormat::Given;
+        ShowRecoveryKey(this, currentFolder->Name, recoveryText);
         ShowFormat();
         RepaintFolderEntry(IndexOfCurrentFolder());
     } else

@@ -12,6 +12,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/common/TextFit.h"
 #include "ui/common/UiText.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/main/Cryptdlg.h"
 
 namespace bs {
@@ -27,7 +28,13 @@ TForm_VerifyPassword::TForm_VerifyPassword(QWidget* parent)
     Button_OK = MakeButton("Button_OK", QRect(128, 98, 75, 25));
     Button_OK->setDefault(true);
     Button_Cancel = MakeButton("Button_Cancel", QRect(209, 98, 75, 25));
+    Button_RecoveryKey = MakeButton("Button_RecoveryKey", QRect(8, 98, 114, 25));
+    Button_RecoveryKey->setVisible(false);
     connect(Button_OK, &QPushButton::clicked, this, &TForm_VerifyPassword::Button_OKClick);
+    connect(Button_RecoveryKey, &QPushButton::clicked, this, [this] {
+        Edit_Password->clear();
+        done(mrRecoveryKey);
+    });
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     SetFormCaptions(this, "TForm_VerifyPassword", std::nullopt);
 }
@@ -48,6 +55,7 @@ void TForm_VerifyPassword::FormShow() {
 void TForm_VerifyPassword::SetStrong(bool strong) {
     strong_ = strong;
     SetStrongPasswordField(Edit_Password, strong);
+    Button_RecoveryKey->setVisible(strong);
 }
 
 void TForm_VerifyPassword::Button_OKClick() {

@@ -18,6 +18,8 @@ public:
     QLineEdit* Edit_Password;
     QPushButton* Button_OK;
     QPushButton* Button_Cancel;
+    // A strong folder's lost password: closes the dialog with mrRecoveryKey.
+    QPushButton* Button_RecoveryKey;
 
     // The folder's name under the request and, after the caption's prefix, in the title; the
     // dialog widens for a long title.

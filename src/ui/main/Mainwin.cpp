@@ -39,6 +39,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/common/Resources.h"
 #include "ui/common/UiText.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
@@ -510,7 +511,10 @@ void TForm_Main::Button_EncryptDecryptClick() {
                 verify->SetFolder(folder->Name);
                 const bool strong = folder->Format == FolderFormat::Strong;
                 verify->SetStrong(strong);
-                if (verify->exec() == mrOk) {
+                const int answer = verify->exec();
+                if (answer == mrRecoveryKey)
+                    RecoverFolder(this, *folder);
+                if (answer == mrOk) {
                     std::string password = strong ? TypedText(verify->Edit_Password)
                                                   : Short(Cp(verify->Edit_Password->text()));
                     verify->Edit_Password->clear();
