@@ -87,6 +87,10 @@ QWidget* FormOf(std::string_view owner) {
         return forms.Form_Crypting;
     if (owner == "TForm_VerifyPassword")
         return forms.Form_VerifyPassword;
+    if (owner == "TForm_RecoveryKey")
+        return forms.Form_RecoveryKey;
+    if (owner == "TForm_RecoverFolder")
+        return forms.Form_RecoverFolder;
     if (owner == "TForm_CheckCreatePassword")
         return forms.Form_CheckCreatePassword;
     if (owner == "TForm_About")
@@ -558,6 +562,8 @@ TEST_F(ProgramTest, EveryCaptionOfTheTableNamesAControlOnItsForm) {
                                                  "TForm_ReplaceFile",
                                                  "TForm_Crypting",
                                                  "TForm_VerifyPassword",
+                                                 "TForm_RecoveryKey",
+                                                 "TForm_RecoverFolder",
                                                  "TForm_CheckCreatePassword",
                                                  "TForm_FirstMasterPassword",
                                                  "TForm_About"};

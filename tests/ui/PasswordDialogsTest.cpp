@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "cipher/strong/KeySchedule.h"
 #include "common/Cp1252.h"
 #include "config/MasterPassword.h"
 #include "engine/Folders.h"
@@ -352,8 +354,24 @@ TEST_P(StrongPasswordLengthTest, ConvertingCountsCharactersAfterNfc) {
     SetEditText(&dialog, "Edit_NewPassword", row.typed);
     SetEditText(&dialog, "Edit_ConfirmPassword", row.typed);
     EXPECT_EQ(dialog.Edit_NewPassword->text(), row.typed); // the field cut nothing
+    // The conversion's key pair comes with a recovery key, shown before the dialog closes.
+    QString shownKey;
+    if (row.accepted)
+        WhenModal([&shownKey](QWidget* shown) {
+            EXPECT_EQ(shown->objectName(), QStringLiteral("TForm_RecoveryKey"));
+            shownKey = Find<QLineEdit>(shown, "Edit_RecoveryKey")->text();
+            Find<QCheckBox>(shown, "CheckBox_WrittenDown")->click();
+            ClickButton(shown, "Button_OK");
+        });
     ClickButton(&dialog, "Button_OK");
     if (row.accepted) {
+        EXPECT_FALSE(ModalActionPending());
+        EXPECT_TRUE(folder.StrongKeys.hasRecovery);
+        const auto key = strong::ParseRecoveryKey(shownKey.toStdString());
+        ASSERT_TRUE(key.has_value()) << shownKey.toStdString();
+        strong::SecretKey secret;
+        EXPECT_EQ(strong::UnwrapWithRecoveryKey(folder.StrongKeys, *key, secret),
+                  strong::Status::Ok);
         EXPECT_TRUE(boxes.messages.empty());
         EXPECT_EQ(dialog.result(), mrOk);
         EXPECT_EQ(folder.Format, FolderFormat::Strong);
@@ -365,6 +383,36 @@ TEST_P(StrongPasswordLengthTest, ConvertingCountsCharactersAfterNfc) {
         EXPECT_EQ(folder.Format, FolderFormat::Given);
         dialog.reject();
     }
+}
+
+TEST_F(PasswordDialogsTest, AnUntickedRecoveryKeyBoxLeavesTheSlotOut) {
+    TFolder folder(EngineContext{}, "Archive", "00000001");
+    folder.State = fsDecrypted;
+    folder.Format = FolderFormat::Strong;
+    folder.StrongKdf = strong::CheapestKdfParameters();
+    ASSERT_TRUE(folder.SetStrongPassword("the old strong password"));
+    const auto oldPublic = folder.StrongKeys.publicKey;
+    TForm_ChangePassword dialog;
+    ApplyTexts(Language::English, dialog.Slots);
+    dialog.SetFolder(&folder);
+    MessageRecorder boxes;
+    dialog.show();
+    auto* box = Find<QCheckBox>(&dialog, "CheckBox_RecoveryKey");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    SetEditText(&dialog, "Edit_OldPassword", QStringLiteral("the old strong password"));
+    SetEditText(&dialog, "Edit_NewPassword", QStringLiteral("the new strong password"));
+    SetEditText(&dialog, "Edit_ConfirmPassword", QStringLiteral("the new strong password"));
+    DialogCatcher catcher;
+    ClickButton(&dialog, "Button_OK");
+    EXPECT_EQ(catcher.caught, 0);
+    EXPECT_EQ(dialog.result(), mrOk);
+    EXPECT_FALSE(folder.StrongKeys.hasRecovery);
+    // A new key pair under the new password.
+    EXPECT_NE(folder.StrongKeys.publicKey, oldPublic);
+    EXPECT_FALSE(folder.IsStrongPassword("the old strong password"));
+    EXPECT_TRUE(folder.IsStrongPassword("the new strong password"));
 }
 
 // U+1F511 lies outside the Basic Multilingual Plane: two UTF-16 units, one character.

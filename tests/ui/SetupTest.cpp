@@ -13,10 +13,13 @@
 #include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include "cipher/strong/KeySchedule.h"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cipher/strong/KeySchedule.h"
 #include "config/MasterPassword.h"
 #include "config/Settings.h"
 #include "desktop/HelpRouter.h"
@@ -196,6 +199,7 @@ protected:
     // New, answering the master-password prompt and, when it comes, the new-folder dialog.
     void New(const QString& master, const QString& name, const QString& password,
              bool nameDialogComes = true, bool strong = false) {
+        QString* shownKey = &recoveryKey;
         WhenModal([=](QWidget* prompt) {
             EXPECT_EQ(prompt->objectName(), QStringLiteral("TForm_CheckCreatePassword"));
             SetEditText(prompt, "Edit_Password", master);
@@ -207,6 +211,9 @@ protected:
                         Find<QCheckBox>(dialog, "CheckBox_Strong")->click();
                     SetEditText(dialog, "Edit_NewPassword", password);
                     SetEditText(dialog, "Edit_ConfirmPassword", password);
+                    // A strong folder's recovery key comes up next, shown once.
+                    if (strong)
+                        WhenModal([=](QWidget* shown) { *shownKey = AcceptRecoveryKey(shown); });
                     ClickButton(dialog, "Button_OK");
                 });
             ClickButton(prompt, "Button_OK");
@@ -224,6 +231,15 @@ protected:
         ClickButton(setup.get(), "Button_Add");
     }
 
+    // The recovery key dialog: its key read, the tick given, OK pressed.
+    static QString AcceptRecoveryKey(QWidget* shown) {
+        EXPECT_EQ(shown->objectName(), QStringLiteral("TForm_RecoveryKey"));
+        const QString key = Find<QLineEdit>(shown, "Edit_RecoveryKey")->text();
+        Find<QCheckBox>(shown, "CheckBox_WrittenDown")->click();
+        ClickButton(shown, "Button_OK");
+        return key;
+    }
+
     std::string LastText() const {
         return boxes.messages.empty() ? "" : boxes.messages.back().text;
     }
@@ -236,6 +252,7 @@ protected:
     ScriptedUi ui;
     EngineContext context;
     MessageRecorder boxes;
+    QString recoveryKey; // the last one shown
     TestHost host;
     std::unique_ptr<TForm_Setup> setup;
 };
@@ -378,6 +395,11 @@ TEST_F(SetupTest, NewStrongFolderAsksOnlyItsStrongPasswordAndOkWritesIt) {
     EXPECT_EQ(beta->Format, FolderFormat::Strong);
     EXPECT_TRUE(beta->IsStrongPassword(strong.toStdString()));
     EXPECT_FALSE(beta->IsStrongPassword("strong \xE2\x98\x83 passwor")); // not cut to 15
+    // The recovery key shown opens the slot written with the folder.
+    const auto key = strong::ParseRecoveryKey(recoveryKey.toStdString());
+    ASSERT_TRUE(key.has_value()) << recoveryKey.toStdString();
+    strong::SecretKey secret;
+    EXPECT_EQ(strong::UnwrapWithRecoveryKey(beta->StrongKeys, *key, secret), strong::Status::Ok);
 }
 
 TEST_F(SetupTest, NewIsRefusedOrAbandonedWithoutChangingTheList) {
@@ -525,6 +547,7 @@ TEST_F(SetupTest, TheStrongBoxConvertsADecryptedFolderWithItsNewPasswordAndOkWri
         SetEditText(dialog, "Edit_OldPassword", QStringLiteral("alpha-pass"));
         SetEditText(dialog, "Edit_NewPassword", strong);
         SetEditText(dialog, "Edit_ConfirmPassword", strong);
+        WhenModal([](QWidget* shown) { AcceptRecoveryKey(shown); });
         ClickButton(dialog, "Button_OK");
     });
     setup->CheckBox_Strong->click();
@@ -685,6 +708,7 @@ TEST(SetupWithoutDriveCTest, StartsOnTheFirstHardDisk) {
     ScriptedUi ui;
     EngineContext context{&drives.Platform(), &ui, SettingsFilePath(drives.ConfigDir())};
     MessageRecorder boxes;
+    QString recoveryKey; // the last one shown
     TestHost host;
     TForm_Setup setup(context, host);
     setup.show();

@@ -3,6 +3,7 @@
 // its password.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -27,13 +28,17 @@ protected:
         Start();
         WaitForFirstSplashEnd();
         const QString strong = kStrong;
-        WhenModal([strong](QWidget* setup) {
+        QString* shownKey = &recoveryKey;
+        WhenModal([strong, shownKey](QWidget* setup) {
             EXPECT_EQ(setup->objectName(), QStringLiteral("TForm_Setup"));
-            WhenModal([strong](QWidget* change) {
+            WhenModal([strong, shownKey](QWidget* change) {
                 EXPECT_EQ(change->objectName(), QStringLiteral("TForm_ChangePassword"));
                 SetEditText(change, "Edit_OldPassword", QStringLiteral("password1"));
                 SetEditText(change, "Edit_NewPassword", strong);
                 SetEditText(change, "Edit_ConfirmPassword", strong);
+                EXPECT_TRUE(Find<QCheckBox>(change, "CheckBox_RecoveryKey")->isChecked());
+                // The conversion's new key pair comes with its recovery key, shown once.
+                WhenModal([shownKey](QWidget* shown) { *shownKey = AcceptRecoveryKey(shown); });
                 ClickButton(change, "Button_OK");
             });
             Find<QCheckBox>(setup, "CheckBox_Strong")->click();
@@ -54,8 +59,19 @@ protected:
         return !reloaded->Folders.empty() && reloaded->Folders[0].Folder->IsEncrypted();
     }
 
+    // The recovery key dialog: its key read, the tick given, OK pressed.
+    static QString AcceptRecoveryKey(QWidget* shown) {
+        EXPECT_EQ(shown->objectName(), QStringLiteral("TForm_RecoveryKey"));
+        const QString key = Find<QLineEdit>(shown, "Edit_RecoveryKey")->text();
+        EXPECT_FALSE(Find<QPushButton>(shown, "Button_OK")->isEnabled());
+        Find<QCheckBox>(shown, "CheckBox_WrittenDown")->click();
+        ClickButton(shown, "Button_OK");
+        return key;
+    }
+
     const QString kStrong =
         QString::fromUtf8("a strong password \xE2\x98\x83 of forty characters!!");
+    QString recoveryKey; // shown when the folder was made strong
 };
 
 TEST_F(StrongFolderTest, EncryptsFromTheMainWindowWithoutAPromptAndDecryptsWithItsPassword) {
@@ -88,6 +104,49 @@ TEST_F(StrongFolderTest, EncryptsFromTheMainWindowWithoutAPromptAndDecryptsWithI
     EXPECT_EQ(drives.ReadFile("C:\\docs\\sub\\notes.txt"), std::string(20000, 'n'));
     EXPECT_FALSE(EncryptedOnDisk());
     EXPECT_TRUE(LineShowsUnlocked(0));
+}
+
+// The password forgotten: the password question's Recovery key... decrypts the folder with
+// the key shown when it was made strong, and the folder takes a new password and key.
+TEST_F(StrongFolderTest, ALostPasswordIsReplacedWithTheRecoveryKeyFromThePasswordQuestion) {
+    StartWithAStrongFolder();
+    ASSERT_FALSE(recoveryKey.isEmpty());
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    QApplication::processEvents();
+    main.Button_EncryptDecrypt->click();
+    ASSERT_TRUE(EncryptedOnDisk());
+
+    const QString key = recoveryKey;
+    const QString newPassword = QStringLiteral("the new password, kept on paper");
+    QString newKey;
+    QString* shownKey = &newKey;
+    WhenModal([key, newPassword, shownKey](QWidget* verify) {
+        EXPECT_EQ(verify->objectName(), QStringLiteral("TForm_VerifyPassword"));
+        EXPECT_TRUE(Find<QPushButton>(verify, "Button_RecoveryKey")->isVisible());
+        WhenModal([key, newPassword, shownKey](QWidget* recover) {
+            EXPECT_EQ(recover->objectName(), QStringLiteral("TForm_RecoverFolder"));
+            SetEditText(recover, "Edit_RecoveryKey", key.toLower());
+            SetEditText(recover, "Edit_NewPassword", newPassword);
+            SetEditText(recover, "Edit_ConfirmPassword", newPassword);
+            WhenModal([shownKey](QWidget* shown) { *shownKey = AcceptRecoveryKey(shown); });
+            ClickButton(recover, "Button_OK");
+        });
+        ClickButton(verify, "Button_RecoveryKey");
+    });
+    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\letter.txt"), "Dear reader");
+    EXPECT_FALSE(EncryptedOnDisk());
+    EXPECT_FALSE(newKey.isEmpty());
+    EXPECT_NE(newKey, key);
+
+    // The new password opens it; the old one does not.
+    auto reloaded = TFolderSet::Create(main.FolderSet->Context());
+    ASSERT_EQ(reloaded->Folders.size(), 1u);
+    EXPECT_TRUE(reloaded->Folders[0].Folder->IsStrongPassword(newPassword.toStdString()));
+    EXPECT_FALSE(reloaded->Folders[0].Folder->IsStrongPassword(kStrong.toStdString()));
 }
 
 TEST_F(StrongFolderTest, TheSessionEndEncryptsADecryptedStrongFolderWithoutAPrompt) {

@@ -13,6 +13,7 @@
 #include "ui/config/CheckCreatePassword.h"
 #include "ui/config/Chngpwd.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
@@ -91,6 +92,8 @@ void ApplyLanguage(std::string_view languageName, std::string_view webSiteCaptio
     SetCaptions(forms.Form_ReplaceFile, "TForm_ReplaceFile", *language);
     SetCaptions(forms.Form_Crypting, "TForm_Crypting", *language);
     SetCaptions(forms.Form_VerifyPassword, "TForm_VerifyPassword", *language);
+    SetCaptions(forms.Form_RecoveryKey, "TForm_RecoveryKey", *language);
+    SetCaptions(forms.Form_RecoverFolder, "TForm_RecoverFolder", *language);
     SetCaptions(forms.Form_CheckCreatePassword, "TForm_CheckCreatePassword", *language);
     SetCaptions(forms.Form_About, "TForm_About", *language);
 }

@@ -15,6 +15,8 @@ class TForm_CheckCreatePassword;
 class TForm_ChangePassword;
 class TForm_Crypting;
 class TFormNewFolder;
+class TForm_RecoverFolder;
+class TForm_RecoveryKey;
 class TForm_ReplaceFile;
 class TForm_VerifyPassword;
 
@@ -26,6 +28,8 @@ struct AppForms {
     TForm_ChangePassword* Form_ChangePassword = nullptr;
     TForm_Crypting* Form_Crypting = nullptr;
     TFormNewFolder* Form_NewFolder = nullptr;
+    TForm_RecoverFolder* Form_RecoverFolder = nullptr;
+    TForm_RecoveryKey* Form_RecoveryKey = nullptr;
     TForm_ReplaceFile* Form_ReplaceFile = nullptr;
     QDialog* Form_Setup = nullptr; // the configuration dialog
     TForm_VerifyPassword* Form_VerifyPassword = nullptr;

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "config/PasswordRules.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
+#include "ui/common/Forms.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/TextFit.h"
 #include "ui/common/UiText.h"
@@ -85,10 +87,14 @@ void TForm_RecoveryKey::hideEvent(QHideEvent* event) {
 void ShowRecoveryKey(QWidget* parent, const std::string& folderName, std::string& text) {
     if (text.empty())
         return;
-    TForm_RecoveryKey dialog(parent);
-    dialog.SetKey(folderName, text);
+    // The program's own (in its language), or one made for the purpose.
+    std::unique_ptr<TForm_RecoveryKey> made;
+    TForm_RecoveryKey* dialog = Forms().Form_RecoveryKey;
+    if (dialog == nullptr)
+        dialog = (made = std::make_unique<TForm_RecoveryKey>(parent)).get();
+    dialog->SetKey(folderName, text);
     SecureClear(text);
-    dialog.exec();
+    dialog->exec();
 }
 
 TForm_RecoverFolder::TForm_RecoverFolder(QWidget* parent)
@@ -164,7 +170,11 @@ void RecoverFolder(QWidget* parent, TFolder& folder) {
         ShowRecoveryMessage(parent, WithSubjectLine(texts.Msg_NoRecoveryKey.Text(), folder.Name));
         return;
     }
-    TForm_RecoverFolder form(parent);
+    std::unique_ptr<TForm_RecoverFolder> made;
+    TForm_RecoverFolder* asked = Forms().Form_RecoverFolder;
+    if (asked == nullptr)
+        asked = (made = std::make_unique<TForm_RecoverFolder>(parent)).get();
+    TForm_RecoverFolder& form = *asked;
     form.SetFolder(folder.Name);
     if (form.exec() != mrOk)
         return;

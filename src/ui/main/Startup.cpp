@@ -21,6 +21,7 @@
 #include "ui/config/FirstMasterPassword.h"
 #include "ui/config/MainWindowHost.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
@@ -67,6 +68,8 @@ Program::~Program() {
     delete forms.Form_VerifyPassword;
     delete forms.Form_Setup;
     delete forms.Form_ReplaceFile;
+    delete forms.Form_RecoveryKey;
+    delete forms.Form_RecoverFolder;
     delete forms.Form_NewFolder;
     delete forms.Form_Crypting;
     delete forms.Form_ChangePassword;
@@ -147,6 +150,8 @@ void Program::CreateDialogs() {
     forms.Form_ChangePassword = new TForm_ChangePassword();
     forms.Form_Crypting = new TForm_Crypting();
     forms.Form_NewFolder = new TFormNewFolder();
+    forms.Form_RecoverFolder = new TForm_RecoverFolder();
+    forms.Form_RecoveryKey = new TForm_RecoveryKey();
     forms.Form_ReplaceFile = new TForm_ReplaceFile();
     forms.Form_Setup = new TForm_Setup(context_, std::make_unique<TMainWindowSetupHost>(*main_));
     forms.Form_VerifyPassword = new TForm_VerifyPassword();
@@ -159,6 +164,8 @@ void Program::CreateDialogs() {
     SetHelpContext(forms.Form_NewFolder, 34);
     SetHelpContext(forms.Form_ReplaceFile, 22);
     SetHelpContext(forms.Form_VerifyPassword, 21);
+    SetHelpContext(forms.Form_RecoverFolder, 21);
+    SetHelpContext(forms.Form_RecoveryKey, 34);
 }
 
 // The help file, then the catalogue's texts for the chosen language: the global slots, the
