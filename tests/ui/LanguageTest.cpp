@@ -31,6 +31,7 @@
 #include "ui/config/Chngpwd.h"
 #include "ui/config/FirstMasterPassword.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/Setupwin.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
