@@ -44,7 +44,8 @@ TEST_F(Completion, CommandsOptionsAndTheirValues) {
     EXPECT_EQ(Complete("brackenshade-cli --la"), "--language\n");
     EXPECT_EQ(Complete("brackenshade-cli --language "), "dutch\nenglish\ngerman\nspanish\n");
     EXPECT_EQ(Complete("brackenshade-cli --replace a"), "all\nask\n");
-    EXPECT_EQ(Complete("brackenshade-cli re"), "remove-dir\nrename\n");
+    EXPECT_EQ(Complete("brackenshade-cli re"), "recover\nremove-dir\nrename\n");
+    EXPECT_EQ(Complete("brackenshade-cli --no"), "--no-recovery-key\n");
     EXPECT_EQ(Complete("brackenshade-cli help pa"), "passwd\n");
     EXPECT_EQ(Complete("brackenshade-cli settings tr"), "trashfiles=off\ntrashfiles=on\n");
 }

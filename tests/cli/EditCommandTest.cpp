@@ -214,9 +214,9 @@ TEST_F(EditCommands, EachCommandHasItsOwnHelp) {
     EXPECT_NE(viaOption.out.find("change a decrypted folder's password"), std::string::npos);
     EXPECT_EQ(viaOption.out.find("encrypt-all"), std::string::npos); // only its own
     EXPECT_EQ(Run({"help"}).out, Run({"--help"}).out);
-    for (const char* command :
-         {"list", "master-password", "create", "passwd", "rename", "add-dir", "remove-dir",
-          "convert", "delete", "encrypt", "decrypt", "encrypt-all", "settings", "texts", "help"}) {
+    for (const char* command : {"list", "master-password", "create", "passwd", "recover", "rename",
+                                "add-dir", "remove-dir", "convert", "delete", "encrypt", "decrypt",
+                                "encrypt-all", "settings", "texts", "help"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(Run({"--help"}).out.find("\n  " + std::string(command)), std::string::npos);
         const ProcessResult r = Run({"help", command});
