@@ -108,6 +108,8 @@ struct GlobalTexts {
     T255 Msg_RecoveryKeyMistyped;
     T255 Msg_RecoveryKeyWrong;
     T255 Msg_NoRecoveryKey;
+    // Under a recovery key shown in the configuration dialog: it counts once OK saves it.
+    T255 Text_RecoveryKeyAtOk;
     T255 Msg_TargetDirUnsafe;  // decryption refused: a directory it would write into is not the
                                // user's own (+ its path); title Title_FolderDirUnsafe
     T255 Msg_SetIdBitsDropped; // restored without set-user-ID/set-group-ID (+ paths);
@@ -235,6 +237,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_RecoveryKeyMistyped", t.Msg_RecoveryKeyMistyped);
     visit("Msg_RecoveryKeyWrong", t.Msg_RecoveryKeyWrong);
     visit("Msg_NoRecoveryKey", t.Msg_NoRecoveryKey);
+    visit("Text_RecoveryKeyAtOk", t.Text_RecoveryKeyAtOk);
     visit("Msg_TargetDirUnsafe", t.Msg_TargetDirUnsafe);
     visit("Msg_SetIdBitsDropped", t.Msg_SetIdBitsDropped);
     visit("Text_RunBytes", t.Text_RunBytes);

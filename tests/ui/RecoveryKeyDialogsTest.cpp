@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ TEST_F(RecoveryKeyDialogs, CopyPutsTheKeyOnTheClipboardAndOkWaitsForTheTick) {
     EXPECT_EQ(edit->selectedText().toStdString(), text);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
     EXPECT_NE(dialog.windowTitle().indexOf(QStringLiteral("Vault")), -1);
+    EXPECT_FALSE(Find<QLabel>(&dialog, "Label_AtOk")->isVisible());
 
     QApplication::clipboard()->clear();
     ClickButton(&dialog, "Button_Copy");
@@ -57,6 +59,23 @@ TEST_F(RecoveryKeyDialogs, CopyPutsTheKeyOnTheClipboardAndOkWaitsForTheTick) {
     EXPECT_EQ(dialog.result(), mrOk);
     // Once closed the key is gone from the form.
     EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(RecoveryKeyDialogs, TheNoteOfTheConfigurationDialogFitsInEveryLanguage) {
+    const std::string text = strong::RecoveryKeyText(strong::NewRecoveryKey());
+    for (const char* language : {"english", "dutch", "german", "spanish"}) {
+        SelectLanguage(language);
+        TForm_RecoveryKey dialog;
+        dialog.SetKey("Vault", text, true);
+        dialog.show();
+        QApplication::processEvents();
+        auto* note = Find<QLabel>(&dialog, "Label_AtOk");
+        EXPECT_TRUE(note->isVisible()) << language;
+        EXPECT_FALSE(note->text().isEmpty()) << language;
+        EXPECT_LE(note->heightForWidth(note->width()), note->height()) << language;
+        dialog.CheckBox_WrittenDown->click();
+        ClickButton(&dialog, "Button_OK");
+    }
 }
 
 TEST_F(RecoveryKeyDialogs, ShowRecoveryKeyShowsNothingWithoutAKey) {

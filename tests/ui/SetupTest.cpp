@@ -235,6 +235,8 @@ protected:
     static QString AcceptRecoveryKey(QWidget* shown) {
         EXPECT_EQ(shown->objectName(), QStringLiteral("TForm_RecoveryKey"));
         const QString key = Find<QLineEdit>(shown, "Edit_RecoveryKey")->text();
+        // Shown before the configuration is saved: it says that OK makes it count.
+        EXPECT_TRUE(Find<QLabel>(shown, "Label_AtOk")->isVisible());
         Find<QCheckBox>(shown, "CheckBox_WrittenDown")->click();
         ClickButton(shown, "Button_OK");
         return key;

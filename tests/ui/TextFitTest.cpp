@@ -31,6 +31,7 @@
 #include "ui/config/Chngpwd.h"
 #include "ui/config/FirstMasterPassword.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
@@ -139,7 +140,9 @@ TEST_P(TextFitTest, EveryTextOfEveryFormFits) {
                                  forms.Form_NewFolder,
                                  forms.Form_ReplaceFile,
                                  forms.Form_Setup,
-                                 forms.Form_VerifyPassword};
+                                 forms.Form_VerifyPassword,
+                                 forms.Form_RecoveryKey,
+                                 forms.Form_RecoverFolder};
     TForm_FirstMasterPassword first(drives.Platform(), SettingsFilePath(drives.ConfigDir()));
     SetFormCaptions(&first, "TForm_FirstMasterPassword", program->ChosenLanguage());
     all.push_back(&first);
@@ -188,7 +191,8 @@ TEST_P(TextFitTest, EveryWindowTitleFits) {
           static_cast<QWidget*>(forms.Form_ChangePassword),
           static_cast<QWidget*>(forms.Form_NewFolder),
           static_cast<QWidget*>(forms.Form_ReplaceFile), static_cast<QWidget*>(forms.Form_Setup),
-          static_cast<QWidget*>(&first)}) {
+          static_cast<QWidget*>(forms.Form_RecoveryKey),
+          static_cast<QWidget*>(forms.Form_RecoverFolder), static_cast<QWidget*>(&first)}) {
         ASSERT_NE(form, nullptr);
         ASSERT_FALSE(form->windowTitle().isEmpty()) << form->objectName().toStdString();
         if (std::string cut = CutTitle(form); !cut.empty())

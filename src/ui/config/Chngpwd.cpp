@@ -93,7 +93,7 @@ void TForm_ChangePassword::AcceptStrong(bool askOld) {
                                : folder_->ConvertToStrong(newPassword, recovery);
     SecureClear(newPassword);
     if (set)
-        ShowRecoveryKey(this, folder_->Name, recoveryText);
+        ShowRecoveryKey(this, folder_->Name, recoveryText, true);
     done(set ? mrOk : mrCancel);
 }
 

@@ -53,6 +53,9 @@ TForm_RecoveryKey::TForm_RecoveryKey(QWidget* parent)
     Edit_RecoveryKey->setReadOnly(true);
     Edit_RecoveryKey->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Button_Copy = MakeButton("Button_Copy", QRect(8, 92, 75, 25));
+    Label_AtOk = MakeLabel("Label_AtOk", QRect(92, 90, 336, 32));
+    Label_AtOk->setWordWrap(true);
+    Label_AtOk->setVisible(false);
     CheckBox_WrittenDown = MakeCheckBox(this, "CheckBox_WrittenDown", QRect(8, 128, 300, 21));
     Button_OK = MakeButton("Button_OK", QRect(353, 126, 75, 25));
     Button_OK->setEnabled(false);
@@ -66,7 +69,9 @@ TForm_RecoveryKey::TForm_RecoveryKey(QWidget* parent)
     SetFormCaptions(this, "TForm_RecoveryKey", std::nullopt);
 }
 
-void TForm_RecoveryKey::SetKey(const std::string& folderName, const std::string& text) {
+void TForm_RecoveryKey::SetKey(const std::string& folderName, const std::string& text, bool atOk) {
+    Label_AtOk->setText(Qs(Texts().Text_RecoveryKeyAtOk.Text()));
+    Label_AtOk->setVisible(atOk);
     Edit_RecoveryKey->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
     CheckBox_WrittenDown->setChecked(false);
     Button_OK->setEnabled(false);
@@ -84,7 +89,7 @@ void TForm_RecoveryKey::hideEvent(QHideEvent* event) {
     TPasswordDialog::hideEvent(event);
 }
 
-void ShowRecoveryKey(QWidget* parent, const std::string& folderName, std::string& text) {
+void ShowRecoveryKey(QWidget* parent, const std::string& folderName, std::string& text, bool atOk) {
     if (text.empty())
         return;
     // The program's own (in its language), or one made for the purpose.
@@ -92,7 +97,7 @@ void ShowRecoveryKey(QWidget* parent, const std::string& folderName, std::string
     TForm_RecoveryKey* dialog = Forms().Form_RecoveryKey;
     if (dialog == nullptr)
         dialog = (made = std::make_unique<TForm_RecoveryKey>(parent)).get();
-    dialog->SetKey(folderName, text);
+    dialog->SetKey(folderName, text, atOk);
     SecureClear(text);
     dialog->exec();
 }

@@ -22,11 +22,13 @@ public:
     QLabel* Label_Explain;
     QLineEdit* Edit_RecoveryKey;
     QPushButton* Button_Copy;
+    QLabel* Label_AtOk; // a key of the configuration dialog: it counts once OK saves it
     QCheckBox* CheckBox_WrittenDown;
     QPushButton* Button_OK;
 
-    // The key's text form; the folder's name in the title.
-    void SetKey(const std::string& folderName, const std::string& text);
+    // The key's text form; the folder's name in the title. atOk: the key belongs to a change
+    // of the configuration dialog, written only when it is closed with OK (said under the key).
+    void SetKey(const std::string& folderName, const std::string& text, bool atOk = false);
 
     // Closing is only OK, and only once the key is said to be written down.
     void reject() override;
@@ -37,7 +39,8 @@ protected:
 
 // Shows a new recovery key over parent until the user confirms it is written down, then
 // clears text. Nothing when text is empty (the folder got no recovery key).
-void ShowRecoveryKey(QWidget* parent, const std::string& folderName, std::string& text);
+void ShowRecoveryKey(QWidget* parent, const std::string& folderName, std::string& text,
+                     bool atOk = false);
 
 // The password question's "Recovery key..." button closes it with this result.
 inline constexpr int mrRecoveryKey = 100;

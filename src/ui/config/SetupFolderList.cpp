@@ -195,7 +195,7 @@ void TForm_Setup::Button_NewClick() {
         std::string recoveryText;
         if (!currentFolder->SetStrongPassword(password, recoveryKey ? &recoveryText : nullptr))
             currentFolder->Format = FolderFormat::Given;
-        ShowRecoveryKey(this, currentFolder->Name, recoveryText);
+        ShowRecoveryKey(this, currentFolder->Name, recoveryText, true);
         ShowFormat();
         RepaintFolderEntry(IndexOfCurrentFolder());
     } else
