@@ -1,0 +1,212 @@
+// The worked example of docs/format.md: the hexadecimal dump printed there is the committed
+// definition file (tests/data/strong-example), and that file decrypts with the password and the
+// keys the document gives. A change to the format, the writer or the document that leaves the
+// three apart fails here, so a reader written from the document alone reads real files.
+//
+// To write the example anew (only when the format is meant to change):
+//   BRACKENSHADE_WRITE_FIXTURES=1 ./engine_tests --gtest_filter='FormatExample.*'
+// then paste the printed dump and keys into docs/format.md.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "cipher/strong/KeySchedule.h"
+#include "cipher/strong/RecoveryKey.h"
+#include "cipher/strong/SecretStream.h"
+#include "cipher/strong/StrongTestSupport.h"
+#include "common/DosDateTime.h"
+#include "engine/CommittedFixture.h"
+#include "engine/EngineFixture.h"
+#include "engine/StrongDefinition.h"
+
+namespace bs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kExampleId = "123456";
+const char* const kExampleFile = "C/123456.FLD";
+const char* const kPassword = "example password";
+const char* const kContent = "Hello, world!\n";
+
+fs::path ExampleDir() {
+    return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "strong-example";
+}
+
+fs::path FormatDocument() {
+    return fs::path(BRACKENSHADE_TEST_DATA_DIR) / ".." / ".." / "docs" / "format.md";
+}
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+    std::string out;
+    char digits[3];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        out += digits;
+    }
+    return out;
+}
+
+// The dump as the document shows it: the offset, then 16 bytes in two groups of 8.
+std::string Dump(const std::string& bytes) {
+    std::ostringstream out;
+    for (std::size_t line = 0; line < bytes.size(); line += 16) {
+        char offset[24];
+        std::snprintf(offset, sizeof offset, "%04zx ", line);
+        out << offset;
+        for (std::size_t i = line; i < std::min(bytes.size(), line + 16); ++i) {
+            if (i == line + 8)
+                out << ' ';
+            out << ' ' << Hex(reinterpret_cast<const std::uint8_t*>(&bytes[i]), 1);
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+// The text between the marker line and the end of the fenced block that follows it.
+std::string DocumentBlock(const std::string& document, const std::string& marker) {
+    const std::size_t at = document.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t open = document.find("```", at);
+    const std::size_t start = document.find('\n', open);
+    const std::size_t close = document.find("```", start);
+    if (open == std::string::npos || start == std::string::npos || close == std::string::npos)
+        return {};
+    return document.substr(start + 1, close - start - 1);
+}
+
+// The bytes of a dump: every two-digit token after each line's offset.
+std::string Undump(const std::string& block) {
+    std::string bytes;
+    std::istringstream lines(block);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream tokens(line);
+        std::string token;
+        tokens >> token; // the offset
+        while (tokens >> token)
+            bytes += static_cast<char>(std::stoi(token, nullptr, 16));
+    }
+    return bytes;
+}
+
+// "name: value" lines of the block of key values that follows the dump.
+std::string DocumentValue(const std::string& block, const std::string& name) {
+    const std::regex line("(^|\n)" + name + ": *([^ \n]+)");
+    std::smatch match;
+    return std::regex_search(block, match, line) ? match[2].str() : std::string();
+}
+
+// The plain bytes of the file's secret stream: the archive's records.
+std::string StreamBytes(const std::string& file, const strong::SecretKey& secret) {
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    MemorySource source(bytes); // reads from bytes, which must outlive it
+    strong::PlainPart part;
+    std::vector<std::uint8_t> plain;
+    strong::SealedStreamReader reader;
+    if (strong::ReadPlainPart(source, part, plain) != strong::Status::Ok ||
+        reader.Begin(source, part, secret, plain) != strong::Status::Ok)
+        return {};
+    std::string out;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        std::size_t got = 0;
+        if (reader.Read(buffer, sizeof buffer, got) != strong::Status::Ok)
+            return {};
+        if (got == 0)
+            return reader.AtEnd() ? out : std::string();
+        out.append(reinterpret_cast<const char*>(buffer), got);
+    }
+}
+
+class FormatExample : public EngineTest {
+protected:
+    void WriteExample() {
+        ASSERT_TRUE(drives.MakeDirectory("C:\\example"));
+        ASSERT_TRUE(drives.WriteFile("C:\\example\\hello.txt", kContent));
+        drives.Platform().SetMode("C:\\example\\hello.txt", 0644);
+        ASSERT_TRUE(drives.Platform().SetMode("C:\\example", 0755));
+        Touch("C:\\example\\hello.txt", faArchive, PackDosDateTime(2026, 1, 2, 3, 4, 6));
+        TFolder folder(context, "Example", kExampleId);
+        folder.State = fsDecrypted;
+        folder.Format = FolderFormat::Strong;
+        folder.StrongKdf = strong::CheapestKdfParameters();
+        std::string recovery;
+        ASSERT_TRUE(folder.SetStrongPassword(kPassword, &recovery));
+        folder.SetDirectories({"C:\\example"});
+        ASSERT_TRUE(folder.WriteDefinition()) << MessagesOf(ui);
+        folder.Encrypt();
+        ASSERT_EQ(folder.State, fsEncrypted) << MessagesOf(ui);
+        const std::string bytes = drives.ReadFile(DefinitionPath(kExampleFile));
+        fs::create_directories((ExampleDir() / kExampleFile).parent_path());
+        std::ofstream(ExampleDir() / kExampleFile, std::ios::binary) << bytes;
+        strong::SecretKey secret;
+        ASSERT_EQ(strong::UnwrapSecretKey(folder.StrongKeys, kPassword, secret),
+                  strong::Status::Ok);
+        const auto key = strong::ParseRecoveryKey(recovery);
+        ASSERT_TRUE(key);
+        std::printf("%s\nstream:\n%s\nsecret key: %s\nrecovery key: %s\nrecovery key text: %s\n",
+                    Dump(bytes).c_str(), Dump(StreamBytes(bytes, secret)).c_str(),
+                    Hex(secret.data(), secret.size()).c_str(),
+                    Hex(key->data(), key->size()).c_str(), recovery.c_str());
+    }
+};
+
+TEST_F(FormatExample, TheDocumentsDumpIsTheCommittedFileAndItDecrypts) {
+    if (std::getenv("BRACKENSHADE_WRITE_FIXTURES")) {
+        WriteExample();
+        GTEST_SKIP() << "example written to " << ExampleDir();
+    }
+    const std::string bytes = ReadHostFile(ExampleDir() / kExampleFile);
+    ASSERT_FALSE(bytes.empty());
+    const std::string document = ReadHostFile(FormatDocument());
+    ASSERT_FALSE(document.empty()) << FormatDocument();
+    const std::string dump = DocumentBlock(document, "<!-- worked example: file -->");
+    EXPECT_BYTES_EQ(Undump(dump), bytes);
+    const std::string values = DocumentBlock(document, "<!-- worked example: keys -->");
+
+    // The keys the document gives: the password opens the secret key it shows.
+    const std::vector<std::uint8_t> fileBytes(bytes.begin(), bytes.end());
+    MemorySource source(fileBytes);
+    strong::PlainPart part;
+    std::vector<std::uint8_t> plain;
+    ASSERT_EQ(strong::ReadPlainPart(source, part, plain), strong::Status::Ok);
+    strong::SecretKey secret;
+    ASSERT_EQ(strong::UnwrapSecretKey(part, kPassword, secret), strong::Status::Ok);
+    EXPECT_EQ(DocumentValue(values, "secret key"), Hex(secret.data(), secret.size()));
+    // The stream's plain bytes as the document shows them.
+    const std::string stream = StreamBytes(bytes, secret);
+    ASSERT_FALSE(stream.empty());
+    EXPECT_BYTES_EQ(Undump(DocumentBlock(document, "<!-- worked example: stream -->")), stream);
+    // The recovery key the document gives opens the same secret key from the recovery slot.
+    const std::string recoveryHex = DocumentValue(values, "recovery key");
+    ASSERT_EQ(recoveryHex.size(), 2 * strong::kKeySize);
+    strong::RecoveryKey recovery;
+    for (std::size_t i = 0; i < recovery.size(); ++i)
+        recovery.data()[i] =
+            static_cast<std::uint8_t>(std::stoi(recoveryHex.substr(2 * i, 2), nullptr, 16));
+    EXPECT_EQ(strong::RecoveryKeyText(recovery), DocumentValue(values, "recovery key text"));
+    strong::SecretKey fromRecovery;
+    ASSERT_EQ(strong::UnwrapWithRecoveryKey(part, recovery, fromRecovery), strong::Status::Ok);
+    EXPECT_EQ(Hex(fromRecovery.data(), fromRecovery.size()), Hex(secret.data(), secret.size()));
+
+    // And the file decrypts in the program to what the document says it holds.
+    ASSERT_TRUE(drives.MakeDirectory("C:\\example"));
+    ASSERT_TRUE(drives.WriteFile(DefinitionPath(kExampleFile), bytes));
+    auto set = LoadSet();
+    TFolder* folder = set->FindByFileId(kExampleId);
+    ASSERT_NE(folder, nullptr) << MessagesOf(ui);
+    ASSERT_TRUE(folder->IsEncrypted());
+    ASSERT_TRUE(folder->Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("C:\\example\\hello.txt"), kContent);
+}
+
+} // namespace
+} // namespace bs::test
