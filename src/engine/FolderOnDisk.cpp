@@ -165,17 +165,21 @@ bool TFolder::TakeFromDisk(const DiskFolder& disk) {
     return true;
 }
 
+bool TFolder::ReadLockedDisk(DiskFolder& disk) {
+    FinishInterruptedWipe(context_, FileId);
+    ReadFolderFromDisk(context_, FileId, disk);
+    return disk.readable || !disk.found;
+}
+
 DiskOutcome TFolder::SaveDefinition() {
     const FolderState seen = State;
     const auto lock = LockFolder(false);
     if (!lock)
         return DiskOutcome::Busy;
-    FinishInterruptedWipe(context_, FileId);
     DiskFolder disk;
-    ReadFolderFromDisk(context_, FileId, disk);
+    if (!ReadLockedDisk(disk))
+        return DiskOutcome::Failed; // reported; nothing is written over it
     if (disk.found) {
-        if (!disk.readable)
-            return DiskOutcome::Failed; // reported; nothing is written over it
         if (disk.state != seen || seen == fsEncrypted) {
             TakeFromDisk(disk);
             return disk.state == seen ? DiskOutcome::Unchanged : DiskOutcome::Changed;
@@ -188,10 +192,8 @@ DiskOutcome TFolder::DeleteFromDisk() {
     const auto lock = LockFolder(false);
     if (!lock)
         return DiskOutcome::Busy;
-    FinishInterruptedWipe(context_, FileId);
     DiskFolder disk;
-    ReadFolderFromDisk(context_, FileId, disk);
-    if (disk.found && !disk.readable)
+    if (!ReadLockedDisk(disk))
         return DiskOutcome::Failed;
     if (disk.state == fsEncrypted) {
         // Its files live only in the archive: it must be decrypted before it may go.
@@ -207,10 +209,8 @@ DiskOutcome TFolder::SaveDefinition(const TFolder& shown, FolderDifference& diff
     const auto lock = LockFolder(false);
     if (!lock)
         return DiskOutcome::Busy;
-    FinishInterruptedWipe(context_, FileId);
     DiskFolder disk;
-    ReadFolderFromDisk(context_, FileId, disk);
-    if (disk.found && !disk.readable)
+    if (!ReadLockedDisk(disk))
         return DiskOutcome::Failed; // reported; nothing is written over it
     difference = CompareWithDisk(shown, disk);
     // An archive is never written over, whatever was shown (its files live only there).
@@ -230,10 +230,8 @@ DiskOutcome TFolder::DeleteFromDisk(const TFolder& shown, FolderDifference& diff
     const auto lock = LockFolder(false);
     if (!lock)
         return DiskOutcome::Busy;
-    FinishInterruptedWipe(context_, FileId);
     DiskFolder disk;
-    ReadFolderFromDisk(context_, FileId, disk);
-    if (disk.found && !disk.readable)
+    if (!ReadLockedDisk(disk))
         return DiskOutcome::Failed;
     difference = CompareWithDisk(shown, disk);
     if (disk.state == fsEncrypted)

@@ -166,6 +166,9 @@ public:
     std::string ChosenPin;
 
 private:
+    // Under the folder's lock: finishes a wipe that was cut short, then reads the folder as its
+    // definition files hold it now. False when they are there but cannot be read (reported).
+    bool ReadLockedDisk(DiskFolder& disk);
     EngineContext context_;
 };
 
