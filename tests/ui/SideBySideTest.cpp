@@ -72,6 +72,31 @@ protected:
         WaitForFirstSplashEnd();
     }
 
+    // The tool decrypts an encrypted Beta and waits at its replace question, holding Beta's
+    // lock, until ReleaseBeta answers Yes.
+    void HoldBetaInTheTool(QProcess& tool) {
+        ASSERT_EQ(Cli({"encrypt", "Beta"}), 0) << lastErr;
+        ASSERT_TRUE(drives.WriteFile("C:\\beta\\b.txt", "a newer beta"));
+        tool.start(QStringLiteral(BRACKENSHADE_CLI),
+                   Arguments({"--replace", "ask", "decrypt", "Beta"}));
+        ASSERT_TRUE(tool.waitForStarted(5000));
+        tool.write("beta-pw-12\n");
+        QByteArray err;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                err += tool.readAllStandardError();
+                return err.contains("Replace");
+            },
+            20000));
+    }
+
+    void ReleaseBeta(QProcess& tool) {
+        tool.write("y\n");
+        tool.closeWriteChannel();
+        ASSERT_TRUE(WaitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+
     QStringList Arguments(const std::vector<std::string>& args) {
         QStringList all = {QStringLiteral("--config-dir"),
                            QString::fromStdString(drives.ConfigDir()), QStringLiteral("--language"),
@@ -252,30 +277,15 @@ INSTANTIATE_TEST_SUITE_P(Each, StaleStateTest, ::testing::ValuesIn(kStaleActions
 
 TEST_F(SideBySideTest, ConfigurationOkLeavesAFolderTheToolWorksOnAlone) {
     StartWithThreeFolders();
-    ASSERT_EQ(Cli({"encrypt", "Beta"}), 0) << lastErr;
-    ASSERT_TRUE(drives.WriteFile("C:\\beta\\b.txt", "a newer beta")); // asks whether to replace
     QProcess tool;
-    tool.start(QStringLiteral(BRACKENSHADE_CLI),
-               Arguments({"--replace", "ask", "decrypt", "Beta"}));
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    tool.write("beta-pw-12\n");
-    QByteArray err;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            err += tool.readAllStandardError();
-            return err.contains("Replace");
-        },
-        20000));
+    ASSERT_NO_FATAL_FAILURE(HoldBetaInTheTool(tool));
     // Nothing to write: Beta is not even locked, and nothing is said.
     boxes.messages.clear();
     WhenModal([](QWidget* setup) { ClickButton(setup, "Button_Ok"); });
     Main().Properties->trigger();
     for (const RecordedBox& box : boxes.messages)
         ADD_FAILURE() << box.caption << ": " << box.text;
-    tool.write("y\n");
-    tool.closeWriteChannel();
-    ASSERT_TRUE(WaitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReleaseBeta(tool));
     EXPECT_FALSE(EncryptedOnDisk("Beta"));
     EXPECT_EQ(drives.ReadFile("C:\\beta\\b.txt"), "beta");
 }
@@ -509,20 +519,8 @@ TEST_F(SideBySideTest, OkChecksTheRulesAgainstFoldersOfAnotherConfigurationOnASh
 
 TEST_F(SideBySideTest, ARenameRefusedAsFolderInUseLeavesTheDisksName) {
     StartWithThreeFolders();
-    ASSERT_EQ(Cli({"encrypt", "Beta"}), 0) << lastErr;
-    ASSERT_TRUE(drives.WriteFile("C:\\beta\\b.txt", "a newer beta")); // asks whether to replace
     QProcess tool;
-    tool.start(QStringLiteral(BRACKENSHADE_CLI),
-               Arguments({"--replace", "ask", "decrypt", "Beta"}));
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    tool.write("beta-pw-12\n");
-    QByteArray err;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            err += tool.readAllStandardError();
-            return err.contains("Replace");
-        },
-        20000));
+    ASSERT_NO_FATAL_FAILURE(HoldBetaInTheTool(tool));
     // The window has followed the lock files; its view of Beta is made the decrypted one that
     // a reading just before the tool's run would have left, so that the dialog may rename it.
     QTest::qWait(400);
@@ -551,10 +549,7 @@ TEST_F(SideBySideTest, ARenameRefusedAsFolderInUseLeavesTheDisksName) {
     Main().Properties->trigger();
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "Beta"), 1);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "Renamed"), 0);
-    tool.write("y\n");
-    tool.closeWriteChannel();
-    ASSERT_TRUE(WaitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReleaseBeta(tool));
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
