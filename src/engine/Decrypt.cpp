@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "cipher/Blowfish.h"
 #include "cipher/strong/KeySchedule.h"
@@ -95,6 +96,9 @@ private:
     bool InsideFolder(char letter, const std::string& path) const;
     // A strong archive's entry: inside the folder, or a directory record of its own directory.
     bool EntryInsideFolder(char letter, const ArchiveEntryInfo& entry) const;
+    // No writer stores one path twice: a second entry would take the first one's place at the
+    // commit, so such an archive is damaged.
+    bool RepeatsAPath() const;
     bool ReadCounted(std::size_t count);
     void ReadFailure();
     void WriteFailure(const std::string& path);
@@ -141,11 +145,8 @@ private:
     std::int64_t archiveSize_ = 0;
     std::vector<std::string> restored_; // the private files written, every drive together
     std::vector<RestoreMove> moves_;    // each with the real path it takes at the commit
-    // Every file path of the run: no writer stores one twice, and a second entry would take
-    // the first one's place at the commit.
-    std::set<std::string> filePaths_;
-    std::vector<char> journaled_;   // drives whose restore journal was begun
-    std::set<std::string> trusted_; // directories found safe to write into
+    std::vector<char> journaled_;       // drives whose restore journal was begun
+    std::set<std::string> trusted_;     // directories found safe to write into
     std::string unsafeDirectory_;
     std::set<std::string> specialBits_;              // paths restored without their set-ID bits
     std::vector<std::string> createdDirectories_;    // by this run, parents first
@@ -203,6 +204,15 @@ bool DecryptRun::ReadCounted(std::size_t count) {
         return false;
     checksum_ = AddToChecksum(checksum_, buffer_, count);
     return true;
+}
+
+bool DecryptRun::RepeatsAPath() const {
+    std::vector<std::string_view> targets;
+    targets.reserve(moves_.size());
+    for (const RestoreMove& move : moves_)
+        targets.push_back(move.to);
+    std::sort(targets.begin(), targets.end());
+    return std::adjacent_find(targets.begin(), targets.end()) != targets.end();
 }
 
 void DecryptRun::ReadFailure() {
@@ -294,6 +304,14 @@ bool DecryptRun::Run() {
     if (dialog_.Cancelled || !progress_) {
         RollBack();
         dialog_.Close();
+        return result_;
+    }
+    if (RepeatsAPath()) {
+        if (strong_)
+            StrongDamaged();
+        else
+            ReadFailure();
+        RollBack();
         return result_;
     }
     const bool committed = Commit(disk.archiveDrives);
@@ -656,8 +674,6 @@ bool DecryptRun::ReadBatch(std::size_t count, bool writing) {
 Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     const std::string& path = entry.path;
     const std::int64_t size = entry.size;
-    if (!filePaths_.insert(path).second)
-        return Step::ReadFailure;
 
     const std::size_t slash = path.rfind('\\');
     const std::string name = path.substr(slash + 1);
