@@ -217,6 +217,28 @@ TEST_P(DecryptionRollBack, DirectoriesOthersMayWriteToAreNotWrittenInto) {
     ExpectEveryFileBack();
 }
 
+// A directory the archive records that is there but others may write to is left as it is: with
+// no file to go into it the folder decrypts, and the directory keeps its own time.
+TEST_P(DecryptionRollBack, ARecordedDirectoryOthersMayWriteToKeepsItsTime) {
+    if (GetParam() != FolderFormat::Strong)
+        GTEST_SKIP() << "the given format records no directory times";
+    Platform& platform = world.drives.Platform();
+    ASSERT_TRUE(Decrypt("secret123"));
+    ASSERT_TRUE(world.drives.MakeDirectory("C:\\docs\\empty"));
+    world.Load(platform, *world.ui)->Folders[0].Folder->Encrypt();
+    ASSERT_TRUE(world.ui->messages.empty()) << MessagesOf(*world.ui);
+    const std::string host = world.drives.HostPath("C:\\docs\\empty");
+    ASSERT_EQ(::chmod(host.c_str(), 0777), 0);
+    const FileTime own{981173106, 5};
+    ASSERT_TRUE(platform.SetTime("C:\\docs\\empty", own));
+    EXPECT_TRUE(Decrypt("secret123"));
+    EXPECT_TRUE(world.ui->messages.empty()) << MessagesOf(*world.ui);
+    ExpectEveryFileBack();
+    FileTime now;
+    ASSERT_TRUE(platform.GetTime("C:\\docs\\empty", now));
+    EXPECT_EQ(now, own);
+}
+
 // A file in the way is replaced by a new file, never written through: another name of the same
 // file (a hard link someone else made) keeps what it held.
 TEST_P(DecryptionRollBack, AFileInTheWayIsReplacedNotTruncated) {
