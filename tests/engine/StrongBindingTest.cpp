@@ -291,6 +291,35 @@ TEST_F(StrongBinding, ArchivesOfTwoEncryptionsAreRefusedNamingTheDrives) {
     EXPECT_TRUE(ui.questions.empty());
 }
 
+// The runs are compared before the password is asked, and each drive's binding again once its
+// stream has authenticated it: a file replaced by another run's in between (here while C: is
+// being restored) is damage, and nothing of the run is kept.
+TEST_F(StrongBinding, AFileReplacedByAnotherRunsDuringTheDecryptionRestoresNothing) {
+    InstallRun("run2", "run2");
+    const std::string archiveC = File('C', kA);
+    const std::string older = ReadHostFile(FixtureDir() / Rel("run1", 'D', kA));
+    auto set = LoadSet();
+    TFolder* a = set->FindByFileId(kA);
+    ASSERT_NE(a, nullptr);
+    bool swapped = false;
+    ui.onProcessMessages = [&](int) {
+        if (!swapped && ui.progress.directory.rfind("C:", 0) == 0) {
+            swapped = drives.WriteFile("D:\\Brackenshade.DIR\\" + std::string(kA) + ".FLD", older);
+        }
+    };
+    ui.messages.clear();
+    EXPECT_TRUE(a->Decrypt(kPassword));
+    ui.onProcessMessages = nullptr;
+    ASSERT_TRUE(swapped);
+    EXPECT_NE(a->State, fsDecrypted);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, WithSubject(texts.Msg_StrongDamaged.Text(), "Alpha"));
+    for (const char* file : {kPlans[0].fileC, kPlans[0].fileD})
+        EXPECT_FALSE(drives.Platform().Exists(file)) << file;
+    EXPECT_BYTES_EQ(File('C', kA), archiveC);
+    EXPECT_BYTES_EQ(File('D', kA), older);
+}
+
 // The committed first-version folder (tests/data/strong) carries no run: beside a drive of a
 // later encryption it is a mix, and behind a remembered run it is older.
 TEST_F(StrongBinding, FirstVersionFilesBesideOrBehindARunAreRefused) {
