@@ -46,6 +46,17 @@ protected:
         }
     }
 
+    // Someone else's strong folder of that name and FileId, written in the folder's place.
+    void ForgeStrong(const std::string& name, const std::string& fileId) {
+        TFolder forged(context, name, fileId);
+        forged.Format = FolderFormat::Strong;
+        forged.StrongKdf = strong::CheapestKdfParameters();
+        forged.State = fsDecrypted;
+        ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
+        forged.SetDirectories(Dirs());
+        Forge(forged);
+    }
+
     TFolder& Only(TFolderSet& set) {
         EXPECT_EQ(set.Folders.size(), 1u) << MessagesOf(ui);
         return *set.Folders.front().Folder;
@@ -74,13 +85,7 @@ protected:
 
 TEST_F(FolderPins, AReplacedPublicKeyIsRefusedBeforeAnythingIsWrittenOrWiped) {
     auto folder = MakeStrong();
-    TFolder forged(context, folder->Name, folder->FileId);
-    forged.Format = FolderFormat::Strong;
-    forged.StrongKdf = strong::CheapestKdfParameters();
-    forged.State = fsDecrypted;
-    ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
-    forged.SetDirectories(Dirs());
-    Forge(forged);
+    ASSERT_NO_FATAL_FAILURE(ForgeStrong(folder->Name, folder->FileId));
     ExpectRefused(folder->FileId);
 
     // The owner's file back: encrypted as usual, and decrypted with the owner's password.
@@ -106,13 +111,7 @@ TEST_F(FolderPins, AFormatReplacedEitherWayIsRefused) {
 
     // Upgrade: a given folder's files replaced by strong ones (sealed to someone's key).
     auto givenFolder = MakeFolder("Plain", "secret123", Dirs());
-    TFolder forged(context, givenFolder->Name, givenFolder->FileId);
-    forged.Format = FolderFormat::Strong;
-    forged.StrongKdf = strong::CheapestKdfParameters();
-    forged.State = fsDecrypted;
-    ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
-    forged.SetDirectories(Dirs());
-    Forge(forged);
+    ASSERT_NO_FATAL_FAILURE(ForgeStrong(givenFolder->Name, givenFolder->FileId));
     ExpectRefused(givenFolder->FileId);
 }
 
@@ -163,13 +162,7 @@ TEST_F(FolderPins, ADecryptionProvesTheKeyAndAnUnrememberedFolderIsRememberedAtI
     EXPECT_EQ(MatchFolderPin(context, Only(*set)), PinMatch::Same);
     set = LoadSet();
     ASSERT_TRUE(Only(*set).Decrypt(kPassword)) << MessagesOf(ui);
-    TFolder forged(context, folder->Name, folder->FileId);
-    forged.Format = FolderFormat::Strong;
-    forged.StrongKdf = strong::CheapestKdfParameters();
-    forged.State = fsDecrypted;
-    ASSERT_TRUE(forged.SetStrongPassword("someone else's password"));
-    forged.SetDirectories(Dirs());
-    Forge(forged);
+    ASSERT_NO_FATAL_FAILURE(ForgeStrong(folder->Name, folder->FileId));
     ExpectRefused(folder->FileId);
 
     // The file is private, and a deleted folder is forgotten.
