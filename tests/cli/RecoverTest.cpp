@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "cipher/strong/ByteStreams.h"
 #include "cipher/strong/PlainPart.h"
+#include "cipher/strong/StrongTestSupport.h"
 #include "cli/RunProcess.h"
 #include "support/TempDrives.h"
 
@@ -14,21 +14,6 @@ namespace {
 
 const std::string kPassword = "the strong password that will be forgotten";
 const std::string kNewPassword = "a new strong password, kept this time";
-
-class StringSource : public strong::ByteSource {
-public:
-    explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
-    std::int64_t Read(std::uint8_t* buffer, std::size_t count) override {
-        const std::size_t take = std::min(count, bytes_.size() - position_);
-        std::copy_n(bytes_.data() + position_, take, buffer);
-        position_ += take;
-        return static_cast<std::int64_t>(take);
-    }
-
-private:
-    const std::string& bytes_;
-    std::size_t position_ = 0;
-};
 
 class Recover : public ::testing::Test {
 protected:
@@ -63,9 +48,10 @@ protected:
 
     // The plain part of a drive's definition file.
     strong::PlainPart PlainPartOn(char letter) {
-        const std::string bytes =
+        const std::string file =
             drives.ReadFile(std::string(1, letter) + ":\\Brackenshade.DIR\\" + id + ".FLD");
-        StringSource source(bytes);
+        const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+        MemorySource source(bytes);
         strong::PlainPart part;
         std::vector<std::uint8_t> plain;
         EXPECT_EQ(strong::ReadPlainPart(source, part, plain), strong::Status::Ok) << letter;
