@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncryptBuffer / DecryptBuffer over the 8192-byte working buffer beside OpenSSL's Blowfish
 // (16 rounds, ECB) on the same buffer. The runs of all four alternate in random order so
 // that a noisy machine slows each side alike; at the end the medians of bytes per second

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # System calls of one encryption and one decryption of N files of 1 KB in 10 directories,
 # counted by strace, the most frequent first.
 #   bench/count_calls.sh build/bin/brackenshade-cli 1000

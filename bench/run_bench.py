@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-run benchmark: brackenshade-cli encrypt and decrypt beside the I/O floor (cp -r + sync)
 and the tools a user would pick instead, on the same trees in the same run:
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a Release brackenshade-cli and runs the whole-run benchmark (arguments go to
 # run_bench.py, e.g. --rounds 5 or --only small).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the cipher benchmark (Release, -O2) and runs it; prints bytes per second of
 # EncryptBuffer / DecryptBuffer and OpenSSL's Blowfish ECB and the ratios ours/OpenSSL.
 # Extra arguments go to the benchmark, e.g. --benchmark_repetitions=30.

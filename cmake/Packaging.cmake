@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the Debian package adds to the programs' own install rules, and the package itself:
 # "cpack -G DEB" in a build tree (scripts/package.sh makes a Release one) gives
 # brackenshade_<version>-1_<arch>.deb.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: temporary drives in memory, a picture of a host directory tree
 // to prove what a run wrote, and a check that stops the run so that libFuzzer keeps the input.

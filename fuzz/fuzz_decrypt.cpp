@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decrypt given the right password and a damaged or hostile archive. The input is the whole
 // definition file of a folder whose one directory is C:\docs; the seeds are real archives
 // under the password "secret123". Besides libFuzzer's byte mutations, a mutator that knows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Definition files as the folder set meets them at start-up: the input is written as
 // C:\Brackenshade.DIR\123456.FLD, the folder set is made (recovery of interrupted commits, then
 // Load with its three readers) and every folder found is asked IsEncrypted, as is a folder

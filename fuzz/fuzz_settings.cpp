@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "Brackenshade.INI" as any text: the three settings as their readers see
 // them, the configuration dialog's LoadSettings, the integer form of the values, the master
 // password's code matched against entries, and the INI writer: a value written is the value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strong format's reader, as a decryption meets a definition file. The first input byte
 // says what the rest is:
 //   even: a whole definition file, read as the decryption reads one (its plain part, then the

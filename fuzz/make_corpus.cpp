@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the committed seed corpus of the fuzz targets: make_corpus <dir> fills
 // <dir>/fuzz_definition_readers, <dir>/fuzz_decrypt and <dir>/fuzz_settings. Archives come from
 // the engine tests' BuildArchive and definition sections from the engine's own writer, so the

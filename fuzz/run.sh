@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for a bounded time on a copy of the
 # committed corpus (fuzz/corpus/<target>), so that a run adds nothing to the checkout.
 #

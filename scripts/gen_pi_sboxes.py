@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes src/cipher/BlowfishTables.cpp: the Blowfish initial tables computed from pi.
 
 The published Blowfish cipher takes its tables from the fractional hexadecimal digits of pi:

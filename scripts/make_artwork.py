@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's artwork and writes it under resources/.
 
 Python 3 standard library only: the bitmaps are written as Windows BMP files (4-bit with a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package: a Release build with the install prefix /usr in build-package/,
 # then CPack. Prints where the package is; install it with  sudo apt install ./<that file>.
 #

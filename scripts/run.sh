@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the two programs (not the tests: ./scripts/test.sh builds
 # those), and starts Brackenshade. On a machine without a display it runs the program on a
 # virtual display (Xvfb) with a small demonstration set-up and saves pictures of its windows

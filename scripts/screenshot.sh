@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the desktop program with a small demonstration set-up and saves pictures of its
 # windows: the splash, the main window with its folder list, both pages of the configuration
 # dialog, the password prompt, the new-folder dialog, the progress dialog, the replace prompt and

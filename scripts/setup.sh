@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running, testing and packaging Brackenshade needs on Debian 12, and
 # only what is missing: running it again changes nothing. It says what it installs and why, and
 # waits for another package installation to finish instead of failing on apt's lock.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test. BUILD_DIR and CMAKE_ARGS may be set from outside.
 set -euo pipefail
 cd "$(dirname "$0")/.."

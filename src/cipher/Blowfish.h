@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TBlowfish: the program's 64-bit block cipher, a Blowfish variant with 8 rounds, a subkey
 // array of 10 words that starts from zero and two S-box entries of its own. Blocks are two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Blowfish routines behind TBlowfish, generic in the number of rounds and in the byte
 // order of the words of a block, so that the textbook cipher (16 rounds, big-endian blocks)

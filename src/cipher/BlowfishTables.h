@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The initial tables of the published Blowfish cipher, computed from the hexadecimal digits
 // of pi (BlowfishTables.cpp is written by scripts/gen_pi_sboxes.py). The program's own cipher

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's own texts in the order English, Dutch, German, Spanish (UTF-8, as the terminal
 // shows them). Names of commands, options and their values stay as they are typed.
 #include "cli/CliTexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line tool's own texts in the four languages: its lines on standard error, its
 // prompts, its summary and its help. The engine's and the dialogs' texts come from the

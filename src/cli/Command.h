@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One class per command of the command-line tool, and the table that names them.
 #include <memory>

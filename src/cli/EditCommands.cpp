@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rename, add-dir and remove-dir: the configuration dialog's name field and its Add and
 // Remove buttons.
 #include <algorithm>

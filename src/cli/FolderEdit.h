@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the commands that change a folder share with the configuration dialog's editor: only a
 // decrypted folder can be changed, the rules come from src/config, and the change is written

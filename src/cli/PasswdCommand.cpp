@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FolderEdit.h"

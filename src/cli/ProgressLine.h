@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pieces of the terminal's progress line: sizes, durations and a name shortened to fit.
 #include <cstdint>

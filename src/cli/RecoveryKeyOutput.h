@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A strong folder's new key pair and the recovery key that comes with it unless the command
 // line said --no-recovery-key; the key is shown once and kept nowhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A refused rule, reported on standard error as its message box would show it.
 #include <string>

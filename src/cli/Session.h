@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every command works with: the options, the platform, the engine's context and the
 // terminal's user interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's user interface on a terminal: messages on standard error as "Caption: text",
 // a progress display redrawn in place, the replace prompt answered by policy or by asking.

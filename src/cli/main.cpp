@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brackenshade-cli: the folder engine for scripts.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A heap buffer whose start is aligned to `alignment` bytes, as transfers that bypass the
 // system's cache need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Code page 1252: the program's texts and names are single-byte 1252; the disk and Qt use UTF-8.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Processor work over a range shared with one helper thread of its own: the caller does the
 // first half, the helper the second, and Run returns when both are done. Meant for work done

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One thread that does a run's disk work in the order it is given, so that reading and writing
 // overlap with the enciphering on the caller's thread. Post() waits while `limit` jobs are

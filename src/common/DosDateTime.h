@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Packed DOS date-times (date in the high 16 bits, time in the low 16, 2-second resolution),
 // always in local time, as the directory listings of the program's file system give them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A last-write time as the file system keeps it: UTC, seconds since 1970-01-01 (negative
 // before) and the nanoseconds within that second. Unlike a DOS date-time it does not depend on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Integers in the program's files are signed 32-bit little-endian (a UTC time is 64-bit).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a task for each index on a few threads of its own, for work that waits on the disk
 // rather than the processor (unlinking many files, for one). Indices are handed out in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one pseudo-random generator, seeded from the clock. It chooses folder ids,
 // fills the wipe pattern and randomises master-password codes; nothing depends on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wipes secrets (passwords, key material) from memory in a way the compiler keeps.
 #include <cstddef>

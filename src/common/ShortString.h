@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Short strings: one length byte and at most 255 single-byte characters (code page 1252).
 // In the program they are plain std::string values; these helpers cut them where a value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules for protected folders shared by the configuration dialog and the command-line
 // tool: names, completeness, drives and the directories a folder may hold. Plain data in, a

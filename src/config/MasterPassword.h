@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The master password's stored code: "*", a count character (33 + m, m from 1 to 3), m random
 // fillers, then for each password character a filler and two characters that carry its high

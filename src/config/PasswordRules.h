@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the password dialogs and of the command-line tool's password commands. Each
 // rule takes the texts as the entry fields hold them (FieldText cuts typed text to a field's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcome of a configuration rule. The rules show nothing themselves: the configuration
 // dialog, the password dialogs and the command-line tool turn a refusal into their message

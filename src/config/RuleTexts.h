@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message that a refused rule shows: its text and title from the catalogue's slots.
 #include <optional>

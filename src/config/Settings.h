@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file "Brackenshade.INI" in the configuration directory: section "Settings" with
 // the keys "AutoEncrypt", "TrashFiles" (booleans stored as "1"/"0") and "Password" (the master

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's entry in the desktop's autostart directory (XDG autostart):
 // a program that encrypts folders when the session ends must be running then, so it can ask to

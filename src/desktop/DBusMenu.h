@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TDBusMenu: a pop-up menu offered to the desktop over D-Bus (the "com.canonical.dbusmenu"
 // protocol that status-notifier hosts read): the host draws the menu itself and sends back

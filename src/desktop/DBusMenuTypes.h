@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The D-Bus types of a status-notifier item and of the menu it exports (the "dbusmenu"
 // protocol): icon pictures, the tooltip, the menu's layout tree and item properties. Shared by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The notification area of a Linux desktop, as TTrayIcon's default backend.
 #include <memory>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The help router and the help pages. Included from this directory's CMakeLists.txt after
 # bs_desktop has been defined.
 find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // THTMLhelpRouter: takes over the application's help requests and sends each one to HTML Help
 // or to WinHelp, and answers context help (F1, and the help button of a dialog's title bar) on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // THelpViewer: the program's own window for its help pages, so that help works on a desktop
 // with no browser at all. A page browser with the contents, back and forward, links between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TStatusNotifierItem: the tray icon as a status-notifier item on the session bus, the kind of
 // notification area that KDE Plasma and GNOME's AppIndicator extension offer (on X11 and on

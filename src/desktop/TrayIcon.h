@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TTrayIcon: one icon in the desktop's notification area (status notifier or system tray),
 // with its tooltip, its click, double-click and right-click, and a pop-up menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TXEmbedTrayWatch: whether an X11 system tray (the XEmbed kind) is there, followed through
 // the X server's events: the tray announces itself on the root window when it takes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an encryption writes into each drive's staged definition file, in the folder's format:
 // the definition (or plain part), one entry per file, then the archive's end.

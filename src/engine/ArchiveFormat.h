@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout of definition files: the definition section (name block, directory count,
 // directory blocks, password block) and, while the folder is encrypted, the archive section

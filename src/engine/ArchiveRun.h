@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which encryption wrote a strong folder's archives. Every drive's file of one encryption
 // carries the same run identity in its authenticated plain part, so that archives of two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Definition files are never rewritten in place: the new content of every drive's file is
 // written beside it as <FileId>.NEW, flushed, and the set is put in place in one commit. A

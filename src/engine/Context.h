@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every engine object works with: the platform, the user interface and the settings file.
 #include <string>

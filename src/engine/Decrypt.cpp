@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decrypting a folder: every archive entry is written back with its size, time, attributes
 // and permission bits under a private name of the run; the archives are dropped only when every
 // drive is done and every restored file has reached the disk, and only then do the files take

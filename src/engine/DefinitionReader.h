@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one reader of definition files: what one drive's definition file of a folder holds,
 // read once and checked (ownership, format, bounds, every directory block). Loading, reading

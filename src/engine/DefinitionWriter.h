@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing definition sections: the name block, the directory count, the directory blocks of
 // one drive and the password block, for WriteDefinition and for the start of an archive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory blocks of a definition file are input like any other: a file that names a
 // directory the folder could not hold is damaged, whoever wrote it.

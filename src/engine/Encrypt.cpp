@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encrypting a folder: every drive's archive is written beside its definition file, all of
 // them are put in place in one commit, and only then are the plain files wiped. A failure or
 // Cancel before the commit drops the staged archives and gives every file its attributes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the engine needs of the user interface: the progress dialog, the replace prompt,
 // message boxes and "process pending messages". The Qt dialogs, the command-line tool and the

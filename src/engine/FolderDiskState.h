@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a folder's definition files on the disks say, read afresh: which drives hold an
 // archive, which hold a definition section only, and which of the drives the folder was last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program (the command-line tool beside the desktop program) may change a folder at any
 // time: every command on a folder takes its lock and looks at the disk again before it acts, and
 // what the disk holds wins over what was read before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the configuration directory remembers of each folder: its format and, for a strong
 // folder, a fingerprint of its public key and the last encryption it knows of. An encryption seals

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A drive's folder directory and the definition files in it are trusted only when they are
 // the user's own: a directory that someone else can write to lets them delete or replace an

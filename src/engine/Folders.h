@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TFolder: a protected folder (a name, a password, directories on fixed drives) and its
 // definition files, one per drive in the hidden folder directory at the drive's root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TFolderSet: every protected folder found in the folder directories of the fixed drives.
 #include <memory>

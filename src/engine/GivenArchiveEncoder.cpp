@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The given format's archive: 304-byte headers and data enciphered block by block under the
 // folder password, a running checksum over the plain bytes, the entry count and checksum last.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File managers on Linux desktops (GNOME Files, Dolphin, Thunar) hide the names listed in a
 // directory's ".hidden" file, one a line: the folder directory is listed there so that it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finishing a wipe that a crash or a kill cut short after the encryption's commit (the drive's
 // definition file holds the archive and its wipe list is still there): every plain file the

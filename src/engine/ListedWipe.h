@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wiping the files of one drive's wipe list, for the encryption's clean-up and for a wipe
 // finished after a crash: every file the list still recognises is renamed to its remnant name

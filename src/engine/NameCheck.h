@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the encryption walk enters, and the entries that refuse an encryption before anything
 // is written:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File data goes through the cipher a batch of pieces at a time: the pieces of a batch are
 // shared between the calling thread and a CpuSplit helper. Enciphering is block by block, so

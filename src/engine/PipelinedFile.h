@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files read and written in large blocks, so that the disk sees few large transfers and, with
 // a DiskWorker, works while the caller enciphers: a reader fetches the next block ahead, a

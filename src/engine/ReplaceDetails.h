@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Filling and showing the replace prompt's details, the same way in both programs.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A decryption writes every file under a private name of its own in the file's directory and
 // gives the files their real names only after the definition files no longer hold the

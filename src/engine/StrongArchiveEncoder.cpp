@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strong format's archive: the plain part, then the records sealed to the folder's
 // public key (no password needed).
 #include "cipher/strong/ArchiveRecords.h"

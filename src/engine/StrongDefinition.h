@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain part of a strong folder's definition files as the engine reads and writes it:
 // its texts are code page 1252 in the engine and UTF-8 in the file.

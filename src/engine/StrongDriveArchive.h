@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading one drive's strong definition file for a decryption: its plain part, then its
 // records, with paths and texts in the engine's code page 1252.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wipe list: before an encryption commits, each drive's folder directory gets
 // <FileId>.WIP, naming the plain files the wipe will remove on that drive and what each of

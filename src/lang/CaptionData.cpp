@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The captions in the four languages, in the order English, Dutch, German, Spanish, exactly as
 // the forms show them (quirks included), with "&" before the access-key letter. The sources
 // are UTF-8 and the catalogue converts them to code page 1252 once.

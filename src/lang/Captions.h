@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The translated captions of the windows, controls, tray-menu items and notebook tabs.
 #include "lang/Language.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fills the text slots from the four language tables, and lists the whole catalogue.
 #include "lang/DialogTexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The language tables as written in the sources (UTF-8). The catalogue converts them to code
 // page 1252 once; the tests read them to prove that conversion exact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text slots that dialogs keep as their own fields. Each form embeds its struct and the
 // catalogue fills it (ApplyTexts in lang/Catalogue.h). kOwner is the form's class name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue's global slots: the texts of the engine's, the folder set's and the main
 // window's messages. Empty (all bytes zero) until a language is applied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four user-interface languages and how a language name or the desktop's locale picks one.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text slots in the four languages, in the order English, Dutch, German, Spanish. Each
 // text is exactly what the program shows, quirks included; "\r" is one carriage return. The
 // sources are UTF-8 and the catalogue converts them to code page 1252 once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The storage forms of the catalogue's text slots. Every form keeps its capacity: a text that
 // does not fit is refused by Set (the catalogue's own texts always fit; a test proves it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The permission bits a copy of an entry keeps when its POSIX access ACL is not kept. With an
 // extended ACL the mode's group bits are the ACL's mask, the most that any named user or group

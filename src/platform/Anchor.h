@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reaching an entry below a drive without following a symbolic link on the way. Each directory
 // from the drive's root down to the entry's parent is opened relative to the one before it with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS attributes on a Linux file system: directory from the file type, read-only from the
 // owner's write permission, hidden, system and archive in the extended attribute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drive type of a mapped directory whose type the drive map does not state.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Low-level host file helpers shared by the file objects, the profiles and the drive map.
 #include <cstddef>

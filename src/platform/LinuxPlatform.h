@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Linux backend of the platform layer: drive letters from a drive map, DOS attributes in
 // permission bits and the user.DOSATTRIB extended attribute, DOS date-times, INI files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Directory listings with the attribute filter of the original platform's runtime library.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // From the program's paths to host paths and from host names back to listing names.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file and drive operations the engine is written against. Paths are either DOS paths
 // ("X:\dir\file", code page 1252), resolved through the drive map, or absolute host paths

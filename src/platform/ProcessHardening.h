@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps secrets of this process out of places they would outlive it: no core dump (and no
 // other process of the user reading its memory through ptrace or /proc), and buffers that hold

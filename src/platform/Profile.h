@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Private profiles (INI files): "[Section]" lines and "Key=Value" lines. Section and key names
 // compare ignoring ASCII case, values are trimmed, the first match counts.

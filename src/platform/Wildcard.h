@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Listing masks: '*' matches any run of characters, '?' exactly one, letters match ignoring
 // ASCII case. As on the original platform, a mask ending in ".*" also matches names without

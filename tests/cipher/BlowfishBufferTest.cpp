@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncryptBuffer / DecryptBuffer: the interleaved buffer path against the plain block
 // routines, the blocks a highIndex covers, and the working-buffer properties callers rely on.
 #include <gtest/gtest.h>

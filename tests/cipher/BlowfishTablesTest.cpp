@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables and the shared routines proven against the published cipher: with textbook
 // parameters the cipher's own code reproduces the published test vectors; with the
 // program's parameters (or any one of them changed back) it must not.

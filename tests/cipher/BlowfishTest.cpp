@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TBlowfish's key schedule, block operations and lifetime.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers shared by the cipher tests: hex parsing, random bytes and a configurable
 // Blowfish built from the cipher's own generic routines.

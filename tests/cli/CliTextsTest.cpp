@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's own texts in the four languages, and a box's text put on one line.
 #include <gtest/gtest.h>
 

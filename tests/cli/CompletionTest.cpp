@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bash completion of the command-line tool, run by bash itself as it would complete a line.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the configuration dialog does, done with the command-line tool: a folder's password,
 // name and directories, the two settings, and the help of each command; run as real processes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way the command-line tool ends with a status other than 0 says what happened on
 // standard error: a table over the real process.
 #include <gtest/gtest.h>

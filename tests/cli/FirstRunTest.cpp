@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool as a new user meets it: a fresh account, its configuration directory
 // chosen three ways, the version, and the README's own example run from top to bottom.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real command-line tool killed with SIGKILL at random moments of real runs, and right after
 // an encryption's commit: the next start brings the folder to a true state (while it is said to
 // be encrypted, no plain file of it is left), and every file can still be had, by a decryption

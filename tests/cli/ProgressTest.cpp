@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress line of the command-line tool on a real terminal (a pseudo-terminal of a given
 // width), and its silence elsewhere.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A strong folder's recovery key with the command-line tool: shown once when the folder gets a
 // key pair, opening the folder when its password is lost, and renewed with every new key pair.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's replace prompt: the full path and both versions, the file on the disk and the
 // encrypted one, by size and last write, so that "no" is an informed answer; an empty answer
 // replaces nothing and asks again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a program with arguments and standard input, and collects its output and exit status.
 // With asUser (a uid, as root only), the program runs as that user and its group of that number.

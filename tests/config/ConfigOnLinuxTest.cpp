@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the directory rules over the real Linux platform and a temporary tree.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A platform for the configuration tests: profiles in memory (values kept exactly as written),
 // a drive table, a set of existing directories and files, and the two system directories.

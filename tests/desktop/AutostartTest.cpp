@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's autostart entry: where it lives, what it starts, and switched-off entries.
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The help router, the Linux help backends and the help pages. Included from this directory's
 # CMakeLists.txt.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help router against recording backends: the routing table, the fallbacks, the single
 // instance, context help on the active form; the Linux backends, the help command's checks and
 // the help pages themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in help viewer as the Linux help backend: context numbers open their pages in it,
 // its contents, back and forward and links between the pages, the browser button, the pages of
 // the user-interface language, and closing it with the help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small notification area of the status-notifier kind, for the tests: it owns the name
 // org.kde.StatusNotifierWatcher on the session bus, takes items' registrations and, as the
 // host, reads each registered item and its menu as a panel would, and drives it on request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests over committed definition files share: the files of the tree they were made
 // from, and where a committed file stands on the host and on its drive.

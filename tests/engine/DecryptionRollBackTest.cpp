@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A decryption that does not commit leaves the folder exactly as encrypted as it was: no file it
 // restored stays plain (under its own name or the run's private one), the marker files stay,
 // the archives are kept, and a later decryption needs nothing more than the first. Only a

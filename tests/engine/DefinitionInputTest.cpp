@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A definition file is input: its directory blocks are checked before anything is restored
 // into them, and a file or folder directory that is not the user's own is not trusted.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reader of definition files: its record, and loading, reading a folder again before a
 // command and the folder's state all judging one file the same way.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder engine over two temporary fixed drives C: and D:, English texts, a scripted user
 // interface, and helpers to look at the files as the user would.

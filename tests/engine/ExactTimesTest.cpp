@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Last-write times come back exactly, whatever time zone the decryption runs in: the strong
 // format to the nanosecond for files and directories, the given format to the second for files.
 // Archives written before the exact times were recorded come back with their DOS time.

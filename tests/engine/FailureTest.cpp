@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every failure row of the two runs, through the fault-injecting platform: the message, its
 // caption, the outcome, and that no byte of user data is lost.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every platform call of both runs made to fail in turn: after each run the user's files are
 // intact (or inside complete archives that decrypt), the definition files are definition
 // sections only or complete archives, the folder's state agrees with them, and every message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What belongs to a folder, in both formats: hidden and system subdirectories are encrypted like
 // any other and come back with their attributes; a mount point below a folder's directory
 // refuses the encryption before anything is written; a file with a POSIX ACL never comes back

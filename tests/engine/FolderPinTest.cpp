@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration directory remembers each folder's format and key: an encryption of a
 // folder whose definition file was replaced (another public key, or the given format in place
 // of the strong one) is refused before anything is written or wiped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worked example of docs/format.md: the hexadecimal dump printed there is the committed
 // definition file (tests/data/strong-example), and that file decrypts with the password and the
 // keys the document gives. A change to the format, the writer or the document that leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file format never drifts unnoticed: definition files written once and committed are
 // loaded and decrypted, and a fresh encryption of the same tree (with the folder's id fixed)
 // must give the same bytes as those under tests/data/format-utc. The files under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archives that the decryption fuzz target found to break a promise, replayed the way the
 // target runs them (tests/data/fuzz/decrypt: the folder "Docs" on C:\docs, the file as its
 // definition file, the password "secret123"), and the hostile forms they stand for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wipe is part of the encryption's commit. A run stopped at any point (killed: the disk keeps
 // everything; or a power cut: only what was flushed) is brought to a true state by the next start
 // or by the next command on the folder: while the folder is encrypted no plain file of it is left

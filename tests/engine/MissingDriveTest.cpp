@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder spread over two drives while one of them is away: nothing it holds may be lost, and
 // the user is told which drive still holds encrypted files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder plain on one drive while another drive still holds its archive (a decryption with a
 // drive away, or another configuration sharing the drive) is a state of its own: it is not shown
 // encrypted, an encryption encrypts the plain drive without touching the archive, and a

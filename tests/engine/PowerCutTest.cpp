@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A power cut at every write or flush point of both runs: after the restart the program itself
 // brings the folder to a consistent state, and every file's contents can still be had, plain or
 // by decrypting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Other processes at work during a run: a directory swapped for a link, a file written to, a
 // link planted where a decryption restores. Nothing outside the folder is touched, no file is
 // wiped that is not the one archived, and the run says which files it left alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the decryption tells the replace prompt: the full path, and both versions of the file, the
 // one on the disk (as it is now) and the archived one, by size and last write.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a round trip keeps besides the files' bytes: directory modes and directories that were
 // empty, and that nobody else can read a restored file before it is complete.
 #include <gtest/gtest.h>

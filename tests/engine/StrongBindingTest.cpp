@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strong definition files are bound to their folder, their drive and their encryption: files
 // moved between folders or drives (swap), drives of two encryptions side by side (mix) and an
 // older encryption put back (rollback) are refused before anything is restored or wiped. The

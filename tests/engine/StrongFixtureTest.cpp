@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Committed definition files of the strong format (tests/data/strong) load, encrypt and
 // decrypt: a change that left files already written unreadable cannot pass unnoticed. Each
 // encryption draws fresh keys, so the fixtures are compared by what they restore, not by bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A strong archive whose records the program could not have written (hand-made, damaged or
 // hostile) restores nothing: every path and count is checked before the run uses it.
 #include <gtest/gtest.h>

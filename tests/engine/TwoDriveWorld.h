@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh world for one run of a matrix: two temporary drives and a folder "Docs" (password
 // "secret123", in the given or the strong format) with four files over C:\docs and D:\pics,

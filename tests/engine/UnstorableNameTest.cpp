@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder holding a host name that a DOS path cannot stand for is refused before anything is
 // written: no name is skipped, none is opened through a '?' stand-in.
 #include <gtest/gtest.h>

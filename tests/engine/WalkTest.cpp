@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the encryption walk takes from a folder's directories and what its wipe leaves: a file
 // with a second name elsewhere (hidden and system subdirectories and mount points: see
 // FolderBoundaryTest).

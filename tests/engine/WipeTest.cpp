@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wipe overwrites every byte of a file with the pattern, the last partial pattern and files
 // shorter than one pattern included, before the name goes; files of whole wipe blocks, which
 // may bypass the cache, and of whole blocks and a tail too.

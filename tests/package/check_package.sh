@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree with CPack (no rebuild: CPack installs what the
 # build made, stripping the programs), then checks it as a user would meet it: its name, its
 # files, its dependencies, the programs' hardening, the links of its README, lintian's errors

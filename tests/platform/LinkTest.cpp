@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Below a drive's root no symbolic link is followed: every call on a path that passes through a
 // link, or ends in one, fails and leaves the link's target as it was.
 #include <gtest/gtest.h>

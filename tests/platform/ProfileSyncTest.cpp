@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A profile is replaced by writing a temporary file and renaming it over the old one; the new
 // file's data must be flushed before the rename, or a power cut just after it can leave an
 // empty or partial settings file under the real name. The order is seen by standing in for the

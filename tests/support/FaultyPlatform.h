@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Platform that forwards to another one, counts the calls by kind and makes a chosen call
 // fail, so a test can walk every failure path of the engine.

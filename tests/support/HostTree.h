@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything below a host directory as the file system holds it, links not followed: for
 // tests that must show that nothing was created, changed or removed.

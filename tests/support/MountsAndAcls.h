@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real mounts and POSIX ACLs for tests: a bind mount or a small tmpfs made for the life of an
 // object (when the test runs as root and the system allows it), and the extended-attribute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A platform that keeps what a power cut would lose apart from what has reached the disk. A
 // file's contents become durable when the file is flushed; a name made, removed or renamed in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An EngineUi for tests: it records every message and every call to the progress dialog,
 // answers the replace prompt from a queue and can press Cancel at a chosen moment.

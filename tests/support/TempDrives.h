@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh temporary directory tree standing for drives, and a LinuxPlatform mapping them.
 //

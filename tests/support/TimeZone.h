@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's time zone changed for a scope: TZ is set and the C library told; the former
 // zone comes back with the scope's end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of the folder lists: a long name ends in "…" well before the format beside it, and
 // the format column has one case style in every language.
 #include <QApplication>

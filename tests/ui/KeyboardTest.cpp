@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard in every form and language: no two controls of one window answer the same
 // Alt+letter, the configuration dialog's pages switch with Ctrl+Tab and Ctrl+Page Down, the
 // main window's Tab order is the order on screen, and a notice takes the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language step of the real start-up: the help file, every text slot and every caption of
 // the main window, its tray menu and the dialogs, in each of the four languages and for names
 // that select none.

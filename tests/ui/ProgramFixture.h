@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program started as the user starts it, over a temporary drive C: and a temporary
 // configuration directory, with recorded message boxes and a recording notification area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for all the tests of a test program, on the platform QT_QPA_PLATFORM names
 // (the offscreen one under CTest).
 #include <QApplication>

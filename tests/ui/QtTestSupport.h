@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for tests that drive the real forms: finding controls by objectName, answering a
 // modal dialog the moment it appears, waiting for a condition while the event loop runs, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery key's dialogs on their own: the key shown once with Copy and a confirmation
 // before OK, and the recovery form's refusals.
 #include <QApplication>

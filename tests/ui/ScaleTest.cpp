@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures on a screen with a scale factor of 2: every window gets the pictures drawn for
 // that scale (a device pixel ratio of 2 and twice the pixels) and puts their pixels on the
 // screen one for one, so they stay as sharp as the text.

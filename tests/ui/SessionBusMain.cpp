@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main() of the test programs that need a session bus: a message bus of the program's own,
 // started before the application connects to any, so that every test process talks only to it
 // (and not to the desktop session of whoever runs the tests).

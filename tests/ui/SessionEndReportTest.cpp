@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session end that leaves folders unencrypted (its encryption cancelled or failed) is told
 // at once in a desktop notification when a notification service answers, and kept in the
 // configuration directory until the next start shows it in a message box. On the test

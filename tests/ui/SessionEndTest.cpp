@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the desktop session: the query with "AutoEncrypt" on, off and missing, each way
 // the session can end (session manager, SIGTERM, logind, a quit request), a query during an
 // operation, during a password question and with the configuration dialog open, and SIGTERM to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configuration dialog, the first-run master-password dialog and their place in the
 # program. Included from this directory's CMakeLists.txt.
 bs_add_test(setup_tests

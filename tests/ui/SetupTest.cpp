@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration dialog driven as the user drives it, over temporary drives: every command
 // and check, the working copy, OK and Cancel, the settings, and the first-run master-password
 // dialog.

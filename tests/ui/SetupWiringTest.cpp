@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration dialog, the first-run step and the help command as the whole program uses
 // them: started as the user starts it, over a temporary drive and configuration directory.
 #include <QCheckBox>

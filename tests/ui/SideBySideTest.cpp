@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program and the real command-line tool working on the same folders side by side:
 // whatever one of them changed, the other acts on what the disk holds now, and no file of any
 // folder is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A strong folder in the whole program: made strong in the configuration dialog, encrypted from
 // the main window and at the end of the session without a password question, decrypted with
 // its password.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of every form fits its control in every language: a label's, button's, check
 // box's or group box's text measured with the font the control really uses must not need more
 // width than the control has, and a wrapped label must not need more height.

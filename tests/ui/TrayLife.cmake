@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's life in the tray and the end of the desktop session, with the real program
 # as a process for SIGTERM; a strong folder through the whole program. Included from this
 # directory's CMakeLists.txt.

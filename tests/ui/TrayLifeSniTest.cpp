@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray on a status-notifier desktop (KDE Plasma, GNOME with its AppIndicator extension),
 // against a small watcher and host of the tests' own on a private session bus that this test
 // program starts: the item and its menu, the single click, a watcher that comes late, one that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's presence states and TrayBusy: close, minimise and the tray icon's
 // double-click, the guarded tray commands and the unguarded ones, a close during an operation,
 // and a notification area that goes away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window is and who stands above whom: the states of the window against the
 // notification area, every transition between them, and the owner each dialog is kept above.
 //

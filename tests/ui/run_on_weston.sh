@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program (the arguments) on a Wayland compositor of its own: weston's headless
 # backend on a private runtime directory, gone again when the program ends.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The archive inside the secret stream: one record per file (its path, size, time, attributes
 // and mode, then its bytes) or per directory, closed by an end record with the record count.

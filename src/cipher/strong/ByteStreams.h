@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the strong format's readers take bytes from and its writers put them.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key derivation takes all of its memory at once: before it starts, the memory it asks for
 // is compared with what the system can give now, so that a folder whose parameters this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A strong folder's keys: an X25519 key pair per folder whose secret key is stored only
 // wrapped (XChaCha20-Poly1305) under a key derived from the password with Argon2id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain part of a strong definition file: everything a run may read without the
 // password (the folder's name and directories, its public key, the wrapped secret key and how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A strong folder's recovery key: 32 random bytes that wrap a second copy of the folder's
 // secret key, shown once to be written down. Its text form is 56 characters of Crockford's

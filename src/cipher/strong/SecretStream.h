@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The encrypted part of a strong definition file: a fresh run key sealed to the folder's
 // public key, then the archive as an XChaCha20-Poly1305 secret stream in chunks of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libsodium must be initialised once before any of its functions is used.
 #include <array>

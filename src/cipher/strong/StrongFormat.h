@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sizes and limits of the strong folder format (docs/format.md describes the layout).
 #include <array>

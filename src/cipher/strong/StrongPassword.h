@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Passwords of strong folders: any Unicode text, normalised to NFC before a key is derived, so
 // that the same password typed in different programs (which may compose accents differently)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Access keys (Alt+letter, the letter after "&" in a caption) that no two controls of a window
 // share. The catalogue's captions are kept word for word; where two of them mark the same

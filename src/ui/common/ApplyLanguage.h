@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start-up's language step: the help file beside the program, then every text slot and
 // every caption of the main window, its tray menu and the dialogs in the chosen language.

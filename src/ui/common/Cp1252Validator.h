@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps out of an entry field every character that code page 1252 cannot hold, so what the user
 // types is exactly what the program stores (a password never turns into "?" on its way in).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Folder lists are owner-drawn (the main window's and the configuration dialog's): every line
 // of a fixed height is drawn by its form's ListBox_FoldersDrawItem, which composes it with

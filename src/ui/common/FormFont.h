@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The forms' font: the closest sans-serif at a character height in pixels.
 #include <QFont>

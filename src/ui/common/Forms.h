@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's windows: the main window and every dialog, each created once at start-up and
 // kept until the process ends. Forms reach each other through these pointers (null while a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TGauge: a horizontal bar gauge without text or border. The bar is navy on the button-face
 // colour and covers (Progress * 100) div MaxValue percent of the width (0 when MaxValue is 0).

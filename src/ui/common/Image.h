@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TImage: a picture control. It shows its picture at its top-left corner, or stretched over
 // the whole control, and reports a double-click.

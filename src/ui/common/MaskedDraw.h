@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Masked drawing with raster operations: a picture is put over any background by combining its
 // mask with AND (black where the picture goes, white around it) and then the picture with OR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's message boxes. Every box goes through ShowMessage, so that tests can put a
 // MessageRecorder in place of the real boxes: it records each message and gives the answer the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures compiled into the program. Each picture exists at its normal size and, as
 // NAME@2x, at twice the size for screens with a scale factor above 1; the loaders pick the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes every text of a form fit its control, measured with the font the control uses. The
 // designed sizes and positions stay where the text fits; a control whose text needs more

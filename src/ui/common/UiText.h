@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's texts are code page 1252; widgets show Unicode. These convert at the widget.
 #include <QString>

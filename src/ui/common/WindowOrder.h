@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps every dialog of the program above the window it belongs to. Most dialogs and message
 // boxes are made without a parent (they live as long as the program, or are owned by "the

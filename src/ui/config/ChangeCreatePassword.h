@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_ChangeCreatePassword: changes the master password. The caller hands in the stored code
 // and, after OK, takes the new code back.

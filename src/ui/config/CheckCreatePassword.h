@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_CheckCreatePassword: asks for the master password before a new protected folder is
 // made. It checks nothing itself; the caller matches the text against the stored code.

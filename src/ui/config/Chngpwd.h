@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_ChangePassword: sets or changes the password of one folder (bound with SetFolder). The
 // old password is asked only when the folder has one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory tree of one drive for the configuration dialog: the host directory that the
 // drive stands for, shown with DOS names ("C:\" at the top). Directories that cannot be part of

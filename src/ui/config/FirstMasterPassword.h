@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_FirstMasterPassword: asks for the first master password when the settings file holds
 // none, so that protected folders can be created at all. It takes a new password and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as the configuration dialog's host: its folder set, the selection of its
 // folder list, its state pictures and its help command.

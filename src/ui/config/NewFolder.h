@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TFormNewFolder: the name, format and password of a new protected folder. The caller empties
 // the fields and clears the Strong box, shows the dialog and, after OK, reads the name, the box

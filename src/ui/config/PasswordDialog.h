@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the password dialogs share: a fixed-size modal dialog in the forms' font whose OK and
 // Cancel buttons close it with the results OK (1) and Cancel (2), masked edit fields that take

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A strong folder's recovery key in the desktop program: TForm_RecoveryKey shows a new one once
 // (selectable, with a Copy button; OK only after the user ticks that it is written down), and

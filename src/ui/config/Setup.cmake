@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The configuration dialog, its directory tree and the first-run master-password dialog.
 # Included from src/ui/CMakeLists.txt after bs_ui has been defined.
 target_sources(bs_ui PRIVATE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the pieces of the configuration dialog share: how its controls are made, the help
 // contexts of its parts, and the folder facts its rules compare against.

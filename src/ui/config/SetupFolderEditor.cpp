@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/Setupwin.h"
 
 // The folder editor of the configuration dialog: the selected folder's name, password, format

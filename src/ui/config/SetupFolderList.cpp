@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/Setupwin.h"
 
 // The folder list of the configuration dialog: its lines, the selection that chooses the folder

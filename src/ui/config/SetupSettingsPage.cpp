@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/Setupwin.h"
 
 // The settings page of the configuration dialog: the two settings, the autostart entry and the

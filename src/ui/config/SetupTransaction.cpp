@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/Setupwin.h"
 
 // The configuration dialog as a transaction: each showing edits a working copy of the main

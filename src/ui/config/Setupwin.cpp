@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/Setupwin.h"
 
 // The dialog's frame: its two pages and buttons, what happens at each showing, and the

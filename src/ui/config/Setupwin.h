@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_Setup: the configuration dialog. It creates, names, edits and deletes protected folders
 // and changes the two settings and the master password. It never edits the main window's

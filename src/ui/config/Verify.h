@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_VerifyPassword: asks for a folder's password before the folder is decrypted. The caller
 // names the folder (SetFolder); the decryption checks the password.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/WriteFailure.h"
 
 #include "common/Cp1252.h"

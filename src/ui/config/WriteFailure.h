@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message after the settings file could not be written: "Unable to write to %s" with the
 // file's path, in the program's error box.

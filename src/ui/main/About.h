@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_About: the product name, the version and an OK button, in the user-interface language
 // (the product name and the version number stay as they are).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_Crypting: the progress dialog the folder engine drives while it encrypts or decrypts.
 // It shows the operation, the directory and the file, a gauge for the current file, a gauge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window follows the disk: another program (the command-line tool) may create, encrypt,
 // decrypt or delete folders at any time. Every drive's folder directory is watched, and the
 // folders are read again when a definition file appears, changes or goes; while a command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TLogindInhibitor: a delay lock on the system's shutdown, taken from logind over the system
 // bus. While the lock is held, logind announces a shutdown or reboot with PrepareForShutdown

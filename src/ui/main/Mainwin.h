@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_Main: the program's one main window. It starts in the splash layout (only the splash
 // picture) and otherwise shows the normal layout: the folder list, where each line carries a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's user interface in the desktop program: the progress dialog and the replace
 // prompt are the program's dialogs, messages are message boxes, and "process pending messages"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm_ReplaceFile: asked by the decryption when a file it restores already exists. It shows
 // the file's name and full path and both versions, the one on the disk and the encrypted one,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures of the program's windows for the documentation (scripts/screenshot.sh): with
 // BRACKENSHADE_SCREENSHOT_DIR set, the program saves the splash, the main window, both pages of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TSessionEnd: the program's answer when the desktop session ends. Every way Linux ends it
 // comes to the same query (TForm_Main::WMQueryEndSession): Qt's session-management request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the end of the session could not do, told where somebody may still read it: every
 // collected message and every folder left unencrypted on standard error (the session's log,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running instance per user and configuration directory. The first instance holds an
 // exclusive lock (the kernel drops it when the process dies, so a crash leaves nothing stale)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's start: the platform and the engine's context, the main window (which makes
 // sure only one instance runs), the splash, every dialog once in a fixed order, the language,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's life in the tray and the end of the desktop session. Included from
 # src/ui/CMakeLists.txt after bs_ui has been defined.
 target_sources(bs_ui PRIVATE

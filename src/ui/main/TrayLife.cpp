@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life in the tray: where the window goes on close and minimise, the tray
 // icon's double-click (a status-notifier host's single click), the tray menu's commands, and the
 // watch that brings the window back when the notification area disappears. TrayBusy is true while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every bound a reader of the strong format applies before it uses a value: just inside is
 // taken, just outside is refused.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memory streams and a whole-file encrypt/decrypt for the strong format's tests.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal notification area for tests on a virtual X display: it owns the screen's system
 // tray selection and announces itself as its manager, as a desktop panel does, then serves
 // until it is killed. Its end (the X server drops the selection with the connection) is a

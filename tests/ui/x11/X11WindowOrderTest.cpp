@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window order and the tray's coming and going on a real X server (a virtual one, Xvfb)
 // with a real notification area (TrayHost) that starts and is killed, as a desktop panel does.
 #include <QApplication>
