@@ -6,8 +6,10 @@
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/AccessAcl.h"
 #include "platform/Anchor.h"
 #include "platform/Attributes.h"
 #include "platform/DriveDetect.h"
@@ -15,6 +17,7 @@
 #include "platform/Listing.h"
 #include "platform/PathMapping.h"
 #include "platform/Profile.h"
+#include "platform/UserGroup.h"
 
 namespace bs {
 namespace {
@@ -149,6 +152,13 @@ bool LinuxPlatform::SetTime(const std::string& path, const FileTime& time) {
     return ::utimensat(a->directory(), a->name().c_str(), times, NoFollow(*a)) == 0;
 }
 
+std::size_t LinuxPlatform::MaxNameBytes(const std::string& directory) {
+    const std::string host = HostPath(directory);
+    errno = 0;
+    const long limit = host.empty() ? -1 : ::pathconf(host.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : Platform::MaxNameBytes(directory);
+}
+
 Ownership LinuxPlatform::GetOwnership(const std::string& path) {
     const auto resolved = ResolvePath(map_, current_, path);
     if (!resolved)
@@ -157,8 +167,17 @@ Ownership LinuxPlatform::GetOwnership(const std::string& path) {
     struct stat st {};
     if (!a || ::fstatat(a->directory(), a->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Ownership::Missing : Ownership::Foreign;
+    // Group write is no one else's write when the group is the user's private group, unless an
+    // extended ACL makes the group bits a mask over named users and groups.
+    const auto groupWriteIsOwn = [&] {
+        const std::string entry =
+            "/proc/self/fd/" + std::to_string(a->directory()) + "/" + a->name();
+        return IsUsersPrivateGroup(st.st_gid) &&
+               ::lgetxattr(entry.c_str(), kAccessAclName, nullptr, 0) < 0 &&
+               (errno == ENODATA || errno == ENOTSUP);
+    };
     const bool own = (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && st.st_uid == ::geteuid() &&
-                     (st.st_mode & 022) == 0;
+                     (st.st_mode & 002) == 0 && ((st.st_mode & 020) == 0 || groupWriteIsOwn());
     return own ? Ownership::Own : Ownership::Foreign;
 }
 

@@ -52,6 +52,7 @@ public:
     bool SetTime(const std::string& path, const FileTime& time) override;
     bool Identify(const std::string& path, FileIdentity& out) override;
     int NewEntryMode(bool directory) override;
+    std::size_t MaxNameBytes(const std::string& directory) override;
     bool CreateDirectory(const std::string& path, bool privateDir = false) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override;

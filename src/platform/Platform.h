@@ -150,6 +150,12 @@ public:
     virtual bool GetTime(const std::string& path, FileTime& out) = 0;
     virtual bool SetTime(const std::string& path, const FileTime& time) = 0;
     virtual bool Identify(const std::string& path, FileIdentity& out) = 0; // false when missing
+    // The longest name, in bytes of its host spelling (UTF-8), that the file system holding the
+    // directory takes.
+    virtual std::size_t MaxNameBytes(const std::string& directory) {
+        (void)directory;
+        return 255;
+    }
     // The permission bits a new file (or directory) gets from the user's file-creation mask.
     virtual int NewEntryMode(bool directory) { return directory ? 0755 : 0644; }
 

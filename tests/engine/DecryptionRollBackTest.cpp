@@ -17,6 +17,7 @@
 #include "engine/RestoreJournal.h"
 #include "engine/TwoDriveWorld.h"
 #include "lang/GlobalTexts.h"
+#include "support/SharedGroup.h"
 
 namespace bs::test {
 namespace {
@@ -151,7 +152,7 @@ TEST_P(DecryptionRollBack, AnInterruptedRunIsSettledAtTheNextStart) {
     // The same journal listing its moves after the archive went: the files take their names.
     EXPECT_TRUE(Decrypt("secret123"));
     ASSERT_TRUE(world.drives.WriteFile(ours, "newer alpha"));
-    ASSERT_TRUE(world.drives.WriteFile(kMarkerC, "left by the run"));
+    ASSERT_TRUE(world.drives.WriteFile(kMarkerC, "Encrypted with Brackenshade\r\n"));
     ASSERT_TRUE(
         ListRestoreMoves(world.context, 'C', world.fileId, dirs, {{ours, "C:\\docs\\a.txt"}}));
     world.Load(platform, quiet);
@@ -188,11 +189,12 @@ TEST_P(DecryptionRollBack, DirectoriesOthersMayWriteToAreNotWrittenInto) {
         const char* what;
         int mode;
         bool otherOwner;
+        bool sharedGroup = false; // the group is one others share, not the user's own
     };
     const Case cases[] = {
         {"writable by all", 0777, false},
         {"shared with the sticky bit", 01777, false},
-        {"writable by the group", 0770, false},
+        {"writable by a shared group", 0770, false, true},
         {"another user's", 0755, true},
     };
     Platform& platform = world.drives.Platform();
@@ -205,6 +207,10 @@ TEST_P(DecryptionRollBack, DirectoriesOthersMayWriteToAreNotWrittenInto) {
         ASSERT_EQ(::chmod(host.c_str(), static_cast<mode_t>(c.mode)), 0);
         if (c.otherOwner) {
             ASSERT_EQ(::chown(host.c_str(), 65534, 65534), 0);
+        }
+        if (c.sharedGroup && !GiveToSharedGroup(host)) {
+            std::filesystem::remove_all(host);
+            continue; // the user is in no group others share
         }
         EXPECT_TRUE(Decrypt("secret123"));
         ASSERT_EQ(world.ui->messages.size(), 1u) << MessagesOf(*world.ui);

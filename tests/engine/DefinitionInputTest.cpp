@@ -12,6 +12,7 @@
 #include "engine/EngineSupport.h"
 #include "lang/GlobalTexts.h"
 #include "support/HostTree.h"
+#include "support/SharedGroup.h"
 
 namespace bs::test {
 namespace {
@@ -115,6 +116,7 @@ const TrustCase kTrustCases[] = {
     {"GroupWritable",
      [](TempDrives& d, const TFolder&) {
          EXPECT_EQ(::chmod(HostOf(d, FolderDirectory('C')).c_str(), 0770), 0);
+         EXPECT_TRUE(GiveToSharedGroup(HostOf(d, FolderDirectory('C'))));
          return FolderDirectory('C');
      },
      false},

@@ -13,6 +13,7 @@
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
 #include "lang/GlobalTexts.h"
+#include "support/SharedGroup.h"
 
 namespace bs::test {
 namespace {
@@ -170,6 +171,9 @@ protected:
         DefinitionReader::SetUp();
         Replace(WithDirectories(GetParam().directories));
         ASSERT_EQ(::chmod(drives.HostPath(path).c_str(), GetParam().mode), 0);
+        if (GetParam().mode & 020) {
+            ASSERT_TRUE(GiveToSharedGroup(drives.HostPath(path)));
+        }
     }
 };
 

@@ -90,6 +90,9 @@ public:
     Ownership GetOwnership(const std::string& path) override;
     bool Identify(const std::string& path, FileIdentity& out) override;
     int NewEntryMode(bool directory) override { return inner_.NewEntryMode(directory); }
+    std::size_t MaxNameBytes(const std::string& directory) override {
+        return inner_.MaxNameBytes(directory);
+    }
     bool CreateDirectory(const std::string& path, bool privateDir = false) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override;

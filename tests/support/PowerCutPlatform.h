@@ -74,6 +74,9 @@ public:
         return inner_.SetTime(path, time);
     }
     int NewEntryMode(bool directory) override { return inner_.NewEntryMode(directory); }
+    std::size_t MaxNameBytes(const std::string& directory) override {
+        return inner_.MaxNameBytes(directory);
+    }
     bool CreateDirectory(const std::string& path, bool privateDir) override;
     bool RemoveDirectory(const std::string& path) override;
     bool ChangeDirectory(const std::string& path) override { return inner_.ChangeDirectory(path); }
