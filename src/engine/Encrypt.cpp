@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "engine/Folders.h"
 #include "engine/InterruptedWipe.h"
 #include "engine/ListedWipe.h"
+#include "engine/ModeJournal.h"
 #include "engine/NameCheck.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
@@ -139,15 +141,23 @@ private:
     std::vector<int> modes_;         // their permission bits before the run
     // What each file was when it was read; nullopt when it changed while being read.
     std::vector<std::optional<FileIdentity>> identities_;
+    // Each file read so far, by device and inode: how its first name found it.
+    struct FirstName {
+        int mode;
+        int keptMode;
+        int attributes;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, FirstName> firstNames_;
     std::vector<std::string> changed_; // files not wiped because they are no longer what was read
     std::unique_ptr<File> archive_;    // the staged definition file being written
-    std::vector<char> staged_;         // drives whose archive has been staged
-    std::vector<WipeList> wipeLists_;  // what the clean-up wipes, one per staged drive
-    std::int64_t driveEntries_ = 0;    // entries in the archive being written
+    std::unique_ptr<ModeJournal> modeJournal_; // the modes the run changes on this drive
+    std::vector<char> staged_;                 // drives whose archive has been staged
+    std::vector<WipeList> wipeLists_;          // what the clean-up wipes, one per staged drive
+    std::int64_t driveEntries_ = 0;            // entries in the archive being written
     std::string lastFile_;
     std::set<std::string> emptyBefore_; // subdirectories that held nothing before the run
-    // Hidden or system subdirectories that hold no file of their own: no archive entry
-    // records their attributes, so they stay.
+    // Subdirectories that hold no file of their own and whose attributes (hidden, system) or
+    // mode no archive entry records: they stay.
     std::set<std::string> unrecorded_;
     bool failedWipe_ = false;
     std::string onlyDrives_; // empty: every drive
@@ -184,10 +194,20 @@ void EncryptRun::PathTooLong(const std::string& path) {
 }
 
 void EncryptRun::Refuse(const RefusedEntry& entry) {
-    const std::string& text = entry.reason == RefusedEntry::Reason::MountPoint
-                                  ? texts_.Msg_MountPointInFolder.Text()
-                                  : texts_.Msg_NameNotStorable.Text();
-    ShowError(context_, WithSubject(text, entry.hostPath), texts_.Title_EncryptError.Text());
+    switch (entry.reason) {
+    case RefusedEntry::Reason::MountPoint:
+        ShowError(context_, WithSubject(texts_.Msg_MountPointInFolder.Text(), entry.hostPath),
+                  texts_.Title_EncryptError.Text());
+        break;
+    case RefusedEntry::Reason::UnstorableName:
+        ShowError(context_, WithSubject(texts_.Msg_NameNotStorable.Text(), entry.hostPath),
+                  texts_.Title_EncryptError.Text());
+        break;
+    case RefusedEntry::Reason::NotOwnDirectory:
+        ShowError(context_, WithSubject(texts_.Msg_DirectoryNotOwn.Text(), entry.hostPath),
+                  texts_.Title_FolderDirUnsafe.Text());
+        break;
+    }
     dialog_.Cancelled = true;
 }
 
@@ -219,7 +239,9 @@ void EncryptRun::Run() {
         return;
     // A name that cannot be archived as itself, or a mount point, refuses the whole run before
     // anything is written.
-    if (const auto refused = FindRefusedEntry(platform_, folder_.Directories)) {
+    const StayingRules staying{ReadTrashFilesForEngine(platform_, context_.settingsFile),
+                               folder_.Format == FolderFormat::Given};
+    if (const auto refused = FindRefusedEntry(platform_, folder_.Directories, staying)) {
         Refuse(*refused);
         return;
     }
@@ -254,7 +276,8 @@ void EncryptRun::Run() {
         staged_.push_back(letter);
         archive_ = WriteInBlocks(platform_.Create(path, kModePrivate), blocks_, disk_.get());
         driveEntries_ = 0;
-        if (!archive_ || !encoder_->Begin(*archive_, list)) {
+        modeJournal_ = ModeJournal::Begin(context_, letter, folder_.FileId);
+        if (!archive_ || !modeJournal_ || !encoder_->Begin(*archive_, list)) {
             failure = kWriteFailure;
             break;
         }
@@ -271,7 +294,8 @@ void EncryptRun::Run() {
         }
         if (failure != 0)
             break;
-        if (!encoder_->Finish(entries) || !archive_->Sync() || !archive_->Close()) {
+        if (!encoder_->Finish(entries) || !archive_->Sync() || !archive_->Close() ||
+            !modeJournal_->Finish()) {
             failure = kWriteFailure;
             break;
         }
@@ -372,6 +396,13 @@ int EncryptRun::WalkDirectory(const std::string& directory, bool subdirectory) {
     std::vector<SearchRec> self;
     platform_.FindFiles(directory, subdirectory ? faDirectory | faHidden | faSysFile : faDirectory,
                         self);
+    // The mask matches names ignoring case, so "SUB" is listed beside "sub": the directory's own
+    // record is the one with its exact name, or another directory's mode and time are stored.
+    const std::string ownName = directory.substr(directory.rfind('\\') + 1);
+    const auto exact = std::find_if(self.begin(), self.end(),
+                                    [&](const SearchRec& rec) { return rec.Name == ownName; });
+    if (exact != self.end() && exact != self.begin())
+        std::rotate(self.begin(), exact, exact + 1);
     if (self.empty() || !(self.front().Attr & faDirectory)) {
         ShowError(context_,
                   texts_.Text_MissingDir1.Text() + "\"" + directory + "\"" +
@@ -406,9 +437,11 @@ int EncryptRun::WalkDirectory(const std::string& directory, bool subdirectory) {
     if (std::all_of(entries.begin(), entries.end(),
                     [](const SearchRec& rec) { return rec.Name == "." || rec.Name == ".."; }))
         emptyBefore_.insert(directory);
-    if ((self.front().Attr & (faHidden | faSysFile)) &&
-        std::none_of(entries.begin(), entries.end(),
-                     [](const SearchRec& rec) { return !(rec.Attr & faDirectory); }))
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const SearchRec& rec) { return !(rec.Attr & faDirectory); }) &&
+        ((self.front().Attr & (faHidden | faSysFile)) ||
+         (subdirectory && folder_.Format == FolderFormat::Given &&
+          KeptForItsMode(platform_, directory, self.front()))))
         unrecorded_.insert(directory);
     if (!encoder_->AddDirectory(directory, self.front(), StoredMode(self.front())))
         return kWriteFailure;
@@ -466,24 +499,39 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
         return 0;
     }
 
-    const int mode = rec.Mode; // as the listing saw it, before the run made it read-only
-    if (!encoder_->AddFile(path, rec, StoredMode(rec), StoredMode(self), self.Attr))
-        return kWriteFailure;
-
-    folder_.SavedAttributes.push_back(rec.Attr);
-    ++driveEntries_;
-    files_.push_back(path);
-    modes_.push_back(mode);
-    identities_.emplace_back();
     lastFile_ = path;
-
     // Everything about the file goes through its descriptor from here: its name is looked up
     // once.
     auto file = ReadInBlocks(platform_.OpenRead(path), blocks_,
                              rec.Size > std::int64_t(kDiskBlock) ? disk_.get() : nullptr);
     if (!file)
         return kReadFailure;
-    const bool readOnly = file->SetAttributes(rec.Attr | faReadOnly);
+    FileIdentity noted;
+    if (!file->Identify(noted))
+        return kReadFailure;
+    // Another name of a file this run has read already (a hard link) is archived as a file of
+    // its own, with the mode and attributes the file had before the run made it read-only.
+    SearchRec entry = rec; // the mode as the listing saw it, before the run
+    const auto [seen, first] = firstNames_.try_emplace({noted.device, noted.inode},
+                                                       FirstName{rec.Mode, rec.KeptMode, rec.Attr});
+    if (!first) {
+        entry.Mode = seen->second.mode;
+        entry.KeptMode = seen->second.keptMode;
+        entry.Attr = seen->second.attributes;
+    }
+    if (!encoder_->AddFile(path, entry, StoredMode(entry), StoredMode(self), self.Attr))
+        return kWriteFailure;
+    folder_.SavedAttributes.push_back(entry.Attr);
+    ++driveEntries_;
+    files_.push_back(path);
+    modes_.push_back(entry.Mode);
+    identities_.emplace_back();
+
+    // The mode is noted before it changes: a run killed from here on has it given back.
+    if (first && !modeJournal_->Record(path, entry.Mode, entry.Attr, noted))
+        return kWriteFailure;
+    // The first name made the file read-only; doing it again would only move its change time.
+    const bool readOnly = !first || file->SetAttributes(entry.Attr | faReadOnly);
     FileIdentity before;
     if (!file->Identify(before))
         return kReadFailure;
@@ -506,7 +554,7 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
         }
     }
     if (!readOnly) // reading changes no attribute: only a failed first attempt is repeated
-        file->SetAttributes(rec.Attr | faReadOnly);
+        file->SetAttributes(entry.Attr | faReadOnly);
     // Remembered only when nothing changed while it was read (our own retry above may have
     // changed its change time): the wipe then checks its name still leads to this very file.
     FileIdentity after;
@@ -518,9 +566,11 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
 
 bool EncryptRun::WriteWipeLists() {
     wipeLists_.assign(staged_.size(), {});
+    const std::string tag = NewWipeTag();
     for (std::size_t d = 0; d < staged_.size(); ++d) {
         const char letter = staged_[d];
         WipeList& list = wipeLists_[d];
+        list.tag = tag;
         list.directories = folder_.DirectoriesOnDrive(letter);
         for (std::size_t k = 0; k < files_.size(); ++k)
             if (files_[k][0] == letter)
@@ -534,11 +584,14 @@ bool EncryptRun::WriteWipeLists() {
 
 void EncryptRun::RollBack() {
     archive_.reset();
+    modeJournal_.reset();
     RemoveStaged(context_, folder_.FileId, staged_);
     for (char letter : staged_)
         RemoveWipeList(context_, letter, folder_.FileId);
     folder_.WriteDefinition();
     RestoreAttributes();
+    for (char letter : staged_)
+        RemoveModeJournal(context_, letter, folder_.FileId);
 }
 
 void EncryptRun::RestoreAttributes() {
@@ -590,9 +643,11 @@ void EncryptRun::CleanUp() {
     // Wiped and marked: nothing is left for a later start to finish. A drive where a file could
     // not be wiped keeps its list, so that the next start (or command) tries again: a plain file
     // must not stay in a folder that says it is encrypted.
-    for (char letter : staged_)
+    for (char letter : staged_) {
         if (unfinished.find(letter) == std::string::npos)
             RemoveWipeList(context_, letter, folder_.FileId);
+        RemoveModeJournal(context_, letter, folder_.FileId);
+    }
 }
 
 void EncryptRun::RemoveSubdirectories(const std::string& directory) {
@@ -651,7 +706,16 @@ void TFolder::Encrypt() {
     const auto lock = LockFolder(true);
     if (!lock)
         return;
-    SettleRestores();
+    // Files of a decryption that still wait under private names would be archived as files of
+    // the user's under those names: nothing is encrypted until they have their own.
+    if (const std::string waiting = SettleRestores(); !waiting.empty()) {
+        const GlobalTexts& texts = Texts();
+        ShowError(context_,
+                  WithSubject(texts.Msg_RestorePending.Text(),
+                              Utf8ToCp1252Visible(context_.platform->HostPath(waiting))),
+                  texts.Title_EncryptError.Text());
+        return;
+    }
     FinishInterruptedWipe(context_, FileId);
     ReadBack();
     if (State == fsUnknown)

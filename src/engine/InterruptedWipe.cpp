@@ -11,6 +11,7 @@
 #include "engine/FolderDiskState.h"
 #include "engine/Folders.h"
 #include "engine/ListedWipe.h"
+#include "engine/ModeJournal.h"
 #include "engine/WipeList.h"
 #include "lang/GlobalTexts.h"
 
@@ -37,6 +38,8 @@ void FinishOnDrives(const EngineContext& context, const std::string& fileId,
     TFolder folder(context, "", fileId); // names the remnants and shows the wipe's warnings
     WipeReport report;
     for (char letter : drives) {
+        // A run killed before its commit left its files read-only: they get their modes back.
+        SettleModeJournal(context, letter, fileId);
         const std::string path = WipeListFile(letter, fileId);
         if (!platform.Exists(path) || platform.GetOwnership(path) != Ownership::Own)
             continue;
@@ -80,11 +83,17 @@ void FinishInterruptedWipes(const EngineContext& context) {
     std::map<std::string, std::vector<char>> listed; // by FileId: the drives holding its list
     for (char letter : drives) {
         std::vector<SearchRec> lists;
-        platform.FindFiles(FolderDirectory(letter) + "\\*.WIP", faArchive | faHidden | faSysFile,
-                           lists);
+        for (const char* pattern : {"\\*.WIP", "\\*.MOD"}) {
+            std::vector<SearchRec> found;
+            platform.FindFiles(FolderDirectory(letter) + pattern, faArchive | faHidden | faSysFile,
+                               found);
+            lists.insert(lists.end(), found.begin(), found.end());
+        }
         for (const SearchRec& rec : lists)
             if (!(rec.Attr & faDirectory))
-                listed[rec.Name.substr(0, rec.Name.find('.'))].push_back(letter);
+                if (auto& letters = listed[rec.Name.substr(0, rec.Name.find('.'))];
+                    std::find(letters.begin(), letters.end(), letter) == letters.end())
+                    letters.push_back(letter);
     }
     for (const auto& [id, letters] : listed) {
         // A folder another run holds is that run's to finish.

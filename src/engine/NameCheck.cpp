@@ -31,8 +31,72 @@ std::optional<RefusedEntry> RefusedEntryOf(Platform& platform, const std::string
     return std::nullopt;
 }
 
+bool KeptForItsMode(Platform& platform, const std::string& directory, const SearchRec& self) {
+    const int parent = platform.GetMode(directory.substr(0, directory.rfind('\\')));
+    const int given = platform.NewEntryMode(true) & (parent >= 0 ? parent : 0700);
+    const int own = self.KeptMode >= 0 ? self.KeptMode : self.Mode;
+    return (given & ~own & 0777) != 0;
+}
+
+namespace {
+
+bool HoldsNoFile(const std::vector<SearchRec>& entries) {
+    for (const SearchRec& rec : entries)
+        if (!(rec.Attr & faDirectory))
+            return false;
+    return true;
+}
+
+bool HoldsNothing(const std::vector<SearchRec>& entries) {
+    for (const SearchRec& rec : entries)
+        if (rec.Name != "." && rec.Name != "..")
+            return false;
+    return true;
+}
+
+// Whether the subdirectory is still there after the encryption, as its clean-up decides; the
+// first one (the deepest first) that is and is not the user's alone is refused.
+bool StaysAfterEncryption(Platform& platform, const std::string& directory, const SearchRec& self,
+                          const StayingRules& rules, std::optional<RefusedEntry>& refused) {
+    std::vector<SearchRec> entries;
+    platform.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
+    bool stays = !rules.subdirectoriesRemoved ||
+                 (HoldsNoFile(entries) &&
+                  (HoldsNothing(entries) || (self.Attr & (faHidden | faSysFile)) ||
+                   (rules.modesOnlyWithFiles && KeptForItsMode(platform, directory, self))));
+    for (const SearchRec& rec : entries) {
+        if (refused)
+            return stays;
+        if (WalkEnters(platform, directory, rec))
+            stays =
+                StaysAfterEncryption(platform, directory + "\\" + rec.Name, rec, rules, refused) ||
+                stays;
+    }
+    if (stays && !refused && platform.GetOwnership(directory) == Ownership::Foreign)
+        refused = RefusedEntry{RefusedEntry::Reason::NotOwnDirectory,
+                               Utf8ToCp1252Visible(platform.HostPath(directory))};
+    return stays;
+}
+
+} // namespace
+
 std::optional<RefusedEntry> FindRefusedEntry(Platform& platform,
-                                             const std::vector<std::string>& directories) {
+                                             const std::vector<std::string>& directories,
+                                             const StayingRules& rules) {
+    // The folder's own directories always stay; a subdirectory only as the clean-up leaves it.
+    for (const std::string& directory : directories) {
+        if (platform.GetOwnership(directory) == Ownership::Foreign)
+            return RefusedEntry{RefusedEntry::Reason::NotOwnDirectory,
+                                Utf8ToCp1252Visible(platform.HostPath(directory))};
+        std::vector<SearchRec> entries;
+        platform.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
+        std::optional<RefusedEntry> refused;
+        for (const SearchRec& rec : entries)
+            if (!refused && WalkEnters(platform, directory, rec))
+                StaysAfterEncryption(platform, directory + "\\" + rec.Name, rec, rules, refused);
+        if (refused)
+            return refused;
+    }
     std::vector<std::string> pending(directories.rbegin(), directories.rend());
     while (!pending.empty()) {
         const std::string directory = pending.back();

@@ -2,9 +2,11 @@
 #include "engine/WipeList.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "common/LittleEndian.h"
+#include "common/Random.h"
 #include "common/ShortString.h"
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
@@ -15,7 +17,9 @@ namespace bs {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'B', 'S', 'W', 'L'};
-constexpr std::size_t kHeaderSize = 12; // magic, version, directory count
+constexpr std::size_t kHeaderSize = 12;         // magic, version, directory count
+constexpr std::size_t kTaggedHeader = 16;       // and, from version 2, the tag
+constexpr std::uint32_t kTagLimit = 1000000000; // nine decimal digits
 constexpr std::size_t kPathBlock = 256;
 constexpr std::size_t kRecordSize = 320;
 constexpr std::int32_t kHasIdentity = 1;
@@ -49,20 +53,40 @@ std::string WipeListFile(char letter, const std::string& fileId) {
     return FolderDirectory(letter) + "\\" + fileId + ".WIP";
 }
 
-std::string RemnantPath(const std::string& path, const std::string& fileId, std::size_t index) {
-    return path.substr(0, path.rfind('\\') + 1) + "." + fileId + "." + std::to_string(index);
+std::string RemnantPath(const std::string& path, const std::string& fileId, std::size_t index,
+                        const std::string& tag) {
+    return path.substr(0, path.rfind('\\') + 1) + "." + fileId + "." +
+           (tag.empty() ? "" : tag + ".") + std::to_string(index);
+}
+
+std::string NewWipeTag() {
+    std::string tag;
+    for (int i = 0; i < 9; ++i)
+        tag += static_cast<char>('0' + Random(10));
+    return tag;
 }
 
 bool WriteWipeList(const EngineContext& context, char letter, const std::string& fileId,
                    const WipeList& list) {
-    std::vector<std::uint8_t> bytes(kHeaderSize + list.directories.size() * kPathBlock + 4 +
-                                        list.files.size() * kRecordSize + 4,
-                                    0);
+    std::uint32_t tag = 0;
+    const bool tagged = !list.tag.empty();
+    if (tagged) {
+        const auto [end, error] =
+            std::from_chars(list.tag.data(), list.tag.data() + list.tag.size(), tag);
+        if (error != std::errc() || end != list.tag.data() + list.tag.size() || tag >= kTagLimit ||
+            list.tag.size() != 9)
+            return false;
+    }
+    const std::size_t header = tagged ? kTaggedHeader : kHeaderSize;
+    std::vector<std::uint8_t> bytes(
+        header + list.directories.size() * kPathBlock + 4 + list.files.size() * kRecordSize + 4, 0);
     std::uint8_t* p = bytes.data();
     std::memcpy(p, kMagic, sizeof kMagic);
-    PutInt32LE(p + 4, kWipeListVersion);
+    PutInt32LE(p + 4, tagged ? kWipeListVersion : 1);
     PutInt32LE(p + 8, static_cast<std::int32_t>(list.directories.size()));
-    p += kHeaderSize;
+    if (tagged)
+        PutInt32LE(p + 12, static_cast<std::int32_t>(tag));
+    p += header;
     for (const std::string& dir : list.directories) {
         PutShortString(p, kPathBlock, dir);
         p += kPathBlock;
@@ -100,11 +124,24 @@ bool ReadWipeList(Platform& platform, char letter, const std::string& fileId, Wi
     if (!file)
         return false;
     const std::int64_t size = file->Size();
-    std::uint8_t header[kHeaderSize];
-    if (size < std::int64_t(kHeaderSize + 8) || !ReadExact(*file, header, sizeof header) ||
-        std::memcmp(header, kMagic, sizeof kMagic) != 0 ||
-        GetInt32LE(header + 4) != kWipeListVersion)
+    std::uint8_t header[kTaggedHeader];
+    if (size < std::int64_t(kHeaderSize + 8) || !ReadExact(*file, header, kHeaderSize) ||
+        std::memcmp(header, kMagic, sizeof kMagic) != 0)
         return false;
+    const std::int32_t version = GetInt32LE(header + 4);
+    if (version != 1 && version != kWipeListVersion)
+        return false;
+    const std::size_t headerSize = version == 1 ? kHeaderSize : kTaggedHeader;
+    if (version != 1) {
+        if (size < std::int64_t(kTaggedHeader + 8) ||
+            !ReadExact(*file, header + kHeaderSize, kTaggedHeader - kHeaderSize))
+            return false;
+        const auto tag = static_cast<std::uint32_t>(GetInt32LE(header + 12));
+        if (tag >= kTagLimit)
+            return false;
+        const std::string digits = std::to_string(tag);
+        out.tag = std::string(9 - digits.size(), '0') + digits;
+    }
     const std::int64_t directories = GetInt32LE(header + 8);
     if (directories < 0 || directories > kMaxDirectories ||
         directories * std::int64_t(kPathBlock) > size)
@@ -123,8 +160,8 @@ bool ReadWipeList(Platform& platform, char letter, const std::string& fileId, Wi
         return false;
     const std::int64_t count = GetInt32LE(number);
     // The size must add up exactly: a list cut short was never promised by a commit.
-    if (count < 0 || size != std::int64_t(kHeaderSize) + directories * std::int64_t(kPathBlock) +
-                                 4 + count * std::int64_t(kRecordSize) + 4)
+    if (count < 0 || size != std::int64_t(headerSize) + directories * std::int64_t(kPathBlock) + 4 +
+                                 count * std::int64_t(kRecordSize) + 4)
         return false;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!ReadExact(*file, block.data(), kRecordSize))

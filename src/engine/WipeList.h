@@ -16,7 +16,8 @@
 
 namespace bs {
 
-inline constexpr std::int32_t kWipeListVersion = 1;
+// Version 2 adds the run's tag to the header; version 1 lists (no tag) are still read.
+inline constexpr std::int32_t kWipeListVersion = 2;
 
 struct WipeEntry {
     std::string path; // the file's real name
@@ -28,15 +29,21 @@ struct WipeEntry {
 };
 
 struct WipeList {
+    // Random digits of the run, part of every remnant name: a file of the user's that is named
+    // like a remnant of another run is never in the way. Empty in lists of version 1.
+    std::string tag;
     std::vector<std::string> directories; // the folder's directories on the drive
     std::vector<WipeEntry> files;
 };
 
 std::string WipeListFile(char letter, const std::string& fileId); // X:\Brackenshade.DIR\id.WIP
 
-// The name a listed file is wiped under: ".<FileId>.<index>" in the file's own directory, index
-// its place in the list (from 0).
-std::string RemnantPath(const std::string& path, const std::string& fileId, std::size_t index);
+// The name a listed file is wiped under: ".<FileId>.<tag>.<index>" in the file's own directory
+// (".<FileId>.<index>" without a tag), index its place in the list (from 0).
+std::string RemnantPath(const std::string& path, const std::string& fileId, std::size_t index,
+                        const std::string& tag = {});
+// A new run's tag.
+std::string NewWipeTag();
 
 // Writes the list and makes it durable (its data and its name); false when it could not.
 bool WriteWipeList(const EngineContext& context, char letter, const std::string& fileId,

@@ -99,9 +99,9 @@ TEST_F(Failures, APartialCommitIsFinishedAtTheNextStart) {
     SetUpFolder();
     faulty.FailOnlyPaths([](const std::string& p) { return p.rfind("D:", 0) == 0; });
     faulty.FailAt(FaultKind::Rename, 1);
-    // The archive's flush, its directory's, the wipe list's and its directory's: the fifth is the
-    // retry of D:'s step, which fails too.
-    faulty.FailAt(FaultKind::Sync, 5);
+    // The archive's flush, the mode note's, the directory's, the wipe list's and its
+    // directory's: the sixth is the retry of D:'s step, which fails too.
+    faulty.FailAt(FaultKind::Sync, 6);
     run->Encrypt();
     SCOPED_TRACE(faulty.LastFailure());
     EXPECT_NE(run->State, fsEncrypted);

@@ -268,7 +268,20 @@ TEST(WipeListFormat, ReadsBackAndRefusesWhatNoWriterMakes) {
     EXPECT_EQ(back.files[0].mode, 0640);
     EXPECT_FALSE(back.files[1].identity.has_value());
     EXPECT_EQ(back.files[1].mode, -1);
+    EXPECT_TRUE(back.tag.empty());
     EXPECT_EQ(RemnantPath("C:\\docs\\a b.txt", "123456", 0), "C:\\docs\\.123456.0");
+    // A run's list carries its tag (leading zeros kept), and its remnant names with it.
+    list.tag = "012345678";
+    ASSERT_TRUE(WriteWipeList(context, 'C', "123456", list));
+    ASSERT_TRUE(ReadWipeList(drives.Platform(), 'C', "123456", back));
+    EXPECT_EQ(back.tag, "012345678");
+    EXPECT_EQ(back.files[0].path, "C:\\docs\\a b.txt");
+    EXPECT_EQ(RemnantPath("C:\\docs\\a b.txt", "123456", 7, back.tag),
+              "C:\\docs\\.123456.012345678.7");
+    list.tag = "1234";
+    EXPECT_FALSE(WriteWipeList(context, 'C', "123456", list)); // not a tag of nine digits
+    list.tag.clear();
+    ASSERT_TRUE(WriteWipeList(context, 'C', "123456", list));
 
     const std::string bytes = drives.ReadFile(WipeListFile('C', "123456"));
     const auto refused = [&](const std::string& changed) {
@@ -278,7 +291,7 @@ TEST(WipeListFormat, ReadsBackAndRefusesWhatNoWriterMakes) {
     };
     EXPECT_TRUE(refused(bytes.substr(0, bytes.size() - 1)));
     std::string version = bytes;
-    version[4] = 2;
+    version[4] = 3;
     EXPECT_TRUE(refused(version));
     for (const char* outside :
          {"C:\\other\\x", "C:\\docs\\..\\x", "C:\\docs/../x", "D:\\docs\\x"}) {
