@@ -95,6 +95,7 @@ private:
     bool BeginJournal(char letter);
     std::unique_ptr<File> CreateRestored(const std::string& path, std::int64_t size);
     bool InsideFolder(char letter, const std::string& path) const;
+    bool IsFolderMarker(char letter, const std::string& path) const;
     // A strong archive's entry: inside the folder, or a directory record of its own directory.
     bool EntryInsideFolder(char letter, const ArchiveEntryInfo& entry) const;
     // No writer stores one path twice: a second entry would take the first one's place at the
@@ -108,6 +109,15 @@ private:
     // The end of a run that does not commit: what it wrote goes, the archives stay.
     void RollBack();
     bool Commit(const std::string& archiveDrives); // true when the archives went
+    // A private name that another entry takes as its real name moves out of its way first.
+    bool MovePrivateNamesAside();
+    // A real name longer than its file system takes gets a shorter one of its own.
+    void ShortenNamesThatDoNotFit();
+    std::string UnusedPrivatePath(const std::string& directory,
+                                  const std::set<std::string>& targets);
+    void ReportShortenedNames();
+    // A standard archive whose checksum is wrong is copied aside before the commit drops it.
+    bool KeepDamagedArchive(char letter);
     void ReportStillEncrypted();
     void TakeStateFromDisk();
     void GiveDirectoriesTheirModes();
@@ -144,10 +154,13 @@ private:
     std::unique_ptr<File> archive_;
     std::unique_ptr<StrongDriveArchive> strongArchive_; // the drive being restored
     std::int64_t archiveSize_ = 0;
-    std::vector<std::string> restored_; // the private files written, every drive together
-    std::vector<RestoreMove> moves_;    // each with the real path it takes at the commit
-    std::vector<char> journaled_;       // drives whose restore journal was begun
-    std::set<std::string> trusted_;     // directories found safe to write into
+    std::vector<std::string> restored_;       // the private files written, every drive together
+    std::vector<RestoreMove> moves_;          // each with the real path it takes at the commit
+    const std::string tag_ = NewRestoreTag(); // in every private name of this run
+    std::vector<std::pair<std::string, std::string>> shortened_; // archived name, name given
+    std::vector<std::string> keptArchives_; // copies of archives with a wrong checksum
+    std::vector<char> journaled_;           // drives whose restore journal was begun
+    std::set<std::string> trusted_;         // directories found safe to write into
     std::string unsafeDirectory_;
     std::set<std::string> specialBits_;              // paths restored without their set-ID bits
     std::vector<std::string> createdDirectories_;    // by this run, parents first
@@ -319,8 +332,10 @@ bool DecryptRun::Run() {
     dialog_.Close();
     if (committed && disk.Incomplete())
         ReportStillEncrypted();
-    if (committed)
+    if (committed) {
         ReportSpecialBits();
+        ReportShortenedNames();
+    }
     return result_;
 }
 
@@ -343,6 +358,12 @@ void DecryptRun::RollBack() {
 // path; then the files take their names and the directories their modes.
 bool DecryptRun::Commit(const std::string& archiveDrives) {
     dialog_.SetCancelEnabled(false);
+    ShortenNamesThatDoNotFit();
+    if (!MovePrivateNamesAside()) {
+        WriteFailure(folder_.Name);
+        RollBack();
+        return false;
+    }
     for (const RestoreMove& move : moves_) {
         // A private file that is no longer where it was written (its directory moved away)
         // would be lost once the archive goes.
@@ -363,7 +384,7 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
             if (move.to[0] == letter)
                 onDrive.push_back(move);
         if (!ListRestoreMoves(context_, letter, folder_.FileId, folder_.DirectoriesOnDrive(letter),
-                              onDrive)) {
+                              onDrive, tag_)) {
             dialog_.Close();
             ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
                       texts_.Title_WriteError.Text());
@@ -595,9 +616,16 @@ Step DecryptRun::DecryptDrive(char letter) {
         return Step::ReadFailure;
     const std::int32_t stored = GetInt32LE(trailer + 4);
     if (!skipped_ && stored != checksum_ && !dialog_.Cancelled) {
+        // The files are given back as read, but the archive is their only other copy: a read
+        // that went wrong once (the disk, the memory) may go right again, so it is kept.
+        archive_.reset();
+        if (!KeepDamagedArchive(letter))
+            return Step::WriteFailure;
         dialog_.Close();
-        ShowError(context_, texts_.Msg_WrongChecksum.Text(), texts_.Title_Checksum.Text(),
-                  MessageOwner::Application);
+        std::string message = texts_.Msg_WrongChecksum.Text();
+        message += "\r" + texts_.Msg_DamagedArchiveKept.Text() + "\r" +
+                   Utf8ToCp1252Visible(platform_.HostPath(keptArchives_.back()));
+        ShowError(context_, message, texts_.Title_Checksum.Text(), MessageOwner::Application);
     }
     archive_.reset();
     return Step::Next;
@@ -608,6 +636,13 @@ bool DecryptRun::EntryInsideFolder(char letter, const ArchiveEntryInfo& entry) c
     if (entry.directory && std::find(own.begin(), own.end(), entry.path) != own.end())
         return true;
     return InsideFolder(letter, entry.path);
+}
+
+bool DecryptRun::IsFolderMarker(char letter, const std::string& path) const {
+    for (const std::string& dir : folder_.DirectoriesOnDrive(letter))
+        if (path == MarkerFilePath(dir))
+            return IsMarkerFile(platform_, path);
+    return false;
 }
 
 bool DecryptRun::InsideFolder(char letter, const std::string& path) const {
@@ -714,7 +749,10 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     bool writing = true;
     ReplacePrompt& prompt = ui_.Replace();
     prompt.SetFileName(name);
-    if (ask_ && existing >= 0) {
+    // The folder's own marker file is not the user's: an archived file of that name replaces it
+    // without a question (the markers go at the commit anyway).
+    const bool marker = existing >= 0 && IsFolderMarker(letter, path);
+    if (ask_ && existing >= 0 && !marker) {
         // The archived copy's time as this machine's clock reads it, like the file on the disk.
         const std::int32_t archivedTime =
             entry.exactTime ? UnixTimeToDos(static_cast<std::time_t>(entry.utcTime.seconds))
@@ -742,7 +780,8 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     // carries a real name while the archive is there.
     std::unique_ptr<File> out;
     if (writing) {
-        const std::string privatePath = directory + RestoringName(folder_.FileId, moves_.size());
+        const std::string privatePath =
+            directory + RestoringName(folder_.FileId, tag_, moves_.size());
         restored_.push_back(privatePath);
         moves_.push_back({privatePath, path});
         if (std::find(restoredDrives_.begin(), restoredDrives_.end(), letter) ==
@@ -849,6 +888,111 @@ void DecryptRun::GiveDirectoriesTheirTimes() {
         platform_.SetTime(dir, time);
 }
 
+bool DecryptRun::MovePrivateNamesAside() {
+    std::set<std::string> targets;
+    for (const RestoreMove& move : moves_)
+        targets.insert(move.to);
+    for (std::size_t k = 0; k < moves_.size(); ++k) {
+        RestoreMove& move = moves_[k];
+        if (!targets.contains(move.from))
+            continue;
+        const std::string directory = move.from.substr(0, move.from.rfind('\\') + 1);
+        const std::string aside = UnusedPrivatePath(directory, targets);
+        if (aside.empty() || !platform_.Rename(move.from, aside))
+            return false;
+        std::replace(restored_.begin(), restored_.end(), move.from, aside);
+        move.from = aside;
+    }
+    return true;
+}
+
+std::string DecryptRun::UnusedPrivatePath(const std::string& directory,
+                                          const std::set<std::string>& targets) {
+    // Numbers after the run's own: no file of this run has one, and the directory is the
+    // user's alone, so a name free now stays free.
+    for (std::size_t n = moves_.size(); n < moves_.size() + 1000; ++n) {
+        const std::string path = directory + RestoringName(folder_.FileId, tag_, n);
+        if (!targets.contains(path) && !platform_.Exists(path))
+            return path;
+    }
+    return {};
+}
+
+void DecryptRun::ShortenNamesThatDoNotFit() {
+    std::set<std::string> targets;
+    for (const RestoreMove& move : moves_)
+        targets.insert(move.to);
+    for (RestoreMove& move : moves_) {
+        const std::size_t slash = move.to.rfind('\\');
+        const std::string directory = move.to.substr(0, slash);
+        const std::string name = move.to.substr(slash + 1);
+        const std::size_t limit = platform_.MaxNameBytes(directory);
+        if (Cp1252ToUtf8(name).size() <= limit)
+            continue;
+        // The extension stays when it is short; the stem is cut a character at a time until
+        // the name with its mark ("~1", "~2", ...) fits and is taken by nothing else.
+        const std::size_t dot = name.rfind('.');
+        const std::string extension =
+            dot != std::string::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : "";
+        const std::string stem = name.substr(0, name.size() - extension.size());
+        std::string chosen;
+        for (int mark = 1; chosen.empty() && mark < 10000; ++mark) {
+            const std::string tail = "~" + std::to_string(mark) + extension;
+            std::string cut = stem;
+            while (!cut.empty() && Cp1252ToUtf8(cut + tail).size() > limit)
+                cut.pop_back();
+            const std::string candidate = directory + "\\" + cut + tail;
+            if (!cut.empty() && !targets.contains(candidate) && !platform_.Exists(candidate))
+                chosen = candidate;
+        }
+        if (chosen.empty())
+            continue; // the rename fails and says so; the journal keeps the file
+        targets.insert(chosen);
+        shortened_.emplace_back(move.to, chosen);
+        move.to = chosen;
+    }
+}
+
+void DecryptRun::ReportShortenedNames() {
+    if (shortened_.empty())
+        return;
+    std::string list;
+    for (const auto& [archived, given] : shortened_)
+        list += (list.empty() ? "" : "\r") + archived + "\r  -> " + given;
+    ShowWarning(context_, WithSubject(texts_.Msg_NamesShortened.Text(), list),
+                texts_.Title_Warning.Text());
+}
+
+bool DecryptRun::KeepDamagedArchive(char letter) {
+    const std::string from = folder_.DefinitionFile(letter);
+    std::string to;
+    for (int n = 0; n < 100 && to.empty(); ++n) {
+        const std::string candidate = FolderDirectory(letter) + "\\" + folder_.FileId +
+                                      (n == 0 ? "" : "_" + std::to_string(n)) + ".BAD";
+        if (!platform_.Exists(candidate))
+            to = candidate;
+    }
+    auto in = platform_.OpenRead(from);
+    auto out = to.empty() ? nullptr : platform_.Create(to, kModePrivate);
+    bool copied = in && out;
+    for (std::int64_t left = copied ? in->Size() : 0; copied && left > 0;) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(sizeof buffer_)));
+        copied = ReadExact(*in, buffer_, count) && WriteExact(*out, buffer_, count);
+        left -= static_cast<std::int64_t>(count);
+    }
+    copied = copied && out->Sync() && out->Close();
+    out.reset();
+    if (!copied || !platform_.SyncDirectory(FolderDirectory(letter))) {
+        if (!to.empty())
+            platform_.DeleteFile(to);
+        WriteFailure(to.empty() ? from : to);
+        return false;
+    }
+    keptArchives_.push_back(to);
+    return true;
+}
+
 void DecryptRun::WipeRestored() {
     if (restored_.empty())
         return;
@@ -888,8 +1032,8 @@ void DecryptRun::ReportSpecialBits() {
 bool DecryptRun::BeginJournal(char letter) {
     if (std::find(journaled_.begin(), journaled_.end(), letter) != journaled_.end())
         return true;
-    if (!BeginRestoreJournal(context_, letter, folder_.FileId,
-                             folder_.DirectoriesOnDrive(letter))) {
+    if (!BeginRestoreJournal(context_, letter, folder_.FileId, folder_.DirectoriesOnDrive(letter),
+                             tag_)) {
         archive_.reset();
         dialog_.Close();
         ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),

@@ -47,5 +47,8 @@ bool FlushFiles(const EngineContext& context, char letter, const std::vector<std
 
 // The marker file left in an encrypted directory.
 std::string MarkerFilePath(const std::string& directory);
+// Whether the file at path is a marker as the encryption writes it (in any language): a user's
+// own file of that name is never taken for one, replaced or removed as one.
+bool IsMarkerFile(Platform& platform, const std::string& path);
 
 } // namespace bs

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "cipher/Blowfish.h"
 #include "cipher/strong/KeySchedule.h"
@@ -82,6 +83,18 @@ bool FlushFiles(const EngineContext& context, char letter, const std::vector<std
 
 std::string MarkerFilePath(const std::string& directory) {
     return directory + "\\Brackenshade " + Texts().Text_EncryptedMarker.Text() + ".txt";
+}
+
+bool IsMarkerFile(Platform& platform, const std::string& path) {
+    constexpr std::int64_t kLargestMarker = 512;
+    constexpr std::string_view kEnd = "Brackenshade\r\n";
+    auto file = platform.OpenRead(path);
+    const std::int64_t size = file ? file->Size() : -1;
+    if (size < std::int64_t(kEnd.size()) || size > kLargestMarker)
+        return false;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    return ReadExact(*file, text.data(), text.size()) &&
+           text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
 }
 
 TFolder::TFolder(const EngineContext& context, const std::string& name, const std::string& fileId)
@@ -334,12 +347,21 @@ WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdenti
     return WipeStep::Overwritten;
 }
 
-void TFolder::SettleRestores() {
+std::string TFolder::SettleRestores() {
+    std::string waiting;
     if (FileId.empty())
-        return;
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (IsFixedDrive(context_, letter))
-            SettleRestore(context_, letter, FileId);
+        return waiting;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!IsFixedDrive(context_, letter))
+            continue;
+        std::string failed;
+        const RestoreSettled settled = SettleRestore(context_, letter, FileId, &failed);
+        if (settled == RestoreSettled::Incomplete && waiting.empty())
+            waiting = failed;
+        else if (settled == RestoreSettled::Waiting && waiting.empty())
+            waiting = RestoreJournalFile(letter, FileId);
+    }
+    return waiting;
 }
 
 bool TFolder::WipeFile(const std::string& path) {

@@ -138,7 +138,8 @@ public:
     std::unique_ptr<FolderLock> LockFolder(bool makeDirectories);
     // Finishes or undoes a decryption of this folder that was cut short (the caller holds the
     // lock): before a command looks at the folder, nothing of such a run is left half done.
-    void SettleRestores();
+    // Settles the folder's restore journals; the first file (or journal) still waiting, if any.
+    std::string SettleRestores();
     // Takes the folder's name, directories, state, format, a strong folder's keys (and, while
     // decrypted, a given folder's stored password) from its definition files as they are now;
     // false, changing nothing, when there is none.

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "common/Random.h"
 #include "engine/Commit.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
@@ -16,12 +17,14 @@ namespace {
 // part of a DOS path, so they separate.
 constexpr const char* kHeader = "BSRST 1";
 constexpr const char* kMovesLine = "MOVES";
+constexpr const char* kTagPrefix = "T ";
 constexpr const char* kEndLine = "END";
 constexpr std::int64_t kLargestJournal = std::int64_t(1) << 30;
 
 struct Journal {
     bool valid = false; // complete: the header and the end line are there
     bool listed = false;
+    std::string tag; // the run's; empty in journals from before tags
     std::vector<std::string> directories;
     std::vector<RestoreMove> moves;
 };
@@ -30,9 +33,11 @@ std::string IdPrefix(const std::string& fileId) {
     return ".~bs" + fileId + "_";
 }
 
-std::string Compose(const std::vector<std::string>& directories,
+std::string Compose(const std::string& tag, const std::vector<std::string>& directories,
                     const std::vector<RestoreMove>* moves) {
     std::string text = std::string(kHeader) + "\n";
+    if (!tag.empty())
+        text += kTagPrefix + tag + "\n";
     for (const std::string& dir : directories)
         text += "D " + dir + "\n";
     if (moves) {
@@ -62,6 +67,12 @@ Journal Parse(const std::string& text) {
             return journal;
         } else if (line == kMovesLine) {
             journal.listed = true;
+        } else if (line.rfind(kTagPrefix, 0) == 0 && journal.tag.empty() &&
+                   journal.directories.empty() && !journal.listed) {
+            journal.tag = line.substr(2);
+            if (journal.tag.size() != kRunTagDigits ||
+                journal.tag.find_first_not_of("0123456789") != std::string::npos)
+                return journal;
         } else if (line.rfind("D ", 0) == 0) {
             journal.directories.push_back(line.substr(2));
         } else if (line.rfind("M ", 0) == 0 && journal.listed) {
@@ -118,7 +129,7 @@ std::string ParentOf(const std::string& path) {
 // Every private file of the folder's run below the directory (subdirectories of every kind
 // included; the platform does not follow links).
 void CollectRestoring(Platform& platform, const std::string& directory, const std::string& fileId,
-                      std::set<std::string>& out) {
+                      const std::string& tag, std::set<std::string>& out) {
     std::vector<SearchRec> entries;
     platform.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
     for (const SearchRec& rec : entries) {
@@ -126,8 +137,8 @@ void CollectRestoring(Platform& platform, const std::string& directory, const st
             continue;
         const std::string path = directory + "\\" + rec.Name;
         if (rec.Attr & faDirectory)
-            CollectRestoring(platform, path, fileId, out);
-        else if (IsRestoringName(rec.Name, fileId))
+            CollectRestoring(platform, path, fileId, tag, out);
+        else if (IsRestoringName(rec.Name, fileId, tag))
             out.insert(path);
     }
 }
@@ -137,6 +148,13 @@ RestoreSettled MoveIn(const EngineContext& context, char letter, const std::stri
     Platform& platform = *context.platform;
     std::vector<RestoreMove> left;
     std::set<std::string> directories;
+    // The markers go first: a file of the user's archived under a marker's name takes that name
+    // with the others, and is not removed as a marker afterwards.
+    for (const std::string& dir : journal.directories) {
+        const std::string marker = MarkerFilePath(dir);
+        if (platform.Exists(marker) && IsMarkerFile(platform, marker))
+            platform.DeleteFile(marker);
+    }
     for (const RestoreMove& move : journal.moves) {
         if (!platform.Exists(move.from))
             continue; // moved in before the interruption
@@ -150,13 +168,8 @@ RestoreSettled MoveIn(const EngineContext& context, char letter, const std::stri
     }
     for (const std::string& dir : directories)
         platform.SyncDirectory(dir);
-    for (const std::string& dir : journal.directories) {
-        const std::string marker = MarkerFilePath(dir);
-        if (platform.Exists(marker))
-            platform.DeleteFile(marker);
-    }
     if (!left.empty()) {
-        WriteJournal(context, letter, fileId, Compose(journal.directories, &left));
+        WriteJournal(context, letter, fileId, Compose(journal.tag, journal.directories, &left));
         return RestoreSettled::Incomplete;
     }
     platform.DeleteFile(RestoreJournalFile(letter, fileId));
@@ -172,7 +185,7 @@ RestoreSettled WipeOut(const EngineContext& context, char letter, const std::str
         if (platform.Exists(move.from))
             files.insert(move.from);
     for (const std::string& dir : journal.directories)
-        CollectRestoring(platform, dir, fileId, files);
+        CollectRestoring(platform, dir, fileId, journal.tag, files);
     TFolder owner(context, "", fileId);
     for (const std::string& path : files)
         owner.WipeFile(path);
@@ -187,26 +200,37 @@ std::string RestoreJournalFile(char letter, const std::string& fileId) {
     return FolderDirectory(letter) + "\\" + fileId + ".RST";
 }
 
-std::string RestoringName(const std::string& fileId, std::size_t n) {
-    return IdPrefix(fileId) + std::to_string(n);
+std::string NewRestoreTag() {
+    std::string tag;
+    for (std::size_t i = 0; i < kRunTagDigits; ++i)
+        tag += static_cast<char>('0' + Random(10));
+    return tag;
 }
 
-bool IsRestoringName(const std::string& name, const std::string& fileId) {
-    const std::string prefix = IdPrefix(fileId);
+std::string RestoringName(const std::string& fileId, const std::string& tag, std::size_t n) {
+    return IdPrefix(fileId) + tag + std::to_string(n);
+}
+
+std::string RestoringName(const std::string& fileId, std::size_t n) {
+    return RestoringName(fileId, std::string(), n);
+}
+
+bool IsRestoringName(const std::string& name, const std::string& fileId, const std::string& tag) {
+    const std::string prefix = IdPrefix(fileId) + tag;
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
 bool BeginRestoreJournal(const EngineContext& context, char letter, const std::string& fileId,
-                         const std::vector<std::string>& directories) {
-    return WriteJournal(context, letter, fileId, Compose(directories, nullptr));
+                         const std::vector<std::string>& directories, const std::string& tag) {
+    return WriteJournal(context, letter, fileId, Compose(tag, directories, nullptr));
 }
 
 bool ListRestoreMoves(const EngineContext& context, char letter, const std::string& fileId,
                       const std::vector<std::string>& directories,
-                      const std::vector<RestoreMove>& moves) {
-    return WriteJournal(context, letter, fileId, Compose(directories, &moves));
+                      const std::vector<RestoreMove>& moves, const std::string& tag) {
+    return WriteJournal(context, letter, fileId, Compose(tag, directories, &moves));
 }
 
 RestoreSettled SettleRestore(const EngineContext& context, char letter, const std::string& fileId,

@@ -19,10 +19,18 @@ namespace bs {
 
 std::string RestoreJournalFile(char letter, const std::string& fileId); // X:\...\id.RST
 
-// The private name of the n-th file a decryption of this folder restores.
+// A run's private names carry a tag of its own, kRunTagDigits random digits, so that they
+// cannot be chosen in advance: `.~bs<FileId>_<tag><n>` for the n-th file the run restores. A
+// user's file named like an earlier run's (`.~bs<FileId>_1`) is then never one of them.
+inline constexpr std::size_t kRunTagDigits = 9;
+std::string NewRestoreTag();
+std::string RestoringName(const std::string& fileId, const std::string& tag, std::size_t n);
+// The untagged private name of journals written before runs had tags.
 std::string RestoringName(const std::string& fileId, std::size_t n);
-// Whether a file name is one of those.
-bool IsRestoringName(const std::string& name, const std::string& fileId);
+// Whether a file name is a private name of the folder's run with this tag; an empty tag (a
+// journal from before tags) matches the prefix followed by digits.
+bool IsRestoringName(const std::string& name, const std::string& fileId,
+                     const std::string& tag = {});
 
 // A private file and the real path it takes once the decryption commits.
 struct RestoreMove {
@@ -31,12 +39,13 @@ struct RestoreMove {
 };
 
 // Written and flushed before the first private file on the drive; false when it cannot be.
+// The tag is the run's (empty only for journals of the old form, as tests write them).
 bool BeginRestoreJournal(const EngineContext& context, char letter, const std::string& fileId,
-                         const std::vector<std::string>& directories);
+                         const std::vector<std::string>& directories, const std::string& tag = {});
 // Replaces the journal with one that lists the moves; flushed. False when it cannot be.
 bool ListRestoreMoves(const EngineContext& context, char letter, const std::string& fileId,
                       const std::vector<std::string>& directories,
-                      const std::vector<RestoreMove>& moves);
+                      const std::vector<RestoreMove>& moves, const std::string& tag = {});
 
 // How settling a drive's journal ended.
 enum class RestoreSettled {

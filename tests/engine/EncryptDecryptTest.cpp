@@ -6,8 +6,13 @@
 #include <random>
 #include <unistd.h>
 
+#include "common/Cp1252.h"
 #include "common/DosDateTime.h"
+#include "common/Random.h"
 #include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
+#include "engine/RestoreJournal.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::test {
 namespace {
@@ -313,15 +318,80 @@ TEST_F(Decrypting, RestoresOnTheDriveOfTheFileThatHoldsTheEntry) {
     EXPECT_EQ(folder->State, fsDecrypted);
 }
 
-TEST_F(Decrypting, AWrongChecksumIsReportedButTheFolderIsDecrypted) {
+// The files come back as read, and the archive, their only other copy, is kept beside the
+// definition file: a read that went wrong once may go right the next time.
+TEST_F(Decrypting, AWrongChecksumIsReportedTheFolderDecryptedAndTheArchiveKept) {
     auto folder = HandMade({{"D:\\docs\\a.txt", "abc"}}, 1);
+    const std::string archive = DefinitionBytes(*folder, 'D');
+    const std::string kept = "D:\\Brackenshade.DIR\\" + folder->FileId + ".BAD";
     EXPECT_TRUE(folder->Decrypt("secret123"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Wrong checksum on the folder.");
+    EXPECT_EQ(ui.messages[0].text, "Wrong checksum on the folder.\r" +
+                                       Texts().Msg_DamagedArchiveKept.Text() + "\r" +
+                                       drives.HostPath(kept));
+    EXPECT_BYTES_EQ(drives.ReadFile(kept), archive);
+    EXPECT_EQ(drives.Platform().GetMode(kept), 0600);
     EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Checksummafel");
     EXPECT_EQ(ui.messages[0].owner, MessageOwner::Application);
     EXPECT_EQ(folder->State, fsDecrypted);
     EXPECT_BYTES_EQ(drives.ReadFile("D:\\docs\\a.txt"), "abc");
+}
+
+// An archive from another system may hold a name that fits the format but not this file
+// system (two-byte characters in UTF-8 past NAME_MAX): the file comes back under a shorter name
+// of its own, named in a warning, and nothing waits under a private name.
+TEST_F(Decrypting, ANameTooLongForTheFileSystemIsRestoredShorterAndNamed) {
+    const std::string longName = std::string(240, '\xE9') + ".txt"; // 484 bytes in UTF-8
+    const std::string takenName = std::string(120, '\xE9') + "~1.txt";
+    auto folder = HandMade({{"D:\\docs\\" + longName, "long"},
+                            {"D:\\docs\\" + takenName, "already the first short name"},
+                            {"D:\\docs\\b.txt", "bee"}});
+    EXPECT_TRUE(folder->Decrypt("secret123"));
+    EXPECT_EQ(folder->State, fsDecrypted);
+    std::vector<SearchRec> files;
+    ASSERT_TRUE(drives.Platform().FindFiles("D:\\docs\\*.*", faArchive, files));
+    ASSERT_EQ(files.size(), 3u) << MessagesOf(ui);
+    std::string given;
+    for (const SearchRec& rec : files)
+        if (rec.Name != takenName && rec.Name != "b.txt")
+            given = "D:\\docs\\" + rec.Name;
+    ASSERT_FALSE(given.empty());
+    EXPECT_EQ(drives.ReadFile(given), "long");
+    EXPECT_LE(Cp1252ToUtf8(given.substr(8)).size(), 255u);
+    EXPECT_EQ(given.substr(given.size() - 4), ".txt");
+    EXPECT_EQ(drives.ReadFile("D:\\docs\\" + takenName), "already the first short name");
+    EXPECT_EQ(drives.ReadFile("D:\\docs\\b.txt"), "bee");
+    EXPECT_FALSE(drives.Platform().Exists(RestoreJournalFile('D', folder->FileId)));
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, WithSubject(Texts().Msg_NamesShortened.Text(),
+                                               "D:\\docs\\" + longName + "\r  -> " + given));
+}
+
+// An entry whose real name is the private name another entry of the run is written under (an
+// archive made to match the run's tag, here foreseen through the generator's seed) takes it only
+// after that file has moved out of its way: each file keeps its own bytes.
+TEST_F(Decrypting, AnEntryNamedLikeAnotherEntrysPrivateFileTakesNothingFromIt) {
+    RandSeed(4242);
+    const std::string tag = NewRestoreTag();
+    auto folder = HandMade({});
+    const std::string collides = RestoringName(folder->FileId, tag, 1);
+    for (char letter : {'C', 'D'}) {
+        const std::string dir = std::string(1, letter) + ":\\docs";
+        const std::vector<PlannedEntry> entries =
+            letter == 'D' ? std::vector<PlannedEntry>{{"D:\\docs\\" + collides, "first entry"},
+                                                      {"D:\\docs\\a.txt", "second entry"}}
+                          : std::vector<PlannedEntry>{};
+        ASSERT_TRUE(drives.WriteFile(folder->DefinitionFile(letter),
+                                     BuildArchive("Docs", {dir}, "secret123", entries)));
+    }
+    RandSeed(4242); // the run draws the same tag
+    EXPECT_TRUE(folder->Decrypt("secret123"));
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("D:\\docs\\" + collides), "first entry");
+    EXPECT_EQ(drives.ReadFile("D:\\docs\\a.txt"), "second entry");
+    std::vector<SearchRec> files;
+    ASSERT_TRUE(drives.Platform().FindFiles("D:\\docs\\*.*", faArchive, files));
+    EXPECT_EQ(files.size(), 2u);
 }
 
 TEST_F(Decrypting, HostileOrDamagedEntriesRestoreNothingMoreAndKeepTheArchives) {
