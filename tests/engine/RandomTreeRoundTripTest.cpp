@@ -6,7 +6,7 @@
 // and listed in the output.
 //
 // A fixed set of seeds runs by default. More on demand:
-//   BS_ROUNDTRIP_SEED=1000 BS_ROUNDTRIP_COUNT=200 engine_tests --gtest_filter='Random*'
+//   BS_ROUNDTRIP_SEED=1000 BS_ROUNDTRIP_COUNT=200 engine_tests --gtest_filter='*RandomTree*'
 // and one failing seed again with BS_ROUNDTRIP_SEED=<seed> alone.
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ protected:
         std::ostringstream out;
         out << FormatName(Format()) << " format, seed " << Seed()
             << " (again: BS_ROUNDTRIP_SEED=" << Seed()
-            << " engine_tests --gtest_filter='RandomTree*/*" << FormatName(Format()) << "*')\n";
+            << " engine_tests --gtest_filter='*RandomTree*" << FormatName(Format()) << "*')\n";
         const std::size_t shown = std::min<std::size_t>(faults.size(), 40);
         for (std::size_t i = 0; i < shown; ++i)
             out << "  " << faults[i] << "\n";

@@ -328,33 +328,47 @@ private:
     // Attributes, modes and times once every entry is made: a directory's time last of all,
     // and its mode after its entries (it may lose the owner's write bit).
     void Finish() {
-        if (abilities_.userAttrs) {
-            for (const std::string& file : files_) {
-                if (Chance(25))
-                    SetAttr(file, "user.DOSATTRIB", Pick(kFileDosAttrs));
-                if (Chance(10))
-                    SetAttr(file, "user.comment", "note " + RandomName());
-            }
-            // Not the folder's own directories: a hidden one is not found (docs/format.md).
-            for (const Dir& dir : dirs_) {
-                if (dir.depth == 0)
-                    continue;
-                if (Chance(10))
-                    SetAttr(dir.host, "user.DOSATTRIB", Pick(kDirectoryDosAttrs));
-                if (Chance(5))
-                    SetAttr(dir.host, "user.comment", "note " + RandomName());
-            }
-        } else {
+        // Every draw is made whatever the host allows, so that a seed makes the same tree
+        // everywhere; only what the host cannot do is left out.
+        const bool attrs = abilities_.userAttrs;
+        if (!attrs)
             notes_.push_back("no user.* attributes on this file system: no DOS attributes");
+        for (const std::string& file : files_) {
+            if (Chance(25)) {
+                const char* value = Pick(kFileDosAttrs);
+                if (attrs)
+                    SetAttr(file, "user.DOSATTRIB", value);
+            }
+            if (Chance(10)) {
+                const std::string value = "note " + RandomName();
+                if (attrs)
+                    SetAttr(file, "user.comment", value);
+            }
+        }
+        // Not the folder's own directories: a hidden one is not found (docs/format.md).
+        for (const Dir& dir : dirs_) {
+            if (dir.depth == 0)
+                continue;
+            if (Chance(10)) {
+                const char* value = Pick(kDirectoryDosAttrs);
+                if (attrs)
+                    SetAttr(dir.host, "user.DOSATTRIB", value);
+            }
+            if (Chance(5)) {
+                const std::string value = "note " + RandomName();
+                if (attrs)
+                    SetAttr(dir.host, "user.comment", value);
+            }
         }
         for (const std::string& file : files_) {
             const int mode = 0400 | static_cast<int>(Below(0400));
             ::chmod(file.c_str(), static_cast<mode_t>(mode));
-            if (abilities_.acls && Chance(8))
+            if (Chance(8) && abilities_.acls)
                 SetAcl(file, mode);
         }
         for (auto dir = dirs_.rbegin(); dir != dirs_.rend(); ++dir) {
-            const bool readOnly = abilities_.readOnlyDirectories && dir->depth > 0 && Chance(10);
+            const bool readOnlyDrawn = dir->depth > 0 && Chance(10);
+            const bool readOnly = readOnlyDrawn && abilities_.readOnlyDirectories;
             // The folder's own directories are mostly private or open to read only.
             const bool root = dir->depth == 0 && Chance(85);
             const int mode = readOnly ? Pick(kReadOnlyDirectoryModes)
@@ -363,7 +377,7 @@ private:
             ::chmod(dir->host.c_str(), static_cast<mode_t>(mode));
             if (readOnly)
                 notes_.push_back("read-only directory " + dir->host);
-            if (abilities_.acls && !readOnly && Chance(5))
+            if (!readOnlyDrawn && Chance(5) && abilities_.acls)
                 SetAcl(dir->host, mode);
         }
         for (const std::string& file : files_)
