@@ -10,6 +10,7 @@
 // and one failing seed again with BS_ROUNDTRIP_SEED=<seed> alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <tuple>
@@ -138,8 +139,11 @@ TEST_P(RandomTreeRoundTrip, GivesBackEverythingTheFormatKeeps) {
     const std::string marker = "Brackenshade " + Texts().Text_EncryptedMarker.Text() + ".txt";
     for (std::size_t r = 0; r < kRoots.size(); ++r)
         for (const auto& [rel, node] : encrypted[r])
-            if (node.type != 'd' && rel != marker)
-                faults.push_back(kRoots[r] + "\\" + rel + ": still plain after the encryption");
+            if (node.type != 'd' && rel != marker) {
+                std::string shown = kRoots[r] + "\\" + rel;
+                std::replace(shown.begin(), shown.end(), '/', '\\');
+                faults.push_back(shown + ": still plain after the encryption");
+            }
 
     if (folder->State == fsEncrypted) {
         auto set = LoadSet();
