@@ -143,6 +143,7 @@ bool Session::Init(std::string& error) {
         map = DriveMap::Default();
     }
     platform_ = std::make_unique<LinuxPlatform>(map);
+    platform_->SetConfigDirectory(configDir_);
 
     language_ = SelectLanguage(options_.language ? *options_.language : LanguageNameFromLocale());
     SetCliLanguage(language_);
