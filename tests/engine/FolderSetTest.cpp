@@ -5,6 +5,7 @@
 
 #include "common/LittleEndian.h"
 #include "engine/EngineFixture.h"
+#include "support/FaultyPlatform.h"
 
 namespace bs::test {
 namespace {
@@ -225,6 +226,40 @@ TEST_F(FolderSet, AFolderAnotherDriveGivesIsNotListedAsUnusable) {
     ASSERT_EQ(set->Folders.size(), 1u);
     EXPECT_EQ(set->Folders[0].Folder->Directories, std::vector<std::string>{"D:\\b"});
     EXPECT_TRUE(set->Unusable.empty());
+}
+
+// A drive's folder directory that cannot be listed (no read permission) may hold folders: that
+// they cannot be seen is listed, naming the directory, and the other drive's folders load.
+TEST_F(FolderSet, AFolderDirectoryThatCannotBeListedIsListedAsUnusable) {
+    for (const char* dir : {"C:\\a", "D:\\b"})
+        drives.MakeDirectory(dir);
+    MakeFolder("OnC", "password1", {"C:\\a"});
+    auto onD = MakeFolder("OnD", "password2", {"D:\\b"});
+    // Every listing of C's definition files fails, as one without read permission does.
+    struct Unlistable : FaultyPlatform {
+        using FaultyPlatform::FaultyPlatform;
+        bool FindFiles(const std::string& pattern, int attr, std::vector<SearchRec>& out) override {
+            out.clear();
+            return pattern != "C:\\Brackenshade.DIR\\*.FLD" &&
+                   FaultyPlatform::FindFiles(pattern, attr, out);
+        }
+    } faulty(drives.Platform());
+    EngineContext unlistable = context;
+    unlistable.platform = &faulty;
+    auto set = TFolderSet::Create(unlistable);
+    ASSERT_EQ(set->Folders.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(set->Folders[0].Folder->FileId, onD->FileId);
+    ASSERT_EQ(set->Unusable.size(), 1u);
+    const UnusableFolder& unusable = set->Unusable[0];
+    EXPECT_EQ(unusable.reason, UnusableFolder::Reason::Unreadable);
+    EXPECT_EQ(unusable.fileId, "");
+    EXPECT_EQ(unusable.name, "");
+    EXPECT_EQ(unusable.path, FolderDirectory('C'));
+    EXPECT_EQ(ShownName(unusable), FolderDirectory('C'));
+    EXPECT_EQ(set->FindUnusable(""), nullptr);
+    EXPECT_EQ(UnusableReasonText(context, unusable),
+              "Could not open the folder\r\r" + drives.HostPath(FolderDirectory('C')));
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
 }
 
 } // namespace
