@@ -313,10 +313,10 @@ constexpr Row kRows[] = {
      "%1 ist entschlüsselt, behält aber sein altes Passwort und seinen Wiederherstellungsschlüssel; führen Sie brackenshade-cli recover erneut aus, um ihm ein neues Passwort zu geben",
      "%1 está desencriptada pero conserva su contraseña y su clave de recuperación antiguas; ejecute brackenshade-cli recover de nuevo para darle una contraseña nueva"},
     // HelpList
-    {"the protected folders, one a line: FileId, state, name, directories, format (and the missing drives of an incomplete folder)",
-     "de beveiligde mappen, één per regel: FileId, toestand, naam, directory's, formaat (en de ontbrekende stations van een onvolledige map)",
-     "die geschützten Ordner, einer pro Zeile: FileId, Zustand, Name, Verzeichnisse, Format (und die fehlenden Laufwerke eines unvollständigen Ordners)",
-     "las carpetas protegidas, una por línea: FileId, estado, nombre, directorios, formato (y las unidades ausentes de una carpeta incompleta)"},
+    {"the protected folders, one a line: FileId, state, name, directories, format (and the missing drives of an incomplete folder, or why a folder marked unusable cannot be used)",
+     "de beveiligde mappen, één per regel: FileId, toestand, naam, directory's, formaat (en de ontbrekende stations van een onvolledige map, of waarom een map gemarkeerd als unusable niet bruikbaar is)",
+     "die geschützten Ordner, einer pro Zeile: FileId, Zustand, Name, Verzeichnisse, Format (und die fehlenden Laufwerke eines unvollständigen Ordners oder warum ein als unusable markierter Ordner nicht verwendbar ist)",
+     "las carpetas protegidas, una por línea: FileId, estado, nombre, directorios, formato (y las unidades ausentes de una carpeta incompleta, o por qué no se puede usar una carpeta marcada como unusable)"},
     // HelpMasterPassword
     {"set the master password: the old one (only when one is stored), the new one and its confirmation on standard input",
      "het hoofdwachtwoord instellen: het oude (alleen als er een is), het nieuwe en de bevestiging op de standaardinvoer",

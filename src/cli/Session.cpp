@@ -143,6 +143,7 @@ bool Session::Init(std::string& error) {
         map = DriveMap::Default();
     }
     platform_ = std::make_unique<LinuxPlatform>(map);
+    platform_->SetConfigDirectory(configDir_);
 
     language_ = SelectLanguage(options_.language ? *options_.language : LanguageNameFromLocale());
     SetCliLanguage(language_);
@@ -235,6 +236,11 @@ TFolder* Session::FindFolder(TFolderSet& set, const std::string& nameOrId) {
             return item.Folder.get();
     if (TFolder* folder = set.FindByFileId(wanted))
         return folder;
+    // Found but not usable: why, rather than that there is none.
+    if (const UnusableFolder* unusable = set.FindUnusable(wanted)) {
+        ReportUnusable(context_, *unusable);
+        return nullptr;
+    }
     Say(Tr(CliText::NoSuchFolder, {nameOrId}));
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/ShortString.h"
+#include "platform/Locations.h"
 #include "platform/Platform.h"
 
 namespace bs {
@@ -109,6 +110,25 @@ bool IsSystemDirectory(Platform& platform, std::string_view path) {
     return IsWithin(path, SystemDirectoryForCompare(gotSystem, system));
 }
 
+bool OverlapsConfigDirectory(Platform& platform, const std::string& path,
+                             const std::string& configDir) {
+    if (configDir.empty())
+        return false;
+    const std::string host = platform.HostPath(path);
+    if (host.empty())
+        return false;
+    const auto withSlash = [](std::string p) { return p.back() == '/' ? p : p + '/'; };
+    const std::string directory = withSlash(ResolvedHostPath(host));
+    const std::string config = withSlash(ResolvedHostPath(configDir));
+    return config.starts_with(directory) || directory.starts_with(config);
+}
+
+bool IsConfigDirectory(Platform& platform, const std::string& path) {
+    std::string configDir;
+    return platform.GetConfigDirectory(configDir) &&
+           OverlapsConfigDirectory(platform, path, configDir);
+}
+
 bool IsInFolderDirectory(std::string_view path) {
     if (!HasDrivePrefix(path))
         return false;
@@ -168,6 +188,8 @@ DirectoryCheck CheckDirectory(Platform& platform, const std::string& path,
         check.result = RuleResult::ProgramDir;
     else if (const int attr = platform.GetAttributes(path); attr < 0 || !(attr & faDirectory))
         check.result = RuleResult::DirectoryMissing;
+    else if (IsConfigDirectory(platform, path))
+        check.result = RuleResult::ConfigDir;
     else if (IsSystemDirectory(platform, path) && !IsBriefcaseDirectory(platform, path))
         check.result = RuleResult::WindowsDir;
     else if (const auto folder = FindOverlappingFolder(folders, path)) {

@@ -54,6 +54,16 @@ RuleResult CheckDrive(Platform& platform, char letter);
 // by more letters counts as inside too. A directory that cannot be got is not compared.
 bool IsSystemDirectory(Platform& platform, std::string_view path);
 
+// True when the directory (a DOS path) is the configuration directory configDir (a host
+// path), holds it or lies inside it, both as the host resolves them (links followed): a
+// folder there would encrypt and wipe the program's settings, its master password and what
+// it remembers of each folder. An empty configDir, or a path the platform cannot map, is not
+// compared.
+bool OverlapsConfigDirectory(Platform& platform, const std::string& path,
+                             const std::string& configDir);
+// The same against the platform's configuration directory.
+bool IsConfigDirectory(Platform& platform, const std::string& path);
+
 // True when the first component of path below "X:\" is kFolderDirName, ignoring the case of
 // a-z: the folder directory itself or anything below it.
 bool IsInFolderDirectory(std::string_view path);
@@ -95,6 +105,7 @@ struct DirectoryCheck {
 //  - at most 254 characters, else PathTooLong;
 //  - not IsInFolderDirectory, else ProgramDir;
 //  - an existing directory, else DirectoryMissing;
+//  - not IsConfigDirectory, else ConfigDir;
 //  - not IsSystemDirectory unless IsBriefcaseDirectory, else WindowsDir;
 //  - overlapping no directory of any folder (the folder being edited included), else
 //    DirInOtherFolder with that folder.

@@ -22,6 +22,7 @@ enum class RuleResult {
     PathTooLong,      // longer than a path of the program may be
     ProgramDir,       // the folder directory at a drive's root, or below it
     DirectoryMissing, // no such directory
+    ConfigDir,        // the configuration directory, a directory that holds it, or one inside it
     WindowsDir,       // the Windows or system directory, or below them, and not a briefcase
     DirInOtherFolder, // overlaps a directory of a folder; the folder's name goes with it
 

@@ -32,6 +32,8 @@ std::optional<RuleMessage> FromSetup(RuleResult result, const SetupTexts& t,
         return From(t.Setup_Msg_ProgramDir, t.Setup_Title_ProgramDir);
     case RuleResult::WindowsDir:
         return From(t.Setup_Msg_WindowsDir, t.Setup_Title_WindowsDir);
+    case RuleResult::ConfigDir:
+        return From(t.Setup_Msg_ConfigDir, t.Setup_Title_ConfigDir);
     case RuleResult::DirInOtherFolder:
         return RuleMessage{t.Text_DirInOtherFolder.Text() + "\r\r" + std::string(folderName),
                            t.Setup_Title_DirInOtherFolder.Text()};
@@ -101,6 +103,7 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
     case RuleResult::RootDir:
     case RuleResult::ProgramDir:
     case RuleResult::WindowsDir:
+    case RuleResult::ConfigDir:
     case RuleResult::DirInOtherFolder:
     case RuleResult::NoNewFolder:
         return sources.setup ? FromSetup(result, *sources.setup, folderName) : std::nullopt;

@@ -144,16 +144,12 @@ bool operator==(const DriveDefinition& a, const DriveDefinition& b) {
            a.archive == b.archive;
 }
 
-DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::string& path) {
+namespace {
+
+// The definition file at path read as it is, whoever it belongs to.
+DriveDefinition ReadDefinitionFile(Platform& platform, char drive, const std::string& path) {
     DriveDefinition out;
     out.drive = drive;
-    if (!platform.Exists(path))
-        return out;
-    // A file of someone else's (or a link to one) is not ours to read.
-    if (platform.GetOwnership(path) != Ownership::Own) {
-        out.status = DefinitionStatus::Foreign;
-        return out;
-    }
     auto file = platform.OpenRead(path);
     const std::int64_t size = file ? file->Size() : -1;
     if (size < 0) {
@@ -182,6 +178,35 @@ DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::s
     }
     ReadGivenRest(*file, size, count, out);
     return out;
+}
+
+} // namespace
+
+DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::string& path) {
+    DriveDefinition out;
+    out.drive = drive;
+    if (!platform.Exists(path))
+        return out;
+    // A file of someone else's (or a link to one) is not ours to read.
+    if (platform.GetOwnership(path) != Ownership::Own) {
+        out.status = DefinitionStatus::Foreign;
+        return out;
+    }
+    return ReadDefinitionFile(platform, drive, path);
+}
+
+std::string ReadNameForDisplay(Platform& platform, char drive, const std::string& path) {
+    // Opening for reading takes plain files only, never through a link, and never waits.
+    const DriveDefinition read = ReadDefinitionFile(platform, drive, path);
+    switch (read.status) {
+    case DefinitionStatus::Absent:
+    case DefinitionStatus::Unopenable:
+    case DefinitionStatus::NameShort:
+    case DefinitionStatus::Damaged:
+        return {};
+    default:
+        return read.name;
+    }
 }
 
 } // namespace bs

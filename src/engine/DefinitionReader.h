@@ -72,4 +72,9 @@ bool operator==(const DriveDefinition& a, const DriveDefinition& b);
 // Reads the definition file at path (its name is "<FileId>.FLD"), the folder directory of drive.
 DriveDefinition ReadDriveDefinition(Platform& platform, char drive, const std::string& path);
 
+// The folder name in a definition file that ReadDriveDefinition does not read because it is not
+// the user's own, to name the folder in a list and nothing else: a plain file is read as far
+// as its name (a link, a pipe or a device is not read at all). Empty when there is none.
+std::string ReadNameForDisplay(Platform& platform, char drive, const std::string& path);
+
 } // namespace bs

@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include "engine/EngineSupport.h"
+#include "engine/FolderTrust.h"
 #include "engine/Folders.h"
 #include "lang/GlobalTexts.h"
 
@@ -128,6 +129,9 @@ RunAge CompareWithRemembered(const strong::RunIdentity& archives,
 }
 
 bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder) {
+    // A definition made elsewhere, or before the rule, may name such a directory.
+    if (RefuseConfigDirectoryInFolder(context, folder))
+        return true;
     switch (MatchFolderPin(context, folder)) {
     case PinMatch::Same:
         return false;

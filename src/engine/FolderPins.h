@@ -56,8 +56,9 @@ RunAge CompareWithRemembered(const strong::RunIdentity& archives,
                              const strong::RunIdentity& remembered);
 
 // For an encryption, after the folder was read back under its lock: true, after the message,
-// when its definition is not the one remembered; a folder with nothing remembered is
-// remembered as it is now.
+// when a directory of the folder holds the configuration directory (the encryption would wipe
+// what is remembered, RefuseConfigDirectoryInFolder) or its definition is not the one
+// remembered; a folder with nothing remembered is remembered as it is now.
 bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder);
 
 } // namespace bs

@@ -17,4 +17,9 @@ bool RefuseForeignFolderDirectory(const EngineContext& context, const TFolder& f
 // The refusal for one folder directory or definition file (a DOS path) that is not ours.
 void ReportForeign(const EngineContext& context, const std::string& path);
 
+// Shows the refusal (naming the directory) for the first directory of the folder that is the
+// configuration directory, holds it or lies inside it: the platform's, and the one that holds
+// the settings file. Encrypting it would wipe the program's own files. True when there is one.
+bool RefuseConfigDirectoryInFolder(const EngineContext& context, const TFolder& folder);
+
 } // namespace bs

@@ -27,7 +27,9 @@ std::unique_ptr<TFolderSet> TFolderSet::CreateEmpty(const EngineContext& context
 
 void TFolderSet::Load() {
     Folders.clear();
+    Unusable.clear();
     Platform& platform = *context_.platform;
+    std::vector<UnusableFolder> refused;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (!IsFixedDrive(context_, letter))
             continue;
@@ -35,14 +37,34 @@ void TFolderSet::Load() {
         if (!platform.ChangeDirectory(dir))
             continue;
         std::vector<SearchRec> files;
-        platform.FindFiles(dir + "\\*.FLD", faArchive, files);
+        if (!platform.FindFiles(dir + "\\*.FLD", faArchive, files)) {
+            // Folders may be in it: that they cannot be seen is said, not hidden.
+            UnusableFolder unlisted;
+            unlisted.reason = platform.GetOwnership(dir) == Ownership::Foreign
+                                  ? UnusableFolder::Reason::Foreign
+                                  : UnusableFolder::Reason::Unreadable;
+            unlisted.path = dir;
+            Unusable.push_back(std::move(unlisted));
+            continue;
+        }
         for (const SearchRec& rec : files) {
             if (rec.Attr & faDirectory)
                 continue;
             const std::string path = dir + "\\" + rec.Name;
             const DriveDefinition definition = ReadDriveDefinition(platform, letter, path);
-            LoadDefinition(definition, path, rec.Name.substr(0, rec.Name.find('.')));
+            LoadDefinition(definition, path, rec.Name.substr(0, rec.Name.find('.')), refused);
         }
+    }
+    // A folder that another drive's file gave is listed as a folder (its commands refuse, and
+    // say why); one that no file gave is listed as unusable, once.
+    for (UnusableFolder& folder : refused) {
+        if (FindByFileId(folder.fileId) != nullptr)
+            continue;
+        bool listed = false;
+        for (const UnusableFolder& other : Unusable)
+            listed = listed || other.fileId == folder.fileId;
+        if (!listed)
+            Unusable.push_back(std::move(folder));
     }
 }
 
@@ -73,23 +95,44 @@ private:
 } // namespace
 
 void TFolderSet::LoadDefinition(const DriveDefinition& definition, const std::string& path,
-                                const std::string& id) {
+                                const std::string& id, std::vector<UnusableFolder>& refused) {
     LoadReport report(context_);
+    const auto refuse = [&](UnusableFolder::Reason reason, const std::string& name) {
+        UnusableFolder folder;
+        folder.reason = reason;
+        folder.fileId = id;
+        folder.name = name;
+        folder.path = path;
+        if (reason != UnusableFolder::Reason::Foreign &&
+            reason != UnusableFolder::Reason::Unreadable)
+            folder.format = definition.format;
+        refused.push_back(std::move(folder));
+    };
     switch (definition.status) {
     case DefinitionStatus::Absent:
-    case DefinitionStatus::Foreign: // another user's file is not ours to load
+        return;
+    case DefinitionStatus::Foreign:
+        // Another user's file is not ours to load: listed under its name, never acted on.
+        refuse(UnusableFolder::Reason::Foreign,
+               ReadNameForDisplay(*context_.platform, definition.drive, path));
         return;
     case DefinitionStatus::Unopenable:
         report.CannotOpen();
+        refuse(UnusableFolder::Reason::Unreadable, {});
         return;
     case DefinitionStatus::NameShort:
         report.CannotReadName();
+        refuse(UnusableFolder::Reason::Damaged, {});
         return;
     case DefinitionStatus::Misplaced:
         // Another folder's or drive's file under this name: its directories are not this
         // folder's. The folder's other drives are loaded; every command on it refuses.
         ShowError(context_, WithSubject(Texts().Msg_DefinitionMisplaced.Text(), path),
                   Texts().Title_FolderChanged.Text());
+        // The name it holds is this folder's only when the file says it is this folder's
+        // (copied to another drive); another folder's name would list that folder twice.
+        refuse(UnusableFolder::Reason::Misplaced,
+               definition.strongKeys.fileId == id ? definition.name : std::string());
         return;
     default:
         break;
@@ -97,19 +140,24 @@ void TFolderSet::LoadDefinition(const DriveDefinition& definition, const std::st
     if (definition.format == FolderFormat::Strong) {
         if (!definition.Sound()) {
             report.CannotRead(path);
+            refuse(UnusableFolder::Reason::Damaged, {});
             return;
         }
     } else {
-        // A file without a name is nobody's folder.
-        if (definition.name.empty())
+        // A file without a name holds no folder that could be named.
+        if (definition.name.empty()) {
+            refuse(UnusableFolder::Reason::Damaged, {});
             return;
+        }
         if (definition.status == DefinitionStatus::CountShort ||
             definition.status == DefinitionStatus::BadDirectory ||
             definition.status == DefinitionStatus::DirectoriesShort)
             report.CannotRead(definition.name); // the directories read so far are kept
     }
-    if (definition.name.empty() || definition.directories.empty())
+    if (definition.name.empty() || definition.directories.empty()) {
+        refuse(UnusableFolder::Reason::Damaged, definition.name);
         return;
+    }
     TFolder* folder = FindByFileId(id);
     if (folder == nullptr) {
         auto created = std::make_unique<TFolder>(context_, definition.name, id);
@@ -138,10 +186,21 @@ TFolder* TFolderSet::FindByFileId(const std::string& id) const {
     return nullptr;
 }
 
+const UnusableFolder* TFolderSet::FindUnusable(const std::string& nameOrId) const {
+    for (const UnusableFolder& folder : Unusable)
+        if (!folder.name.empty() && folder.name == nameOrId)
+            return &folder;
+    for (const UnusableFolder& folder : Unusable)
+        if (!folder.fileId.empty() && folder.fileId == nameOrId)
+            return &folder;
+    return nullptr;
+}
+
 std::unique_ptr<TFolderSet> TFolderSet::Clone() const {
     auto copy = CreateEmpty(context_);
     for (const Item& item : Folders)
         copy->Folders.push_back(Item{item.Name, item.Folder->Clone()});
+    copy->Unusable = Unusable;
     return copy;
 }
 

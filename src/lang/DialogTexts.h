@@ -70,6 +70,8 @@ struct SetupTexts {
     T100 Setup_Title_FolderListFull;
     T255 Setup_Msg_ProgramDir; // the directory is the folder directory or lies below it
     T100 Setup_Title_ProgramDir;
+    T255 Setup_Msg_ConfigDir; // the directory is the configuration directory, holds or is in it
+    T100 Setup_Title_ConfigDir;
 };
 
 // TForm_FirstMasterPassword, added by this program: asks for the first master password when
@@ -136,6 +138,8 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Setup_Title_FolderListFull", t.Setup_Title_FolderListFull);
     visit("Setup_Msg_ProgramDir", t.Setup_Msg_ProgramDir);
     visit("Setup_Title_ProgramDir", t.Setup_Title_ProgramDir);
+    visit("Setup_Msg_ConfigDir", t.Setup_Msg_ConfigDir);
+    visit("Setup_Title_ConfigDir", t.Setup_Title_ConfigDir);
 }
 
 template <class Texts, class Visit>

@@ -161,6 +161,9 @@ struct GlobalTexts {
     T50 Text_ChangedFormat;
     T50 Text_ChangedPassword;
     T50 Text_ChangedState;
+    // An encryption refused: a directory of the folder is the configuration directory, holds
+    // it or lies inside it (+ that directory); title Title_EncryptError.
+    T255 Msg_ConfigDirInFolder;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -276,6 +279,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_ChangedFormat", t.Text_ChangedFormat);
     visit("Text_ChangedPassword", t.Text_ChangedPassword);
     visit("Text_ChangedState", t.Text_ChangedState);
+    visit("Msg_ConfigDirInFolder", t.Msg_ConfigDirInFolder);
 }
 
 // The program's one set of global slots (one language per process).

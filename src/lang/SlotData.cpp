@@ -638,6 +638,16 @@ constexpr SlotRow kSlotRows[] = {
       "Verkeerde directory geselecteerd",
       "Falsches Verzeichnis ausgewählt",
       "Se seleccionó un directorio incorrecto"}},
+    {"TForm_Setup", "Setup_Msg_ConfigDir",
+     {"This directory holds the settings of Brackenshade (its master password and what it keeps of every folder) or lies inside them, and cannot be protected.",
+      "Deze directory bevat de instellingen van Brackenshade (het hoofdwachtwoord en wat het van elke map bewaart) of ligt daarin, en kan niet worden beveiligd.",
+      "Dieses Verzeichnis enthält die Einstellungen von Brackenshade (das Hauptkennwort und was es zu jedem Ordner speichert) oder liegt darin und kann nicht geschützt werden.",
+      "Este directorio contiene la configuración de Brackenshade (la contraseña maestra y lo que guarda de cada carpeta) o está dentro de ella, y no se puede proteger."}},
+    {"TForm_Setup", "Setup_Title_ConfigDir",
+     {"Wrong directory selected",
+      "Verkeerde directory geselecteerd",
+      "Falsches Verzeichnis ausgewählt",
+      "Se seleccionó un directorio incorrecto"}},
     {"TForm_FirstMasterPassword", "Msg_PasswordTooShort",
      {"The master password must be at least 8 characters.",
       "Het hoofdwachtwoord moet minimaal 8 tekens lang zijn.",
@@ -774,6 +784,11 @@ constexpr SlotRow kSlotRows[] = {
       "versleuteld of ontcijferd",
       "verschlüsselt oder entschlüsselt",
       "encriptada o desencriptada"}},
+    {"Global", "Msg_ConfigDirInFolder",
+     {"This folder holds the settings of Brackenshade (its master password and what it keeps of every folder): encrypting it would wipe them. Nothing was changed. Remove this directory from the folder:",
+      "Deze map bevat de instellingen van Brackenshade (het hoofdwachtwoord en wat het van elke map bewaart): versleutelen zou ze wissen. Er is niets gewijzigd. Verwijder deze directory uit de map:",
+      "Dieser Ordner enthält die Einstellungen von Brackenshade (das Hauptkennwort und was es zu jedem Ordner speichert): Verschlüsseln würde sie löschen. Es wurde nichts geändert. Entfernen Sie dieses Verzeichnis:",
+      "Esta carpeta contiene la configuración de Brackenshade (la contraseña maestra y lo que guarda de cada carpeta): encriptarla la borraría. No se ha modificado nada. Quite este directorio de la carpeta:"}},
 };
 // clang-format on
 

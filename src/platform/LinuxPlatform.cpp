@@ -325,6 +325,13 @@ bool LinuxPlatform::GetSystemDirectory(std::string& out) {
     return true;
 }
 
+bool LinuxPlatform::GetConfigDirectory(std::string& out) {
+    if (configDir_.empty())
+        return false;
+    out = configDir_;
+    return true;
+}
+
 bool LinuxPlatform::IsDriveRoot(const std::string& path) {
     const auto a = Reach(map_, current_, path);
     struct stat st {};

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -72,13 +73,17 @@ public:
                             const std::string& key, const std::string& value) override;
     bool GetWindowsDirectory(std::string& out) override;
     bool GetSystemDirectory(std::string& out) override;
+    bool GetConfigDirectory(std::string& out) override;
     std::string HostPath(const std::string& path) override;
     bool IsDriveRoot(const std::string& path) override;
 
     const DriveMap& Map() const { return map_; }
+    // The configuration directory the program runs with (a host path).
+    void SetConfigDirectory(std::string dir) { configDir_ = std::move(dir); }
 
 private:
     DriveMap map_;
+    std::string configDir_;
     std::string current_;
 };
 

@@ -26,6 +26,17 @@ std::string HomeDirectory() {
     return "/";
 }
 
+std::string ResolvedHostPath(const std::string& path) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
+    if (ec)
+        resolved = fs::path(path).lexically_normal();
+    std::string text = resolved.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 std::string AbsoluteDirectory(const std::string& dir) {
     std::error_code ec;
     fs::path path = fs::absolute(dir, ec);

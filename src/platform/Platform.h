@@ -205,6 +205,12 @@ public:
     // System directories (DOS paths); false when the platform has none.
     virtual bool GetWindowsDirectory(std::string& out) = 0;
     virtual bool GetSystemDirectory(std::string& out) = 0;
+    // The program's own configuration directory (a host path): its settings, the master
+    // password and what it remembers of each folder. False when the platform was given none.
+    virtual bool GetConfigDirectory(std::string& out) {
+        (void)out;
+        return false;
+    }
 
     // The host path (UTF-8) that a DOS path stands for; empty when its drive is not mapped.
     virtual std::string HostPath(const std::string& path) = 0;

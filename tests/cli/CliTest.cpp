@@ -322,6 +322,70 @@ TEST_F(Cli, CreateNamesADriveItLeftOutAndFails) {
     EXPECT_FALSE(fs::exists(rootD + "/Brackenshade.DIR"));
 }
 
+// The configuration directory inside a drive (C: the home directory): neither a new folder nor
+// a folder's new directory may hold it, lie in it or be it.
+TEST_F(Cli, TheConfigurationDirectoryIsNeverAFoldersDirectory) {
+    const std::string configDir = drives.HostPath("C:\\.config\\brackenshade");
+    fs::create_directories(configDir);
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    std::vector<std::string> home = base;
+    home[1] = configDir;
+    auto run = [&](std::vector<std::string> args, const std::string& input = {}) {
+        std::vector<std::string> all = home;
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProcess(BRACKENSHADE_CLI, all, input);
+    };
+    ASSERT_EQ(run({"master-password"}, "master-pw\nmaster-pw\n").status, 0);
+    const std::string refusal = "This directory holds the settings of Brackenshade";
+    for (const char* dir : {"C:\\.config", "C:\\.config\\brackenshade"}) {
+        const ProcessResult r =
+            run({"create", "Home", "C:\\docs", dir}, "master-pw\nsecret123\nsecret123\n");
+        EXPECT_NE(r.status, 0) << dir;
+        EXPECT_NE(r.err.find(refusal), std::string::npos) << r.err;
+        EXPECT_TRUE(DefinitionFiles().empty()) << dir;
+    }
+    ProcessResult r = run({"create", "Docs", "C:\\docs"}, "master-pw\nsecret123\nsecret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = r.out.substr(0, 6);
+    r = run({"add-dir", "Docs", "C:\\.config"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(refusal), std::string::npos) << r.err;
+    EXPECT_EQ(run({"list"}).out, id + "\tdecrypted\tDocs\tC:\\docs\tstandard\n");
+}
+
+// A folder whose definition file is another user's (a backup restored as root) is listed with
+// the reason, and a command on it says why it cannot act.
+TEST_F(Cli, AFolderOfAnotherUsersFileIsListedWithTheReason) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\F\\a.txt", "alpha"));
+    ProcessResult r = Run({"create", "Fold", "C:\\F"}, "master-pw\nsecret123\nsecret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = r.out.substr(0, 6);
+    ASSERT_EQ(Run({"--quiet", "encrypt", "Fold"}).status, 0);
+    const std::string file = drives.HostPath("C:\\Brackenshade.DIR\\" + id + ".FLD");
+    // Root gives it to another user; anyone else makes it writable by others, which makes it
+    // just as little the user's own.
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+    r = Run({"list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, id + "\tunusable\tFold\t\t\tforeign C:\\Brackenshade.DIR\\" + id + ".FLD\n");
+    EXPECT_EQ(r.err, "");
+    for (const std::string& named : {std::string("Fold"), id}) {
+        r = Run({"decrypt", named}, "secret123\n");
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.find("no protected folder is named"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("The program's hidden directory on this drive is not safe"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\F\\a.txt")));
+}
+
 TEST_F(Cli, PasswordsWithCharactersCodePage1252LacksAreRefused) {
     const std::string cyrillic = "\xD1\x81\xD0\xB5\xD0\xBA\xD1\x80\xD0\xB5\xD1\x82\xD0\xBD"
                                  "\xD1\x8B\xD0\xB9";

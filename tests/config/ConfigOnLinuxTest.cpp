@@ -107,5 +107,48 @@ TEST_F(ConfigOnLinuxTest, DirectoryRulesOnRealDirectories) {
     EXPECT_EQ(CheckDirectory(*platform, "C:\\WINDOWS", none).result, RuleResult::WindowsDir);
 }
 
+// The configuration directory inside a drive (C: is the home directory, the settings in
+// C:\.config\brackenshade): neither it, nor a directory that holds it, nor one inside it may be
+// a folder's, by whatever path the configuration directory is given.
+TEST_F(ConfigOnLinuxTest, DirectoryRulesRefuseTheConfigurationDirectory) {
+    ASSERT_FALSE(root.empty());
+    fs::create_directories(root + "/c/.config/brackenshade/sub");
+    fs::create_directories(root + "/c/.config/other");
+    fs::create_directories(root + "/c/.conf");
+    fs::create_directory_symlink(root + "/c/.config", root + "/linked");
+    const std::vector<FolderInfo> none;
+    // Without a configuration directory given, nothing is compared.
+    EXPECT_EQ(CheckDirectory(*platform, "C:\\.config", none).result, RuleResult::Ok);
+    platform->SetConfigDirectory(root + "/c/.config/brackenshade");
+    const struct {
+        const char* path;
+        RuleResult expected;
+    } cases[] = {
+        {"C:\\.config", RuleResult::ConfigDir},
+        {"C:\\.config\\brackenshade", RuleResult::ConfigDir},
+        {"C:\\.config\\brackenshade\\sub", RuleResult::ConfigDir},
+        {"C:\\.config\\other", RuleResult::Ok},
+        {"C:\\.conf", RuleResult::Ok},
+        {"C:\\Users", RuleResult::Ok},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckDirectory(*platform, c.path, none).result, c.expected) << c.path;
+    // The drive's whole tree holds it: a new folder of several directories is refused at the
+    // one that does.
+    const DirectoriesCheck check =
+        CheckNewFolderDirectories(*platform, "Home", {"C:\\Users", "C:\\.config"}, {});
+    EXPECT_EQ(check.result, RuleResult::ConfigDir);
+    EXPECT_EQ(check.directory, 1u);
+    // Given as a path with a trailing slash and a detour, or through a link, it is the same
+    // directory.
+    for (const std::string& given :
+         {root + "/c/Users/../.config/brackenshade/", root + "/linked/brackenshade"}) {
+        platform->SetConfigDirectory(given);
+        EXPECT_EQ(CheckDirectory(*platform, "C:\\.config", none).result, RuleResult::ConfigDir)
+            << given;
+        EXPECT_EQ(CheckDirectory(*platform, "C:\\Users", none).result, RuleResult::Ok) << given;
+    }
+}
+
 } // namespace
 } // namespace bs

@@ -21,6 +21,7 @@ const RuleResult kAllResults[] = {
     RuleResult::PathTooLong,
     RuleResult::ProgramDir,
     RuleResult::DirectoryMissing,
+    RuleResult::ConfigDir,
     RuleResult::WindowsDir,
     RuleResult::DirInOtherFolder,
     RuleResult::NoNewFolder,
@@ -75,6 +76,10 @@ TEST(DescribeRuleTest, EnglishTextsAndTitles) {
         {RuleResult::ProgramDir,
          "This directory holds the encrypted folders of Brackenshade and cannot be protected "
          "itself.",
+         "Wrong directory selected"},
+        {RuleResult::ConfigDir,
+         "This directory holds the settings of Brackenshade (its master password and what it "
+         "keeps of every folder) or lies inside them, and cannot be protected.",
          "Wrong directory selected"},
         {RuleResult::DirInOtherFolder,
          "This directory contains at least one directory that already exists in the "

@@ -202,5 +202,60 @@ TEST_F(EngineTest, OurFolderDirectoryIsPrivateAndAnotherUsersDefinitionIsNotLoad
     EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
 }
 
+// A definition made elsewhere (or before the rule) may name a directory that holds the
+// configuration directory: the encryption refuses it before anything is written, since it
+// would wipe the settings, the master password and what is remembered of every folder.
+struct ConfigCase {
+    const char* label;
+    std::vector<std::string> directories;
+    bool viaPlatform; // the platform names the configuration directory, else the settings file
+    bool refused;
+};
+
+const ConfigCase kConfigCases[] = {
+    {"HoldsIt", {"C:\\Docs", "C:\\.config"}, false, true},
+    {"IsIt", {"C:\\.config\\brackenshade"}, false, true},
+    {"LiesInIt", {"C:\\.config\\brackenshade\\sub"}, false, true},
+    {"HoldsThePlatformsOne", {"C:\\.config"}, true, true},
+    {"BesideIt", {"C:\\Docs"}, false, false},
+};
+
+class ConfigDirectoryInFolder : public EngineTest,
+                                public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ConfigDirectoryInFolder, IsNeverEncrypted) {
+    const ConfigCase& c = GetParam();
+    ASSERT_TRUE(drives.WriteFile("C:\\Docs\\a.txt", "alpha"));
+    ASSERT_TRUE(drives.WriteFile("C:\\.config\\brackenshade\\sub\\b.txt", "beta"));
+    const std::string configDir = drives.HostPath("C:\\.config\\brackenshade");
+    if (c.viaPlatform)
+        drives.Platform().SetConfigDirectory(configDir);
+    else
+        context.settingsFile = configDir + "/Brackenshade.INI";
+    ASSERT_TRUE(drives.WriteFile("C:\\.config\\brackenshade\\Brackenshade.INI",
+                                 "[Settings]\r\nTrashFiles=0\r\n"));
+    auto folder = MakeFolder("Home", "secret123", c.directories);
+    const std::string definition = DefinitionBytes(*folder, 'C');
+    const HostTree before = ReadHostTree(drives.Root(), kFolderDirName);
+    folder->Encrypt();
+    if (!c.refused) {
+        EXPECT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+        EXPECT_EQ(drives.ReadFile("C:\\.config\\brackenshade\\Brackenshade.INI"),
+                  "[Settings]\r\nTrashFiles=0\r\n");
+        return;
+    }
+    EXPECT_NE(folder->State, fsEncrypted);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text,
+              WithSubject(Texts().Msg_ConfigDirInFolder.Text(), c.directories.back()));
+    EXPECT_EQ(ui.messages[0].caption, Texts().Title_EncryptError.Text());
+    const HostTree after = ReadHostTree(drives.Root(), kFolderDirName);
+    EXPECT_EQ(before, after) << HostTreeDifference(before, after);
+    EXPECT_BYTES_EQ(DefinitionBytes(*folder, 'C'), definition);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigDirectoryInFolder, ::testing::ValuesIn(kConfigCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
 } // namespace bs::test

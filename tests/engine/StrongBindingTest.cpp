@@ -263,6 +263,41 @@ TEST_F(StrongBinding, AnotherFoldersFileIsNeverDecryptedNorListedAsThisFolders) 
     ExpectDecryptionRefused(texts.Msg_DefinitionMisplaced.Text(), "Alpha: D:");
 }
 
+// A folder none of whose files may be used is listed with the reason, not left out: under its
+// FileId when the file is another folder's, under its name when it is its own from another
+// drive.
+TEST_F(StrongBinding, AFolderWithOnlyMisplacedFilesIsListedAsUnusable) {
+    const struct {
+        const char* label;
+        const char* installed; // the committed file put in place as A's
+        char drive;            // where it is put; A's files elsewhere are taken away
+        const char* name;
+    } cases[] = {
+        {"another folder's file", kB, 'C', ""},
+        {"its own file of another drive", kA, 'D', "Alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallRun("run2", "run2");
+        Install(Rel("run2", 'C', c.installed), c.drive, kA);
+        const char other = c.drive == 'C' ? 'D' : 'C';
+        const std::string otherFile = std::string(1, other) + ":\\Brackenshade.DIR\\" + kA + ".FLD";
+        ASSERT_TRUE(drives.Platform().DeleteFile(otherFile));
+        ui.messages.clear();
+        auto set = LoadSet();
+        EXPECT_EQ(set->FindByFileId(kA), nullptr);
+        ASSERT_NE(set->FindByFileId(kB), nullptr);
+        ASSERT_EQ(set->Unusable.size(), 1u) << MessagesOf(ui);
+        const UnusableFolder& unusable = set->Unusable[0];
+        EXPECT_EQ(unusable.reason, UnusableFolder::Reason::Misplaced);
+        EXPECT_EQ(unusable.fileId, kA);
+        EXPECT_EQ(unusable.name, c.name);
+        EXPECT_EQ(unusable.format, FolderFormat::Strong);
+        EXPECT_EQ(unusable.path, std::string(1, c.drive) + ":\\Brackenshade.DIR\\" + kA + ".FLD");
+        EXPECT_EQ(set->FindUnusable(kA), &unusable);
+    }
+}
+
 TEST_F(StrongBinding, AnEncryptionNeverWritesOverAnotherFoldersFile) {
     InstallRun("run2", "run2");
     auto set = LoadSet();

@@ -112,6 +112,7 @@ public:
                             const std::string& key, const std::string& value) override;
     bool GetWindowsDirectory(std::string& out) override;
     bool GetSystemDirectory(std::string& out) override;
+    bool GetConfigDirectory(std::string& out) override { return inner_.GetConfigDirectory(out); }
     std::string HostPath(const std::string& path) override;
     bool IsDriveRoot(const std::string& path) override { return inner_.IsDriveRoot(path); }
 

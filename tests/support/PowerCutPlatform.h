@@ -100,6 +100,7 @@ public:
     }
     bool GetWindowsDirectory(std::string& out) override { return inner_.GetWindowsDirectory(out); }
     bool GetSystemDirectory(std::string& out) override { return inner_.GetSystemDirectory(out); }
+    bool GetConfigDirectory(std::string& out) override { return inner_.GetConfigDirectory(out); }
     std::string HostPath(const std::string& path) override { return inner_.HostPath(path); }
     bool IsDriveRoot(const std::string& path) override { return inner_.IsDriveRoot(path); }
 

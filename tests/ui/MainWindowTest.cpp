@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "desktop/TrayIcon.h"
 #include "engine/Foldset.h"
@@ -243,6 +247,69 @@ TEST_F(ProgramTest, GeometryIsStableOverStartsAndSplashes) {
         }
         program.reset();
     }
+}
+
+// A folder whose definition file is not the user's own (another user's, or writable by others)
+// is listed after the others, greyed, with the reason as its tool tip; it can be neither
+// selected nor acted on.
+TEST_F(ProgramTest, AFolderThatCannotBeUsedIsListedGreyedWithTheReason) {
+    ASSERT_TRUE(drives.MakeDirectory("C:\\docs"));
+    ASSERT_TRUE(drives.MakeDirectory("C:\\alien"));
+    MakeFolder("Docs", "password1", {"C:\\docs"});
+    MakeFolder("Alien", "password2", {"C:\\alien"});
+    // Alien's definition file: the one whose name block (a length, then the name) says so.
+    std::string alienFile;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(drives.HostPath("C:\\Brackenshade.DIR"))) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string head(6, '\0');
+        in.read(head.data(), 6);
+        if (entry.path().extension() == ".FLD" && head == std::string("\5Alien"))
+            alienFile = entry.path().string();
+    }
+    ASSERT_FALSE(alienFile.empty());
+    ASSERT_EQ(::chmod(alienFile.c_str(), 0666), 0);
+    Start();
+    WaitForFirstSplashEnd();
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+
+    ASSERT_EQ(main.ListBox_Folders->count(), 2);
+    EXPECT_EQ(main.ListBox_Folders->item(0)->text(), QStringLiteral("Docs"));
+    QListWidgetItem* alien = main.ListBox_Folders->item(1);
+    EXPECT_EQ(alien->text(), QStringLiteral("Alien"));
+    EXPECT_FALSE(alien->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(alien->flags() & Qt::ItemIsSelectable);
+    const std::string tip = alien->toolTip().toStdString();
+    EXPECT_NE(tip.find("The program's hidden directory on this drive is not safe"),
+              std::string::npos)
+        << tip;
+    EXPECT_NE(tip.find(alienFile), std::string::npos) << tip;
+    EXPECT_EQ(main.FolderOfLine(1), nullptr);
+    ASSERT_NE(main.UnusableOfLine(1), nullptr);
+    EXPECT_EQ(main.UnusableOfLine(1)->name, "Alien");
+
+    // Drawn with its name and without a state picture.
+    EXPECT_FALSE(LineShowsLocked(1));
+    EXPECT_FALSE(LineShowsUnlocked(1));
+    QListWidget* list = main.ListBox_Folders;
+    const QRect line = list->visualItemRect(alien);
+    const QImage picture = list->viewport()->grab().toImage();
+    const QColor base = picture.pixelColor(line.right() - 2, line.center().y());
+    int inked = 0;
+    for (int x = line.left() + 30; x < line.left() + 80; ++x)
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            inked += picture.pixelColor(x, y) != base;
+    EXPECT_GT(inked, 10);
+
+    // Neither a click nor the command reaches it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    EXPECT_NE(main.ItemIndex(), 1);
+    main.ListBox_Folders->setCurrentRow(1);
+    EXPECT_NE(main.ItemIndex(), 1);
+    EXPECT_FALSE(ModalActionPending());
 }
 
 TEST_F(ProgramTest, EncryptAndDecryptFromTheClickToTheRedrawnLine) {

@@ -669,6 +669,31 @@ TEST_F(SetupTest, AddRefusesTheFolderDirectoryAndWhatLiesBelowIt) {
     EXPECT_TRUE(Selected().empty());
 }
 
+// The configuration directory inside a drive (C: the home directory): neither it, nor a
+// directory that holds it, nor one inside it is added.
+TEST_F(SetupTest, AddRefusesTheConfigurationDirectory) {
+    ASSERT_TRUE(drives.MakeDirectory("C:\\.config\\brackenshade\\sub"));
+    ASSERT_TRUE(drives.MakeDirectory("C:\\.config\\other"));
+    drives.Platform().SetConfigDirectory(drives.HostPath("C:\\.config\\brackenshade"));
+    Open(-1);
+    New(kMaster, "Home", "home-password");
+    for (const char* path :
+         {"C:\\.config", "C:\\.config\\brackenshade", "C:\\.config\\brackenshade\\sub"}) {
+        SCOPED_TRACE(path);
+        const std::size_t before = boxes.messages.size();
+        Add(path);
+        ASSERT_EQ(boxes.messages.size(), before + 1);
+        EXPECT_EQ(LastText(), "This directory holds the settings of Brackenshade (its master "
+                              "password and what it keeps of every folder) or lies inside them, "
+                              "and cannot be protected.");
+        EXPECT_EQ(LastCaption(), "Wrong directory selected");
+    }
+    EXPECT_TRUE(Selected().empty());
+    // Beside it is allowed.
+    Add("C:\\.config\\other");
+    EXPECT_EQ(Selected(), std::vector<std::string>{"C:\\.config\\other"});
+}
+
 TEST_F(SetupTest, AddSelectsTheFirstEntryAndRemoveTakesEverySelectedOne) {
     Open(-1);
     New(kMaster, "Beta", "beta-password");

@@ -267,6 +267,14 @@ void TForm_Main::FillFolderList() {
         return;
     for (const TFolderSet::Item& item : FolderSet->Folders)
         ListBox_Folders->addItem(Qs(item.Name));
+    // A folder that cannot be used follows the others, greyed: it can be neither selected nor
+    // acted on, and its tool tip says why.
+    for (const UnusableFolder& folder : FolderSet->Unusable) {
+        auto* item = new QListWidgetItem(Qs(ShownName(folder)));
+        item->setFlags(Qt::NoItemFlags);
+        item->setToolTip(Qs(UnusableReasonText(context_, folder)));
+        ListBox_Folders->addItem(item);
+    }
     // Each folder's state is read here, where a failure may show its message, and not while a
     // line is painted.
     for (const TFolderSet::Item& item : FolderSet->Folders)
@@ -279,7 +287,7 @@ void TForm_Main::ReloadFolders() {
     FolderSet = TFolderSet::Create(context_);
     FillFolderList();
     for (int line = 0; !selectedId.empty() && line < ListBox_Folders->count(); ++line)
-        if (FolderOfLine(line)->FileId == selectedId) {
+        if (const TFolder* folder = FolderOfLine(line); folder && folder->FileId == selectedId) {
             ListBox_Folders->setCurrentRow(line);
             break;
         }
@@ -295,6 +303,16 @@ TFolder* TForm_Main::FolderOfLine(int index) const {
     if (!FolderSet || index < 0 || index >= static_cast<int>(FolderSet->Folders.size()))
         return nullptr;
     return FolderSet->Folders[static_cast<std::size_t>(index)].Folder.get();
+}
+
+const UnusableFolder* TForm_Main::UnusableOfLine(int index) const {
+    if (!FolderSet || index < 0)
+        return nullptr;
+    const std::size_t line = static_cast<std::size_t>(index);
+    const std::size_t folders = FolderSet->Folders.size();
+    if (line < folders || line - folders >= FolderSet->Unusable.size())
+        return nullptr;
+    return &FolderSet->Unusable[line - folders];
 }
 
 void TForm_Main::SetClientSize(int width, int height) {
@@ -440,6 +458,18 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
     TFolder* folder = FolderOfLine(index);
     if (!folder) {
         DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, nullptr, {});
+        if (const UnusableFolder* unusable = UnusableOfLine(index)) {
+            // No state picture: the folder's state is not known. Its name in the disabled
+            // colour, where a folder's name stands.
+            canvas.save();
+            canvas.setFont(ListBox_Folders->font());
+            canvas.setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+            const QRect name = rect.adjusted(30, 1, -4, 0);
+            canvas.drawText(
+                name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                ShownFolderName(canvas.fontMetrics(), ShownName(*unusable), name.width()));
+            canvas.restore();
+        }
         return;
     }
     // A state that could not be read has been reported already: no file access (and no

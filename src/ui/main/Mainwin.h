@@ -32,6 +32,7 @@ class TImage;
 class THTMLhelpRouter;
 class TSingleInstance;
 class TTrayIcon;
+struct UnusableFolder;
 
 class TForm_Main : public QWidget {
     Q_OBJECT
@@ -95,7 +96,11 @@ public:
     int ItemIndex() const;
     // The folder of a line of the list, or nullptr.
     TFolder* FolderOfLine(int index) const;
-    // Refills the list with the names of FolderSet's folders and reads their states.
+    // The folder that cannot be used of a line of the list (they follow the folders), or
+    // nullptr.
+    const UnusableFolder* UnusableOfLine(int index) const;
+    // Refills the list with the names of FolderSet's folders and reads their states; the
+    // folders that cannot be used follow, greyed.
     void FillFolderList();
     // Reads the folders from the disk again and refills the list, keeping the selected folder.
     void ReloadFolders();

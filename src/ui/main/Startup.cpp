@@ -62,6 +62,7 @@ Program::Program(ProgramOptions options)
     context_.platform = platform_.get();
     context_.ui = ui_.get();
     context_.settingsFile = SettingsFilePath(options_.configDir);
+    platform_->SetConfigDirectory(options_.configDir);
 }
 
 Program::~Program() {
