@@ -796,6 +796,7 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
             return Step::WriteFailure;
         }
         out.reset();
+        dialog_.CountRestoredFile(size);
     }
     return Step::Next;
 }

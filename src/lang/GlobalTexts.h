@@ -154,6 +154,9 @@ struct GlobalTexts {
     T50 Text_ChangedFormat;
     T50 Text_ChangedPassword;
     T50 Text_ChangedState;
+    // A master password typed longer than one may be; both "%s" stand for the limit. Title
+    // Title_BadPassword.
+    T255 Msg_MasterPasswordTooLong;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -265,6 +268,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_ChangedFormat", t.Text_ChangedFormat);
     visit("Text_ChangedPassword", t.Text_ChangedPassword);
     visit("Text_ChangedState", t.Text_ChangedState);
+    visit("Msg_MasterPasswordTooLong", t.Msg_MasterPasswordTooLong);
 }
 
 // The program's one set of global slots (one language per process).
