@@ -3,6 +3,8 @@
 // standard error: a table over the real process.
 #include <gtest/gtest.h>
 
+#include <sys/vfs.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -514,6 +516,25 @@ TEST_P(EveryFailureSaysWhy, WithItsStatusAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, EveryFailureSaysWhy, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A directory on tmpfs in the drive map without a type counts as a RAM disk: the refusal says
+// how to use it all the same.
+TEST_F(EveryFailureSaysWhy, ADriveOnTmpfsIsRefusedWithTheWayToUseItAnyway) {
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != 0x01021994) // TMPFS_MAGIC
+        GTEST_SKIP() << "/dev/shm is not a tmpfs here";
+    std::ofstream(drives.ConfigDir() + "/drives.ini")
+        << "[Drives]\nC=" << drives.DriveDir('C') << "\nD=/dev/shm\n";
+    const ProcessResult r = RunProcess(
+        BRACKENSHADE_CLI,
+        {"--config-dir", drives.ConfigDir(), "--language", "english", "create", "New", "D:\\x"},
+        kGood);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "brackenshade-cli: drive D: stands for /dev/shm, which counts as ramdisk "
+                     "here; only fixed drives hold protected folders. To use it all the same, map "
+                     "it as fixed: --drive D=/dev/shm,fixed (or D=/dev/shm,fixed in " +
+                         drives.ConfigDir() + "/drives.ini)\n");
+}
 
 // Each case's status is the one the manual gives for what went wrong, and one its command's
 // help lists.
