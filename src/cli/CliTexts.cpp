@@ -507,6 +507,11 @@ constexpr Row kRows[] = {
      "%1 doet niets voor %2; het is voor %3",
      "%1 bewirkt nichts für %2; es gilt für %3",
      "%1 no hace nada para %2; es para %3"},
+    // CreateWithoutStrong
+    {"create without --strong",
+     "create zonder --strong",
+     "create ohne --strong",
+     "create sin --strong"},
     // HelpExitStatus
     {"exit status:",
      "afsluitstatus:",
@@ -528,10 +533,10 @@ constexpr Row kRows[] = {
      "abgelehnt oder fehlgeschlagen",
      "rechazado o fallido"},
     // StatusUsage
-    {"wrong usage; standard input ended where a password or answer was expected; a named configuration directory that does not exist; a password or folder name longer than it may be, or a name with a character it cannot hold",
-     "verkeerd gebruik; de standaardinvoer eindigde waar een wachtwoord of antwoord werd verwacht; een genoemde configuratiedirectory die niet bestaat; een wachtwoord of mapnaam langer dan toegestaan, of een naam met een teken dat hij niet kan bevatten",
-     "falscher Aufruf; die Standardeingabe endete, wo ein Passwort oder eine Antwort erwartet wurde; ein genanntes Konfigurationsverzeichnis, das nicht existiert; ein Passwort oder Ordnername, der länger ist als erlaubt, oder ein Name mit einem Zeichen, das er nicht enthalten kann",
-     "uso incorrecto; la entrada estándar terminó donde se esperaba una contraseña o una respuesta; un directorio de configuración indicado que no existe; una contraseña o un nombre de carpeta más largo de lo permitido, o un nombre con un carácter que no puede contener"},
+    {"wrong usage, or an option the command does nothing with; standard input ended where a password or answer was expected; a named configuration directory that does not exist; a password or folder name longer than it may be, or a name with a character it cannot hold",
+     "verkeerd gebruik, of een optie waar de opdracht niets mee doet; de standaardinvoer eindigde waar een wachtwoord of antwoord werd verwacht; een genoemde configuratiedirectory die niet bestaat; een wachtwoord of mapnaam langer dan toegestaan, of een naam met een teken dat hij niet kan bevatten",
+     "falscher Aufruf oder eine Option, mit der der Befehl nichts macht; die Standardeingabe endete, wo ein Passwort oder eine Antwort erwartet wurde; ein genanntes Konfigurationsverzeichnis, das nicht existiert; ein Passwort oder Ordnername, der länger ist als erlaubt, oder ein Name mit einem Zeichen, das er nicht enthalten kann",
+     "uso incorrecto, o una opción con la que la orden no hace nada; la entrada estándar terminó donde se esperaba una contraseña o una respuesta; un directorio de configuración indicado que no existe; una contraseña o un nombre de carpeta más largo de lo permitido, o un nombre con un carácter que no puede contener"},
     // StatusWrongPassword
     {"wrong password (a folder's, the master password or a recovery key)",
      "verkeerd wachtwoord (van een map, het hoofdwachtwoord of een herstelsleutel)",

@@ -113,6 +113,7 @@ enum class CliText {
     ReplaceKept,         // %1 file, %2 the archived copy's size and time
     SummaryKept,         // %1 files
     OptionNotForCommand, // %1 option, %2 command, %3 the commands it is for
+    CreateWithoutStrong, // what --no-recovery-key does nothing for
     HelpExitStatus,      // "exit status:"
     HelpCommonOptions,   // the options every command takes
     StatusDone,

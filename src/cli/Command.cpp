@@ -213,9 +213,9 @@ std::string OptionProblem(const CommandInfo& info, const std::vector<std::string
                 name += " --strong";
             commands += (commands.empty() ? "" : ", ") + name;
         }
-        return Tr(
-            CliText::OptionNotForCommand,
-            {option, needsStrong ? std::string("create without --strong") : info.name, commands});
+        return Tr(CliText::OptionNotForCommand,
+                  {option, needsStrong ? Tr(CliText::CreateWithoutStrong) : std::string(info.name),
+                   commands});
     }
     return {};
 }
