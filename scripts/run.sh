@@ -6,7 +6,7 @@
 # (scripts/screenshot.sh), so that it can still be seen working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh run # the tests, fuzzing and benchmarks need more: ./scripts/setup.sh
 if [[ ! -x build/bin/brackenshade || ! -x build/bin/brackenshade-cli ]]; then
   echo "Building Brackenshade for the first time: about 10 minutes on a 2-core machine" \
     "(later runs rebuild only what changed)."

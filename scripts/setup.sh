@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what building, running, testing and packaging Brackenshade needs on Debian 12, and
-# only what is missing: running it again changes nothing. It says what it installs and why, and
-# waits for another package installation to finish instead of failing on apt's lock.
+# Installs the Debian 12 packages Brackenshade needs, and only those that are missing: running
+# it again changes nothing. It says what it installs and why, and waits for another package
+# installation to finish instead of failing on apt's lock.
+#
+#   scripts/setup.sh        everything: building, running, testing, packaging, fuzzing, benchmarks
+#   scripts/setup.sh run    only what building and running the two programs needs
 set -euo pipefail
 
-# Each line: the packages, then what they are for.
-wanted=(
-  "cmake g++ make pkg-config|building"
+# Each line: the packages, then what they are for. The first lines are all that running needs.
+run=(
+  "cmake g++ make ninja-build pkg-config|building"
   "qt6-base-dev libgl-dev|the desktop program"
   "libsodium-dev libunistring-dev|the strong folder format"
+  "xvfb xauth|a virtual display for the pictures taken on machines without one"
+)
+development=(
   "libgtest-dev libgmock-dev|the tests"
   "dbus-daemon|a private message bus for the shutdown-lock test"
-  "xvfb xauth x11-apps|a virtual display for machines without one"
+  "x11-apps|the tests on the virtual display"
   "weston qt6-wayland|the tray tests on a Wayland compositor"
   "libxcb1-dev|the X11 system tray watch and the notification-area host of the window-order test"
   "clang libclang-rt-14-dev|the fuzz targets"
@@ -22,6 +28,14 @@ wanted=(
   "groff-base|checking the manual pages"
   "appstream desktop-file-utils lintian|checking the Debian package and its desktop metadata"
 )
+case ${1:-all} in
+  run) wanted=("${run[@]}") ;;
+  all) wanted=("${run[@]}" "${development[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [run]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 reasons=()

@@ -383,10 +383,10 @@ constexpr Row kRows[] = {
      "Verzeichnisse aus einem entschlüsselten Ordner entfernen (die Dateien bleiben; mindestens ein Verzeichnis muss bleiben)",
      "quitar directorios de una carpeta desencriptada (sus archivos se quedan; debe quedar al menos un directorio)"},
     // HelpSettings
-    {"without arguments print the two settings; with them change them: autoencrypt (encrypt every folder when the desktop session ends), trashfiles (remove the directories once their files are encrypted)",
-     "zonder argumenten de twee instellingen tonen; met argumenten ze wijzigen: autoencrypt (elke map versleutelen als de bureaubladsessie eindigt), trashfiles (de directory's verwijderen zodra hun bestanden versleuteld zijn)",
-     "ohne Argumente die zwei Einstellungen ausgeben; mit Argumenten sie ändern: autoencrypt (jeden Ordner verschlüsseln, wenn die Desktop-Sitzung endet), trashfiles (die Verzeichnisse entfernen, sobald ihre Dateien verschlüsselt sind)",
-     "sin argumentos muestra los dos ajustes; con ellos los cambia: autoencrypt (encriptar todas las carpetas al terminar la sesión del escritorio), trashfiles (quitar los directorios una vez encriptados sus archivos)"},
+    {"without arguments print the two settings; with them change them: autoencrypt (encrypt every folder when the desktop session ends), trashfiles (once a folder is encrypted, remove the emptied subdirectories of its directories and leave a marker file in each directory)",
+     "zonder argumenten de twee instellingen tonen; met argumenten ze wijzigen: autoencrypt (elke map versleutelen als de bureaubladsessie eindigt), trashfiles (zodra een map versleuteld is, de geleegde subdirectory's van haar directory's verwijderen en in elke directory een markeringsbestand achterlaten)",
+     "ohne Argumente die zwei Einstellungen ausgeben; mit Argumenten sie ändern: autoencrypt (jeden Ordner verschlüsseln, wenn die Desktop-Sitzung endet), trashfiles (sobald ein Ordner verschlüsselt ist, die geleerten Unterverzeichnisse seiner Verzeichnisse entfernen und in jedem Verzeichnis eine Hinweisdatei hinterlassen)",
+     "sin argumentos muestra los dos ajustes; con ellos los cambia: autoencrypt (encriptar todas las carpetas al terminar la sesión del escritorio), trashfiles (una vez encriptada una carpeta, quitar los subdirectorios vaciados de sus directorios y dejar un archivo indicador en cada directorio)"},
     // HelpHelp
     {"the usage of every command, or of one",
      "het gebruik van elke opdracht, of van één",
@@ -413,10 +413,10 @@ constexpr Row kRows[] = {
      "ORDNER (FOLDER) ist der Name eines Ordners oder seine FileId; DIR ein vollständiger DOS-Pfad wie C:\\Letters; TYPE ist fixed, removable, remote, cdrom oder ramdisk.",
      "CARPETA (FOLDER) es el nombre de una carpeta o su FileId; DIR una ruta DOS completa como C:\\Letters; TYPE es fixed, removable, remote, cdrom o ramdisk."},
     // HelpOptionConfigDir
-    {"settings and drive map (default: $BRACKENSHADE_CONFIG_DIR, else ~/.config/brackenshade)",
-     "instellingen en stationstabel (standaard: $BRACKENSHADE_CONFIG_DIR, anders ~/.config/brackenshade)",
-     "Einstellungen und Laufwerkstabelle (Vorgabe: $BRACKENSHADE_CONFIG_DIR, sonst ~/.config/brackenshade)",
-     "ajustes y tabla de unidades (por omisión: $BRACKENSHADE_CONFIG_DIR, si no ~/.config/brackenshade)"},
+    {"settings and drive map (default: $BRACKENSHADE_CONFIG_DIR, else $XDG_CONFIG_HOME/brackenshade, else ~/.config/brackenshade)",
+     "instellingen en stationstabel (standaard: $BRACKENSHADE_CONFIG_DIR, anders $XDG_CONFIG_HOME/brackenshade, anders ~/.config/brackenshade)",
+     "Einstellungen und Laufwerkstabelle (Vorgabe: $BRACKENSHADE_CONFIG_DIR, sonst $XDG_CONFIG_HOME/brackenshade, sonst ~/.config/brackenshade)",
+     "ajustes y tabla de unidades (por omisión: $BRACKENSHADE_CONFIG_DIR, si no $XDG_CONFIG_HOME/brackenshade, si no ~/.config/brackenshade)"},
     // HelpOptionDrive
     {"drive X: stands for DIR (repeatable; replaces drives.ini)",
      "station X: staat voor DIR (herhaalbaar; vervangt drives.ini)",
@@ -477,6 +477,76 @@ constexpr Row kRows[] = {
      "om het oudere archief toch te ontsleutelen, voer decrypt opnieuw uit met --accept-older",
      "um das ältere Archiv trotzdem zu entschlüsseln, führen Sie decrypt erneut mit --accept-older aus",
      "para desencriptar de todos modos el archivo anterior, ejecute decrypt otra vez con --accept-older"},
+    // DriveNotFixed
+    {"drive %1 stands for %2, which counts as %3 here; only fixed drives hold protected folders. To use it all the same, map it as fixed: --drive %4=%2,fixed (or %4=%2,fixed in %5)",
+     "station %1 staat voor %2, dat hier als %3 telt; alleen vaste stations bevatten beveiligde mappen. Om het toch te gebruiken, wijs het als vast toe: --drive %4=%2,fixed (of %4=%2,fixed in %5)",
+     "Laufwerk %1 steht für %2, das hier als %3 gilt; nur feste Laufwerke enthalten geschützte Ordner. Um es trotzdem zu verwenden, ordnen Sie es als fest zu: --drive %4=%2,fixed (oder %4=%2,fixed in %5)",
+     "la unidad %1 corresponde a %2, que aquí cuenta como %3; solo las unidades fijas contienen carpetas protegidas. Para usarla de todos modos, asígnela como fija: --drive %4=%2,fixed (o %4=%2,fixed en %5)"},
+    // AlreadyEncrypted
+    {"%1 is encrypted already; nothing was done",
+     "%1 is al versleuteld; er is niets gedaan",
+     "%1 ist bereits verschlüsselt; es wurde nichts getan",
+     "%1 ya está encriptada; no se ha hecho nada"},
+    // NotEncrypted
+    {"%1 is not encrypted; nothing was done",
+     "%1 is niet versleuteld; er is niets gedaan",
+     "%1 ist nicht verschlüsselt; es wurde nichts getan",
+     "%1 no está encriptada; no se ha hecho nada"},
+    // ReplaceKept
+    {"kept %1 as it is on the disk; its archived copy (%2) is dropped",
+     "%1 behouden zoals het op de schijf staat; de gearchiveerde kopie (%2) vervalt",
+     "%1 so behalten, wie es auf dem Datenträger ist; seine archivierte Kopie (%2) entfällt",
+     "se conserva %1 tal como está en el disco; su copia archivada (%2) se descarta"},
+    // SummaryKept
+    {"%1 kept as on the disk (archived copy dropped)",
+     "%1 behouden zoals op de schijf (gearchiveerde kopie vervalt)",
+     "%1 wie auf dem Datenträger behalten (archivierte Kopie entfällt)",
+     "%1 conservado(s) como en el disco (copia archivada descartada)"},
+    // OptionNotForCommand
+    {"%1 does nothing for %2; it is for %3",
+     "%1 doet niets voor %2; het is voor %3",
+     "%1 bewirkt nichts für %2; es gilt für %3",
+     "%1 no hace nada para %2; es para %3"},
+    // CreateWithoutStrong
+    {"create without --strong",
+     "create zonder --strong",
+     "create ohne --strong",
+     "create sin --strong"},
+    // HelpExitStatus
+    {"exit status:",
+     "afsluitstatus:",
+     "Rückgabewert:",
+     "estado de salida:"},
+    // HelpCommonOptions
+    {"every command also takes --config-dir, --drive, --language and --quiet (brackenshade-cli --help)",
+     "elke opdracht neemt ook --config-dir, --drive, --language en --quiet (brackenshade-cli --help)",
+     "jeder Befehl nimmt auch --config-dir, --drive, --language und --quiet (brackenshade-cli --help)",
+     "todas las órdenes admiten también --config-dir, --drive, --language y --quiet (brackenshade-cli --help)"},
+    // StatusDone
+    {"done",
+     "gedaan",
+     "erledigt",
+     "hecho"},
+    // StatusFailed
+    {"refused or failed",
+     "geweigerd of mislukt",
+     "abgelehnt oder fehlgeschlagen",
+     "rechazado o fallido"},
+    // StatusUsage
+    {"wrong usage, or an option the command does nothing with; standard input ended where a password or answer was expected; a named configuration directory that does not exist; a password or folder name longer than it may be, or a name with a character it cannot hold",
+     "verkeerd gebruik, of een optie waar de opdracht niets mee doet; de standaardinvoer eindigde waar een wachtwoord of antwoord werd verwacht; een genoemde configuratiedirectory die niet bestaat; een wachtwoord of mapnaam langer dan toegestaan, of een naam met een teken dat hij niet kan bevatten",
+     "falscher Aufruf oder eine Option, mit der der Befehl nichts macht; die Standardeingabe endete, wo ein Passwort oder eine Antwort erwartet wurde; ein genanntes Konfigurationsverzeichnis, das nicht existiert; ein Passwort oder Ordnername, der länger ist als erlaubt, oder ein Name mit einem Zeichen, das er nicht enthalten kann",
+     "uso incorrecto, o una opción con la que la orden no hace nada; la entrada estándar terminó donde se esperaba una contraseña o una respuesta; un directorio de configuración indicado que no existe; una contraseña o un nombre de carpeta más largo de lo permitido, o un nombre con un carácter que no puede contener"},
+    // StatusWrongPassword
+    {"wrong password (a folder's, the master password or a recovery key)",
+     "verkeerd wachtwoord (van een map, het hoofdwachtwoord of een herstelsleutel)",
+     "falsches Passwort (eines Ordners, das Master-Passwort oder ein Wiederherstellungsschlüssel)",
+     "contraseña incorrecta (de una carpeta, la contraseña maestra o una clave de recuperación)"},
+    // StatusCancelled
+    {"cancelled by Ctrl-C or SIGTERM; the run was rolled back",
+     "geannuleerd met Ctrl-C of SIGTERM; de bewerking is teruggedraaid",
+     "abgebrochen durch Strg-C oder SIGTERM; der Lauf wurde rückgängig gemacht",
+     "cancelado con Ctrl-C o SIGTERM; la operación se ha deshecho"},
 };
 // clang-format on
 

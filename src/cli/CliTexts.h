@@ -105,8 +105,22 @@ enum class CliText {
     HelpMore, // where more is said: "help COMMAND", the manual page
     RenameArguments,
     DirectoryArguments,
-    AtMostArguments, // %1 count
-    AcceptOlderHint, // after a decryption refused as older
+    AtMostArguments,     // %1 count
+    AcceptOlderHint,     // after a decryption refused as older
+    DriveNotFixed,       // %1 drive, %2 host directory, %3 its type, %4 letter, %5 drive map file
+    AlreadyEncrypted,    // %1 folder
+    NotEncrypted,        // %1 folder
+    ReplaceKept,         // %1 file, %2 the archived copy's size and time
+    SummaryKept,         // %1 files
+    OptionNotForCommand, // %1 option, %2 command, %3 the commands it is for
+    CreateWithoutStrong, // what --no-recovery-key does nothing for
+    HelpExitStatus,      // "exit status:"
+    HelpCommonOptions,   // the options every command takes
+    StatusDone,
+    StatusFailed,
+    StatusUsage,
+    StatusWrongPassword,
+    StatusCancelled,
     Count
 };
 

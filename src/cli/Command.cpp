@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Command.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "cli/Commands.h"
 #include "cli/Session.h"
@@ -11,23 +13,75 @@ namespace bs::cli {
 namespace {
 
 constexpr CommandInfo kCommands[] = {
-    {"list", "", CliText::HelpList, true},
-    {"master-password", "", CliText::HelpMasterPassword, false},
-    {"create", "NAME DIR...", CliText::HelpCreate, false},
-    {"passwd", "FOLDER", CliText::HelpPasswd, false},
-    {"recover", "FOLDER", CliText::HelpRecover, false},
-    {"rename", "FOLDER NEW", CliText::HelpRename, false},
-    {"add-dir", "FOLDER DIR...", CliText::HelpAddDir, false},
-    {"remove-dir", "FOLDER DIR...", CliText::HelpRemoveDir, false},
-    {"convert", "FOLDER", CliText::HelpConvert, false},
-    {"delete", "FOLDER", CliText::HelpDelete, false},
-    {"encrypt", "FOLDER", CliText::HelpEncrypt, false},
-    {"decrypt", "FOLDER", CliText::HelpDecrypt, false},
-    {"encrypt-all", "", CliText::HelpEncryptAll, false},
-    {"settings", "[autoencrypt=on|off] [trashfiles=on|off]", CliText::HelpSettings, false},
-    {"texts", "", CliText::HelpTexts, false},
-    {"help", "[COMMAND]", CliText::HelpHelp, false},
+    {"list", "", CliText::HelpList, true, "", "0 1 2"},
+    {"master-password", "", CliText::HelpMasterPassword, false, "", "0 1 2 3"},
+    {"create", "NAME DIR...", CliText::HelpCreate, false, "--strong --no-recovery-key", "0 1 2 3"},
+    {"passwd", "FOLDER", CliText::HelpPasswd, false, "--no-recovery-key", "0 1 2 3"},
+    {"recover", "FOLDER", CliText::HelpRecover, false, "--replace --accept-older --no-recovery-key",
+     "0 1 2 3 130"},
+    {"rename", "FOLDER NEW", CliText::HelpRename, false, "", "0 1 2"},
+    {"add-dir", "FOLDER DIR...", CliText::HelpAddDir, false, "", "0 1 2"},
+    {"remove-dir", "FOLDER DIR...", CliText::HelpRemoveDir, false, "", "0 1 2"},
+    {"convert", "FOLDER", CliText::HelpConvert, false, "--no-recovery-key", "0 1 2 3"},
+    {"delete", "FOLDER", CliText::HelpDelete, false, "", "0 1 2"},
+    {"encrypt", "FOLDER", CliText::HelpEncrypt, false, "", "0 1 2 130"},
+    {"decrypt", "FOLDER", CliText::HelpDecrypt, false, "--replace --accept-older", "0 1 2 3 130"},
+    {"encrypt-all", "", CliText::HelpEncryptAll, false, "", "0 1 2 130"},
+    {"settings", "[autoencrypt=on|off] [trashfiles=on|off]", CliText::HelpSettings, false, "",
+     "0 1 2"},
+    {"texts", "", CliText::HelpTexts, false, "", "0 2"},
+    {"help", "[COMMAND]", CliText::HelpHelp, false, "", "0 2"},
 };
+
+// Each option as the usage shows it, with its text.
+struct OptionInfo {
+    const char* name;
+    const char* synopsis;
+    CliText help;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"--config-dir", "--config-dir DIR", CliText::HelpOptionConfigDir},
+    {"--drive", "--drive X=DIR[,TYPE]", CliText::HelpOptionDrive},
+    {"--language", "--language NAME", CliText::HelpOptionLanguage},
+    {"--replace", "--replace ask|yes|all|no|cancel", CliText::HelpOptionReplace},
+    {"--quiet", "--quiet", CliText::HelpOptionQuiet},
+    {"--strong", "--strong", CliText::HelpOptionStrong},
+    {"--accept-older", "--accept-older", CliText::HelpOptionAcceptOlder},
+    {"--no-recovery-key", "--no-recovery-key", CliText::HelpOptionNoRecoveryKey},
+};
+
+// The words of a space-separated list.
+std::vector<std::string> Words(const char* list) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = list;; ++c) {
+        if (*c == ' ' || *c == '\0') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            if (*c == '\0')
+                return words;
+        } else {
+            word.push_back(*c);
+        }
+    }
+}
+
+CliText StatusText(int status) {
+    switch (status) {
+    case kExitDone:
+        return CliText::StatusDone;
+    case kExitFailed:
+        return CliText::StatusFailed;
+    case kExitUsage:
+        return CliText::StatusUsage;
+    case kExitWrongPassword:
+        return CliText::StatusWrongPassword;
+    default:
+        return CliText::StatusCancelled;
+    }
+}
 
 // Text wrapped to lines of at most width columns (a UTF-8 character is one column), each
 // line after the indent.
@@ -61,8 +115,20 @@ std::string Synopsis(const CommandInfo& info) {
     return std::string(info.name) + (*info.arguments ? " " : "") + info.arguments;
 }
 
-std::string Option(const char* name, CliText help) {
-    return "  " + std::string(name) + "\n" + Wrapped(Tr(help), 6, 79);
+std::string Option(const OptionInfo& option) {
+    return "  " + std::string(option.synopsis) + "\n" + Wrapped(Tr(option.help), 6, 79);
+}
+
+std::string StatusLines(const std::vector<int>& statuses) {
+    std::string text = Tr(CliText::HelpExitStatus) + "\n";
+    for (int status : statuses) {
+        // "  2    wrong usage; ...", wrapped under its text.
+        std::string lines = Wrapped(Tr(StatusText(status)), 7, 79);
+        const std::string number = "  " + std::to_string(status);
+        lines.replace(0, number.size(), number);
+        text += lines;
+    }
+    return text;
 }
 
 } // namespace
@@ -114,29 +180,71 @@ std::unique_ptr<Command> MakeCommand(const std::string& name) {
     return nullptr;
 }
 
+std::vector<int> StatusesOf(const CommandInfo& info) {
+    std::vector<int> statuses;
+    for (const std::string& word : Words(info.statuses))
+        statuses.push_back(std::stoi(word));
+    return statuses;
+}
+
+bool TakesOption(const CommandInfo& info, const std::string& option) {
+    for (const char* own : kCommandOptions)
+        if (option == own) {
+            const std::vector<std::string> options = Words(info.options);
+            return std::find(options.begin(), options.end(), option) != options.end();
+        }
+    return true;
+}
+
+std::string OptionProblem(const CommandInfo& info, const std::vector<std::string>& given,
+                          bool strong) {
+    for (const std::string& option : given) {
+        // A recovery key belongs to the strong format: create makes one only with --strong.
+        const bool needsStrong =
+            option == "--no-recovery-key" && std::string(info.name) == "create" && !strong;
+        if (TakesOption(info, option) && !needsStrong)
+            continue;
+        std::string commands;
+        for (const CommandInfo& other : kCommands) {
+            if (!TakesOption(other, option))
+                continue;
+            std::string name = other.name;
+            if (option == "--no-recovery-key" && name == "create")
+                name += " --strong";
+            commands += (commands.empty() ? "" : ", ") + name;
+        }
+        return Tr(CliText::OptionNotForCommand,
+                  {option, needsStrong ? Tr(CliText::CreateWithoutStrong) : std::string(info.name),
+                   commands});
+    }
+    return {};
+}
+
 std::string UsageText() {
     std::string text = Tr(CliText::HelpUsage) + " brackenshade-cli [OPTIONS] COMMAND [ARGS]\n" +
                        Tr(CliText::HelpCommands) + "\n";
     for (const CommandInfo& info : kCommands)
         text += "  " + Synopsis(info) + "\n" + Wrapped(Tr(info.help), 6, 79);
     text += Tr(CliText::HelpOptions) + "\n";
-    text += Option("--config-dir DIR", CliText::HelpOptionConfigDir);
-    text += Option("--drive X=DIR[,TYPE]", CliText::HelpOptionDrive);
-    text += Option("--language NAME", CliText::HelpOptionLanguage);
-    text += Option("--replace ask|yes|all|no|cancel", CliText::HelpOptionReplace);
-    text += Option("--quiet", CliText::HelpOptionQuiet);
-    text += Option("--strong", CliText::HelpOptionStrong);
-    text += Option("--accept-older", CliText::HelpOptionAcceptOlder);
-    text += Option("--no-recovery-key", CliText::HelpOptionNoRecoveryKey);
+    for (const OptionInfo& option : kOptions)
+        text += Option(option);
     text += "  --help, --version\n";
+    text += StatusLines({std::begin(kExitStatuses), std::end(kExitStatuses)});
     text += Wrapped(Tr(CliText::HelpFolderIs), 0, 79) + Wrapped(Tr(CliText::HelpMore), 0, 79);
     return text;
 }
 
 std::string CommandUsageText(const CommandInfo& info) {
-    return Tr(CliText::HelpUsage) + " brackenshade-cli [OPTIONS] " + Synopsis(info) + "\n" +
-           Wrapped(Tr(info.help), 2, 79) + Wrapped(Tr(CliText::HelpFolderIs), 0, 79) +
-           Wrapped(Tr(CliText::HelpMore), 0, 79);
+    std::string text = Tr(CliText::HelpUsage) + " brackenshade-cli [OPTIONS] " + Synopsis(info) +
+                       "\n" + Wrapped(Tr(info.help), 2, 79);
+    text += Tr(CliText::HelpOptions) + "\n";
+    for (const std::string& name : Words(info.options))
+        for (const OptionInfo& option : kOptions)
+            if (name == option.name)
+                text += Option(option);
+    text += Wrapped(Tr(CliText::HelpCommonOptions), 2, 79);
+    text += StatusLines(StatusesOf(info));
+    return text + Wrapped(Tr(CliText::HelpFolderIs), 0, 79) + Wrapped(Tr(CliText::HelpMore), 0, 79);
 }
 
 int RunHelp(const std::vector<std::string>& args) {

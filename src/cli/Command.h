@@ -36,7 +36,19 @@ struct CommandInfo {
     // It only reads the configuration: a configuration directory that was named and does not
     // exist is then a mistake worth saying, not an empty list.
     bool onlyReads;
+    // The options that are the command's own, as the usage names them ("--strong
+    // --no-recovery-key"); every command also takes the common ones.
+    const char* options;
+    // The exit statuses it can end with, as the manual's EXIT STATUS lists them ("0 1 2").
+    const char* statuses;
 };
+
+// The options that belong to some commands only; they are refused with any other.
+inline constexpr const char* kCommandOptions[] = {"--strong", "--no-recovery-key", "--replace",
+                                                  "--accept-older"};
+// Every exit status, in the manual's order.
+inline constexpr int kExitStatuses[] = {kExitDone, kExitFailed, kExitUsage, kExitWrongPassword,
+                                        kExitCancelled};
 
 // Every command, in the order the usage lists them.
 std::span<const CommandInfo> CommandTable();
@@ -46,6 +58,16 @@ std::unique_ptr<Command> MakeCommand(const std::string& name);
 // The whole usage, and one command's.
 std::string UsageText();
 std::string CommandUsageText(const CommandInfo& info);
+
+// The command's exit statuses, in the order given.
+std::vector<int> StatusesOf(const CommandInfo& info);
+
+// Whether the command takes the option (one of kCommandOptions, or a common one).
+bool TakesOption(const CommandInfo& info, const std::string& option);
+// A command-specific option given to a command that does nothing with it: the usage problem,
+// empty when there is none. strong: --strong was given too.
+std::string OptionProblem(const CommandInfo& info, const std::vector<std::string>& given,
+                          bool strong);
 
 // Prints the whole usage (no argument) or one command's on standard output; an unknown command
 // is a usage error.

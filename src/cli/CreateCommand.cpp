@@ -16,8 +16,13 @@ namespace bs::cli {
 
 int CreateCommand::Run(Session& session) {
     const Options& options = session.options();
-    // The name as the configuration dialog's name field would hold it.
-    const std::string name = FieldText(Utf8ToCp1252(options.args[0]), kFolderNameFieldWidth);
+    // The name whole, as the configuration dialog's name field can hold it, or refused.
+    std::string name;
+    if (const RuleResult named = ConvertTypedFolderName(options.args[0], name);
+        named != RuleResult::Ok) {
+        ReportRule(session, named);
+        return kExitUsage;
+    }
     std::vector<std::string> directories;
     for (std::size_t i = 1; i < options.args.size(); ++i)
         directories.push_back(NormalizeDirectoryPath(Utf8ToCp1252(options.args[i])));
@@ -42,7 +47,11 @@ int CreateCommand::Run(Session& session) {
         !readPassword(Tr(CliText::PromptNewFolderPassword, {Cp1252ToUtf8(name)}), password) ||
         !readPassword(Tr(CliText::PromptConfirmPassword), confirmation))
         return kExitUsage;
-    master = FieldText(master, kMasterPromptFieldWidth);
+    // No master password is longer: cut, a longer text would open with its first characters.
+    if (CheckMasterPasswordLength(master) != RuleResult::Ok) {
+        ReportRule(session, RuleResult::MasterPasswordTooLong);
+        return kExitUsage;
+    }
     if (!strong) {
         password = FieldText(password, kPasswordFieldWidth);
         confirmation = FieldText(confirmation, kPasswordFieldWidth);
@@ -51,7 +60,7 @@ int CreateCommand::Run(Session& session) {
     RuleResult result = CheckMasterPasswordEntry(code, master);
     if (result != RuleResult::Ok) {
         ReportRule(session, result);
-        return kExitFailed;
+        return kExitWrongPassword;
     }
 
     auto set = TFolderSet::Create(session.context());

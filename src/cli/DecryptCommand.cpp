@@ -16,8 +16,12 @@ int DecryptCommand::Run(Session& session) {
     TFolder* folder = session.FindFolder(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
-    if (!folder->IsEncrypted())
-        return folder->State == fsUnknown ? kExitFailed : kExitDone;
+    if (!folder->IsEncrypted()) {
+        if (folder->State == fsUnknown)
+            return kExitFailed; // reported
+        session.Say(Tr(CliText::NotEncrypted, {Cp1252ToUtf8(folder->Name)}));
+        return kExitDone;
+    }
     std::string password;
     const bool strong = folder->Format == FolderFormat::Strong;
     // A strong folder's password is taken whole (UTF-8, never cut).
@@ -39,6 +43,8 @@ int DecryptCommand::Run(Session& session) {
     }
     if (session.ui().SignalCancelled())
         return kExitCancelled;
+    if (session.ui().InputEnded())
+        return kExitUsage; // said; nothing was restored
     if (session.ui().DeclinedOlder())
         session.Say(Tr(CliText::AcceptOlderHint));
     if (folder->State != fsDecrypted || session.ui().Complained())

@@ -19,13 +19,18 @@ std::string RenameCommand::ArgumentProblem(std::size_t count) const {
 }
 
 int RenameCommand::Run(Session& session) {
+    // The name whole, as the dialog's name field can hold it, or refused before anything is
+    // read; then checked as leaving that field checks it.
+    std::string name;
+    if (const RuleResult typed = ConvertTypedFolderName(session.options().args[1], name);
+        typed != RuleResult::Ok) {
+        ReportRule(session, typed);
+        return kExitUsage;
+    }
     EditTarget target;
     int status = kExitFailed;
     if (!OpenForEdit(session, session.options().args[0], target, status))
         return status;
-    // The name as the dialog's name field would hold it, checked as leaving that field checks it.
-    const std::string name =
-        FieldText(Utf8ToCp1252(session.options().args[1]), kFolderNameFieldWidth);
     if (const RuleResult result = CheckFolderName(name, InfoOf(*target.set), target.index);
         result != RuleResult::Ok) {
         ReportRule(session, result);
@@ -78,7 +83,12 @@ int RemoveDirCommand::Run(Session& session) {
         }
         folder.RemoveDirectory(path);
     }
-    // A folder without directories is refused as the dialog refuses it.
+    // The dialog lets the last one go and then asks for a directory; here the command itself
+    // is what cannot be done.
+    if (folder.Directories.empty()) {
+        ReportRule(session, RuleResult::LastDirectory, folder.Name);
+        return kExitFailed;
+    }
     return SaveEdit(session, target);
 }
 

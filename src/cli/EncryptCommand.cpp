@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/Signals.h"
+#include "common/Cp1252.h"
 #include "engine/Foldset.h"
 
 namespace bs::cli {
@@ -24,6 +26,11 @@ int EncryptCommand::Run(Session& session) {
     TFolder* folder = session.FindFolder(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
+    // Encrypted whole already: nothing to do, but not without a word.
+    if (!folder->IsIncomplete() && folder->IsEncrypted() && !folder->IsPartlyEncrypted()) {
+        session.Say(Tr(CliText::AlreadyEncrypted, {Cp1252ToUtf8(folder->Name)}));
+        return kExitDone;
+    }
     InstallCancelSignals();
     folder->Encrypt();
     return Outcome(session, folder->State == fsEncrypted && !folder->IsPartlyEncrypted());

@@ -8,9 +8,30 @@
 #include "cli/RuleReport.h"
 #include "cli/Session.h"
 #include "common/Cp1252.h"
+#include "config/RuleTexts.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs::cli {
+
+namespace {
+
+// The word --drive takes for a type.
+std::string DriveTypeWord(DriveType type) {
+    switch (type) {
+    case DriveType::Removable:
+        return "removable";
+    case DriveType::Remote:
+        return "remote";
+    case DriveType::CdRom:
+        return "cdrom";
+    case DriveType::RamDisk:
+        return "ramdisk";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace
 
 std::vector<FolderInfo> InfoOf(const TFolderSet& set) {
     std::vector<FolderInfo> infos;
@@ -80,14 +101,24 @@ void ReportDirectoryRefusal(Session& session, const std::string& directory,
                                                          session.configDir() + "/drives.ini"}));
                 return;
             }
-            if (session.platform().GetDriveType(letter) == DriveType::NoRootDir) {
+            const DriveType type = session.platform().GetDriveType(letter);
+            if (type == DriveType::NoRootDir) {
                 session.Say(Tr(CliText::DriveNotDirectory, {drive, mapping->directory}));
                 return;
             }
+            // A scratch directory on tmpfs counts as a RAM disk: say how to use it anyway.
+            session.Say(Tr(CliText::DriveNotFixed,
+                           {drive, mapping->directory, DriveTypeWord(type), std::string(1, letter),
+                            session.configDir() + "/drives.ini"}));
+            return;
         }
     }
-    ReportRule(session, check.result,
-               check.result == RuleResult::DirInOtherFolder ? check.folderName : directory);
+    const RuleCatalogue catalogue(session.language());
+    if (auto message = DescribeDirectoryCheck(check, catalogue.Sources(), directory)) {
+        session.Report(message->text, message->title);
+        return;
+    }
+    ReportRule(session, check.result, directory);
 }
 
 } // namespace bs::cli

@@ -30,15 +30,24 @@ int MasterPasswordCommand::Run(Session& session) {
     if (!session.ReadSecretLine(Tr(CliText::PromptNewMasterPassword), newPassword) ||
         !session.ReadSecretLine(Tr(CliText::PromptConfirmNewMasterPassword), confirmation))
         return kExitUsage;
-    oldPassword = FieldText(oldPassword, kPasswordFieldWidth);
-    newPassword = FieldText(newPassword, kPasswordFieldWidth);
-    confirmation = FieldText(confirmation, kPasswordFieldWidth);
+    // Nothing typed is cut: a longer master password would open with its first 32 characters.
+    for (const std::string* typed : {&oldPassword, &newPassword, &confirmation})
+        if (CheckMasterPasswordLength(*typed) != RuleResult::Ok) {
+            ReportRule(session, RuleResult::MasterPasswordTooLong);
+            return kExitUsage;
+        }
 
     const RuleResult result =
         code.empty() ? CheckFirstMasterPassword(newPassword, confirmation)
                      : CheckMasterPasswordChange(code, oldPassword, newPassword, confirmation);
-    if (result != RuleResult::Ok) {
+    if (result == RuleResult::WrongPasswordChange) {
         ReportRule(session, result);
+        return kExitWrongPassword;
+    }
+    if (result != RuleResult::Ok) {
+        // The dialogs word one mismatch three ways and title a short password "Wrong password"
+        // after a right old one; the tool says each the one way every password command does.
+        ReportRule(session, CheckNewFolderPassword(newPassword, confirmation));
         return kExitFailed;
     }
     // A first run on a fresh account: the directory is made private, as the desktop makes it.

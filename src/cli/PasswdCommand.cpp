@@ -78,7 +78,8 @@ int PasswdCommand::Run(Session& session) {
         ReportRule(session, result);
         return kExitWrongPassword;
     default:
-        ReportRule(session, result);
+        // After a right old password, not "Wrong password": what is wrong with the new one.
+        ReportRule(session, CheckNewFolderPassword(password, confirmation));
         return kExitFailed;
     }
     // The dialog cuts a longer one to 15, which then opens with anything that begins with

@@ -57,6 +57,8 @@ int OpenWithRecoveryKey(Session& session, TFolder& folder, const strong::Recover
     }
     if (session.ui().SignalCancelled())
         return kExitCancelled;
+    if (session.ui().InputEnded())
+        return kExitUsage; // said; nothing was restored
     if (folder.State != fsDecrypted || session.ui().Complained())
         return kExitFailed;
     if (wasEncrypted)

@@ -95,6 +95,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             if (!value())
                 return Parsed::Usage;
             options.replace = ParseReplace(v);
+            options.commandOptions.push_back(name);
             if (!options.replace) {
                 error = Tr(CliText::ReplaceValue, {v});
                 return Parsed::Usage;
@@ -103,10 +104,13 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.quiet = true;
         } else if (arg == "--strong") {
             options.strong = true;
+            options.commandOptions.push_back(arg);
         } else if (arg == "--accept-older") {
             options.acceptOlder = true;
+            options.commandOptions.push_back(arg);
         } else if (arg == "--no-recovery-key") {
             options.noRecoveryKey = true;
+            options.commandOptions.push_back(arg);
         } else if (arg == "--help" || arg == "-h") {
             help = true; // for the command given before or after it, if any
         } else if (arg == "--version") {

@@ -29,6 +29,8 @@ struct Options {
     bool acceptOlder = false; // decrypt: archives older than the last encryption known here
     // create --strong, convert, passwd, recover: the new key pair gets no recovery key.
     bool noRecoveryKey = false;
+    // The options of kCommandOptions given, as named: each must be one the command takes.
+    std::vector<std::string> commandOptions;
     std::string command;
     std::vector<std::string> args;
 };

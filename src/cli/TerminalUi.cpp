@@ -98,6 +98,11 @@ void TerminalProgress::SetRunProgress(std::int64_t done, std::int64_t total) {
     Redraw();
 }
 
+void TerminalProgress::CountRestoredFile(std::int64_t size) {
+    ++restoredFiles_;
+    restoredBytes_ += size;
+}
+
 void TerminalProgress::Show() {
     if (!shown_)
         Cancelled = false;
@@ -133,10 +138,18 @@ void TerminalProgress::PrintSummary(CliText done) {
         return;
     ClearLine();
     const double seconds = std::chrono::duration<double>(elapsed_).count();
-    const std::string files =
-        files_ == 1 ? Tr(CliText::OneFile) : Tr(CliText::ManyFiles, {std::to_string(files_)});
-    std::fprintf(out_, "%s\n",
-                 Tr(done, {files, FormatBytes(bytes_), FormatDuration(seconds)}).c_str());
+    const auto count = [](long n) {
+        return n == 1 ? Tr(CliText::OneFile) : Tr(CliText::ManyFiles, {std::to_string(n)});
+    };
+    // A decryption by what it wrote back: the archive's own bytes and the files kept as they
+    // were are no part of it.
+    const bool decrypted = done == CliText::SummaryDecrypted;
+    std::string line =
+        Tr(done, {count(decrypted ? restoredFiles_ : files_),
+                  FormatBytes(decrypted ? restoredBytes_ : bytes_), FormatDuration(seconds)});
+    if (decrypted && keptFiles_ > 0)
+        line += "; " + Tr(CliText::SummaryKept, {count(keptFiles_)});
+    std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
 }
 
@@ -211,7 +224,7 @@ int TerminalReplace::ShowModal() {
     case ReplacePolicy::All:
         return rrYesToAll;
     case ReplacePolicy::No:
-        return rrNo;
+        return Keep();
     case ReplacePolicy::Cancel:
         ui_.Say(Tr(chosen_ ? CliText::ReplaceCancelChosen : CliText::ReplaceNoTerminal, {name}));
         return rrCancel;
@@ -240,6 +253,7 @@ int TerminalReplace::Ask() {
         std::string answer;
         if (!std::getline(std::cin, answer)) {
             ui_.Say(Tr(CliText::ReplaceInputEnded, {Subject()}));
+            ui_.SetInputEnded();
             return rrCancel;
         }
         if (answer == "y" || answer == "yes")
@@ -247,12 +261,20 @@ int TerminalReplace::Ask() {
         if (answer == "a" || answer == "all")
             return rrYesToAll;
         if (answer == "n" || answer == "no")
-            return rrNo;
+            return Keep();
         if (answer == "c" || answer == "cancel") {
             ui_.Say(Tr(CliText::ReplaceCancelled));
             return rrCancel;
         }
     }
+}
+
+int TerminalReplace::Keep() {
+    ui_.Say(Tr(
+        CliText::ReplaceKept,
+        {Subject(), Cp1252ToUtf8(DescribeVersion(details_.archivedSize, details_.archivedTime))}));
+    ui_.TerminalDisplay().CountKeptFile();
+    return rrNo;
 }
 
 TerminalUi::TerminalUi(ReplacePolicy policy, bool policyChosen, bool showProgress)

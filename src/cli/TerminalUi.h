@@ -33,10 +33,14 @@ public:
     bool IsShown() const override { return shown_; }
     bool WantsRunProgress() const override { return display_; }
     void SetRunProgress(std::int64_t done, std::int64_t total) override;
+    void CountRestoredFile(std::int64_t size) override;
+    // A file kept as it was on the disk: its archived copy is not restored.
+    void CountKeptFile() { ++keptFiles_; }
 
     void ClearLine();
     // "Encrypted 53 files, 12.3 MiB in 0:02" for every run since the first Show; done names
-    // what was done (SummaryEncrypted or SummaryDecrypted).
+    // what was done (SummaryEncrypted or SummaryDecrypted). A decryption counts the files it
+    // wrote back and their bytes, and names the files it kept as they were.
     void PrintSummary(CliText done);
 
 private:
@@ -58,6 +62,8 @@ private:
     bool anyRun_ = false;
     long files_ = 0;
     std::int64_t bytes_ = 0;
+    long restoredFiles_ = 0, keptFiles_ = 0;
+    std::int64_t restoredBytes_ = 0;
     Clock::duration elapsed_{};
 };
 
@@ -75,6 +81,8 @@ public:
 
 private:
     int Ask();
+    // No: says which version stays and which goes.
+    int Keep();
     // The file's full path (UTF-8), or its name when the engine gave no details.
     std::string Subject() const;
 
@@ -105,6 +113,9 @@ public:
     bool Complained() const { return complained_; } // an error or warning was shown
     bool SaidSomething() const { return said_; }    // anything on standard error
     bool SignalCancelled() const { return signalCancelled_; }
+    // Standard input ended before the replace prompt had its answer.
+    bool InputEnded() const { return inputEnded_; }
+    void SetInputEnded() { inputEnded_ = true; }
 
 private:
     TerminalProgress progress_;
@@ -112,6 +123,7 @@ private:
     bool complained_ = false;
     bool said_ = false;
     bool signalCancelled_ = false;
+    bool inputEnded_ = false;
     bool acceptOlder_ = false;
     bool declinedOlder_ = false;
 };

@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
     const CommandInfo* info = FindCommand(options.command);
     if (info == nullptr)
         return UsageError(Tr(CliText::UnknownCommand, {options.command}));
+    // An option the command does nothing with would be ignored without a word.
+    if (const std::string problem = OptionProblem(*info, options.commandOptions, options.strong);
+        !problem.empty())
+        return UsageError(problem);
     auto command = MakeCommand(options.command);
     if (const std::string problem = command->ArgumentProblem(options.args.size()); !problem.empty())
         return UsageError(options.command + " " + problem);

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "common/Cp1252.h"
 #include "common/ShortString.h"
 #include "platform/Locations.h"
+#include "config/PasswordRules.h"
 #include "platform/Platform.h"
 
 namespace bs {
@@ -67,7 +69,16 @@ bool IsWithin(std::string_view path, const std::string& directory) {
     return EqualsIgnoringAsciiCase(path.substr(0, directory.size()), directory);
 }
 
+static_assert(kFolderNameMaxLength == kFolderNameFieldWidth,
+              "the name field holds exactly the longest name");
+
 } // namespace
+
+RuleResult ConvertTypedFolderName(std::string_view typed, std::string& cp1252) {
+    if (!Utf8ToCp1252(typed, cp1252))
+        return RuleResult::NameCharacters;
+    return cp1252.size() > kFolderNameMaxLength ? RuleResult::NameTooLong : RuleResult::Ok;
+}
 
 RuleResult CheckFolderCount(std::size_t count) {
     return count >= kFolderListLimit ? RuleResult::FolderListFull : RuleResult::Ok;
@@ -148,6 +159,18 @@ bool DirectoriesOverlap(const std::string& folderDir, const std::string& path) {
     return a.find(b) != std::string::npos || b.find(a) != std::string::npos;
 }
 
+DirectoryOverlap OverlapOf(const std::string& folderDir, const std::string& path) {
+    const std::string a = WithTrailingBackslash(folderDir);
+    const std::string b = WithTrailingBackslash(path);
+    if (a == b)
+        return DirectoryOverlap::Same;
+    if (b.find(a) != std::string::npos)
+        return DirectoryOverlap::Inside;
+    if (a.find(b) != std::string::npos)
+        return DirectoryOverlap::Around;
+    return DirectoryOverlap::None;
+}
+
 std::optional<std::size_t> FindOverlappingFolder(const std::vector<FolderInfo>& folders,
                                                  const std::string& path) {
     for (std::size_t i = 0; i < folders.size(); ++i)
@@ -196,6 +219,12 @@ DirectoryCheck CheckDirectory(Platform& platform, const std::string& path,
         check.result = RuleResult::DirInOtherFolder;
         check.folder = folder;
         check.folderName = folders[*folder].name;
+        for (const std::string& directory : folders[*folder].directories)
+            if (const DirectoryOverlap how = OverlapOf(directory, path);
+                how != DirectoryOverlap::None) {
+                check.overlap = how;
+                break;
+            }
     }
     return check;
 }

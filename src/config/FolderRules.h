@@ -24,6 +24,8 @@ struct FolderInfo {
 
 // The folder list refuses a new folder once it holds this many.
 inline constexpr std::size_t kFolderListLimit = 200000;
+// The longest folder name: what the configuration dialog's name field holds.
+inline constexpr std::size_t kFolderNameMaxLength = 60;
 // The longest directory path a folder may hold (a file path may have at most 254 characters).
 inline constexpr std::size_t kDirectoryPathMax = 254;
 // The directory at each drive's root that holds the definition files of every folder.
@@ -33,6 +35,11 @@ inline constexpr const char* kBriefcaseClassId = "{85BBD920-42A0-1069-A2E4-08002
 
 // FolderListFull when a list of count folders can take no new one.
 RuleResult CheckFolderCount(std::size_t count);
+
+// A folder name as typed (UTF-8, the command-line tool's arguments) in code page 1252, whole:
+// NameCharacters when a character has no 1252 form (it would be stored as '?'), NameTooLong
+// when it has more than kFolderNameMaxLength characters. Nothing is cut.
+RuleResult ConvertTypedFolderName(std::string_view typed, std::string& cp1252);
 
 // A folder's name: not empty (NameMissing), and not equal to the name of another folder of
 // folders, compared exactly, upper and lower case differing (NameExists). self is the index
@@ -88,8 +95,21 @@ std::string NormalizeDirectoryPath(std::string_view path);
 // letter A-Z, not the root, plain components, at most 254 characters.
 bool IsPlainFullDirectoryPath(std::string_view path);
 
+// How a directory meets a directory of a folder.
+enum class DirectoryOverlap {
+    None,
+    Same,   // it is that directory
+    Inside, // it lies inside it
+    Around, // it holds it
+};
+
+// How path meets folderDir, after both are given a trailing backslash (case-sensitive).
+DirectoryOverlap OverlapOf(const std::string& folderDir, const std::string& path);
+
 struct DirectoryCheck {
     RuleResult result = RuleResult::Ok;
+    // For DirInOtherFolder: how the directory meets that folder's directory.
+    DirectoryOverlap overlap = DirectoryOverlap::None;
     // For DirInOtherFolder: the folder whose directory it overlaps (its index in the folders
     // passed, or folders.size() for the new folder of CheckNewFolderDirectories) and its name.
     std::optional<std::size_t> folder;

@@ -80,6 +80,11 @@ RuleResult CheckMasterPasswordChange(std::string_view code, std::string_view old
     return RuleResult::Ok;
 }
 
+RuleResult CheckMasterPasswordLength(std::string_view password) {
+    return password.size() > kMasterPasswordMaxLength ? RuleResult::MasterPasswordTooLong
+                                                      : RuleResult::Ok;
+}
+
 RuleResult CheckFirstMasterPassword(std::string_view newPassword, std::string_view confirmation) {
     if (newPassword != confirmation)
         return RuleResult::FirstPasswordsDiffer;

@@ -29,6 +29,9 @@ inline constexpr std::size_t kPasswordFieldWidth = 32;     // every password fie
 inline constexpr std::size_t kMasterPromptFieldWidth = 32; // the prompt before a new folder
 inline constexpr std::size_t kNewFolderNameFieldWidth = 32;
 inline constexpr std::size_t kFolderNameFieldWidth = 60; // the configuration dialog's name field
+// A master password has at most as many characters as its fields take: a longer one typed
+// where no field cuts it (the command-line tool) is refused, never cut.
+inline constexpr std::size_t kMasterPasswordMaxLength = kPasswordFieldWidth;
 
 // What an entry field of the given width holds when text is typed or pasted into it.
 std::string FieldText(std::string_view typed, std::size_t width);
@@ -66,6 +69,11 @@ RuleResult CheckFolderPasswordChange(std::string_view currentPassword, std::stri
 // characters (MasterPasswordTooShort). The caller stores EncodeMasterPassword(newPassword).
 RuleResult CheckMasterPasswordChange(std::string_view code, std::string_view oldPassword,
                                      std::string_view newPassword, std::string_view confirmation);
+
+// A master password as typed, before any other rule: at most kMasterPasswordMaxLength
+// characters (MasterPasswordTooLong). Cutting it would let every text that begins with the
+// same 32 characters open it.
+RuleResult CheckMasterPasswordLength(std::string_view password);
 
 // Choosing the first master password when none is stored: new and confirmation equal
 // (FirstPasswordsDiffer), at least 8 characters (FirstPasswordTooShort).

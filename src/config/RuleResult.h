@@ -14,6 +14,9 @@ enum class RuleResult {
     NameExists,     // "This foldername already exists!"
     NoPassword,     // "No password entered!"
     NoDirectories,  // "No directories selected!"
+    NameTooLong,    // longer than a folder name may be (kFolderNameMaxLength); never cut
+    NameCharacters, // a typed name holds a character code page 1252 lacks
+    LastDirectory,  // removing every directory a folder has: it must keep one
 
     // Drives and directories.
     LocalDisksOnly,   // "You can only choose local harddisks."
@@ -33,6 +36,7 @@ enum class RuleResult {
     WrongPasswordChange,    // "Can not change password, wrong password entered!"
     CannotChangePassword,   // "Can not change the password!\r\rEnter new password again ..."
     MasterPasswordTooShort, // "Password must be at least 8 characters."
+    MasterPasswordTooLong,  // more than kMasterPasswordMaxLength characters; never cut
     FirstPasswordsDiffer,   // the first master password and its confirmation differ
     FirstPasswordTooShort,  // the first master password has fewer than 8 characters
     PasswordCharacters,     // a typed password holds a character code page 1252 lacks

@@ -1,10 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/RuleTexts.h"
 
+#include <string>
+
+#include "config/PasswordRules.h"
 #include "lang/Catalogue.h"
 
 namespace bs {
 namespace {
+
+// The text with every "%s" replaced by the number.
+std::string WithLimit(std::string text, std::size_t limit) {
+    const std::string value = std::to_string(limit);
+    for (std::size_t at = text.find("%s"); at != std::string::npos;
+         at = text.find("%s", at + value.size()))
+        text.replace(at, 2, value);
+    return text;
+}
 
 template <class Text, class Title>
 std::optional<RuleMessage> From(const Text& text, const Title& title) {
@@ -24,6 +36,14 @@ std::optional<RuleMessage> FromSetup(RuleResult result, const SetupTexts& t,
         return From(t.Setup_Msg_NoPassword, t.Setup_Title_NoPassword);
     case RuleResult::NoDirectories:
         return From(t.Setup_Msg_NoDirectories, t.Setup_Title_NoDirectories);
+    case RuleResult::NameTooLong:
+        return RuleMessage{WithLimit(t.Setup_Msg_NameTooLong.Text(), kFolderNameMaxLength),
+                           t.Setup_Title_NameMissing.Text()};
+    case RuleResult::NameCharacters:
+        return From(t.Setup_Msg_NameCharacters, t.Setup_Title_NameMissing);
+    case RuleResult::LastDirectory:
+        return RuleMessage{t.Setup_Msg_LastDirectory.Text() + "\r\r" + std::string(folderName),
+                           t.Setup_Title_NoDirectories.Text()};
     case RuleResult::LocalDisksOnly:
         return From(t.Setup_Msg_LocalDisksOnly, t.Setup_Title_WrongDrive);
     case RuleResult::RootDir:
@@ -99,6 +119,9 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
     case RuleResult::NameExists:
     case RuleResult::NoPassword:
     case RuleResult::NoDirectories:
+    case RuleResult::NameTooLong:
+    case RuleResult::NameCharacters:
+    case RuleResult::LastDirectory:
     case RuleResult::LocalDisksOnly:
     case RuleResult::RootDir:
     case RuleResult::ProgramDir:
@@ -123,6 +146,13 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
         return texts ? FromChangePassword(result, *texts) : std::nullopt;
     }
 
+    case RuleResult::MasterPasswordTooLong:
+        if (!sources.global)
+            return std::nullopt;
+        return RuleMessage{
+            WithLimit(sources.global->Msg_MasterPasswordTooLong.Text(), kMasterPasswordMaxLength),
+            sources.global->Title_BadPassword.Text()};
+
     case RuleResult::MasterPasswordTooShort:
         if (!sources.changeCreatePassword)
             return std::nullopt;
@@ -136,6 +166,28 @@ std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources
                    : std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<RuleMessage> DescribeDirectoryCheck(const DirectoryCheck& check,
+                                                  const RuleTextSources& sources,
+                                                  std::string_view subject) {
+    if (check.result != RuleResult::DirInOtherFolder)
+        return DescribeRule(check.result, sources, subject);
+    if (!sources.setup)
+        return std::nullopt;
+    const SetupTexts& t = *sources.setup;
+    std::string text;
+    switch (check.overlap) {
+    case DirectoryOverlap::Same:
+        text = t.Setup_Msg_DirAlreadyInFolder.Text();
+        break;
+    case DirectoryOverlap::Inside:
+        text = t.Setup_Msg_DirInsideFolder.Text();
+        break;
+    default: // around a folder's directory: the catalogue's own text says it
+        return DescribeRule(check.result, sources, check.folderName);
+    }
+    return RuleMessage{text + "\r\r" + check.folderName, t.Setup_Title_DirInOtherFolder.Text()};
 }
 
 RuleCatalogue::RuleCatalogue(std::optional<Language> language) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/FolderRules.h"
 #include "config/RuleResult.h"
 #include "lang/DialogTexts.h"
 #include "lang/GlobalTexts.h"
@@ -32,6 +33,13 @@ struct RuleMessage {
 // DirectoryMissing: the caller words them) and when the source is not given.
 std::optional<RuleMessage> DescribeRule(RuleResult result, const RuleTextSources& sources,
                                         std::string_view folderName = {});
+
+// The message of a refused directory: as DescribeRule, but a directory that is, or lies
+// inside, a folder's directory is said as such (the catalogue's own text speaks of one that
+// holds a folder's directory). subject: the directory, or for DirInOtherFolder ignored.
+std::optional<RuleMessage> DescribeDirectoryCheck(const DirectoryCheck& check,
+                                                  const RuleTextSources& sources,
+                                                  std::string_view subject = {});
 
 // Every text a rule can show, in one language, for a front end that has no dialogs of its own
 // (the command-line tool). With no language every text is empty.

@@ -163,6 +163,7 @@ std::unique_ptr<FolderLock> FolderLock::Acquire(const EngineContext& context,
                                                 const std::string& fileId,
                                                 const std::vector<char>& drives) {
     auto result = std::unique_ptr<FolderLock>(new FolderLock);
+    result->fileId_ = fileId;
     std::vector<char> sorted(drives);
     std::sort(sorted.begin(), sorted.end());
     for (char letter : sorted) {
@@ -173,8 +174,14 @@ std::unique_ptr<FolderLock> FolderLock::Acquire(const EngineContext& context,
         if (!lock)
             return nullptr;
         result->locks_.push_back(std::move(lock));
+        result->letters_.push_back(letter);
     }
     return result;
+}
+
+void FolderLock::RemoveLockFiles(const EngineContext& context) const {
+    for (char letter : letters_)
+        context.platform->DeleteFile(LockFile(letter, fileId_));
 }
 
 } // namespace bs

@@ -46,7 +46,14 @@ public:
                                                const std::string& fileId,
                                                const std::vector<char>& drives);
 
+    // For a folder that is being deleted: its lock files go while they are still held, so
+    // that nothing of it is left in the folder directories. A run that opened one before
+    // finds no definition file once it gets the lock.
+    void RemoveLockFiles(const EngineContext& context) const;
+
 private:
+    std::string fileId_;
+    std::vector<char> letters_; // the drives whose lock file is held
     std::vector<std::unique_ptr<Lock>> locks_;
 };
 

@@ -835,6 +835,7 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
             return Step::WriteFailure;
         }
         out.reset();
+        dialog_.CountRestoredFile(size);
     }
     return Step::Next;
 }

@@ -31,6 +31,10 @@ public:
         (void)total;
     }
 
+    // A file the decryption wrote back, with its size: what a summary counts (a file kept as
+    // it was on the disk is not one).
+    virtual void CountRestoredFile(std::int64_t size) { (void)size; }
+
     // Set by the Cancel button (and by the engine itself to stop its own loops).
     bool Cancelled = false;
 };

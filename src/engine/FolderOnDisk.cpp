@@ -202,6 +202,7 @@ DiskOutcome TFolder::DeleteFromDisk() {
         return DiskOutcome::Changed;
     }
     DeleteDefinitionFiles();
+    lock->RemoveLockFiles(context_);
     return DiskOutcome::Done;
 }
 
@@ -240,6 +241,7 @@ DiskOutcome TFolder::DeleteFromDisk(const TFolder& shown, FolderDifference& diff
     if (difference.gone) {
         // Deleted already, as asked: what is remembered of it goes too.
         DeleteDefinitionFiles();
+        lock->RemoveLockFiles(context_);
         return DiskOutcome::Done;
     }
     if (difference.Any()) {
@@ -247,6 +249,7 @@ DiskOutcome TFolder::DeleteFromDisk(const TFolder& shown, FolderDifference& diff
         return DiskOutcome::Changed;
     }
     DeleteDefinitionFiles();
+    lock->RemoveLockFiles(context_);
     return DiskOutcome::Done;
 }
 

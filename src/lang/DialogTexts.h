@@ -72,6 +72,17 @@ struct SetupTexts {
     T100 Setup_Title_ProgramDir;
     T255 Setup_Msg_ConfigDir; // the directory is the configuration directory, holds or is in it
     T100 Setup_Title_ConfigDir;
+    // A typed name the name field could not hold whole: longer than it ("%s": the limit), or
+    // with a character code page 1252 lacks. Title Setup_Title_NameMissing.
+    T255 Setup_Msg_NameTooLong;
+    T255 Setup_Msg_NameCharacters;
+    // A directory that is, or lies inside, a directory of a folder (+ two carriage returns and
+    // the folder's name; Text_DirInOtherFolder says the third case, a directory around one).
+    // Title Setup_Title_DirInOtherFolder.
+    T255 Setup_Msg_DirAlreadyInFolder;
+    T255 Setup_Msg_DirInsideFolder;
+    // Removing every directory of a folder (+ the folder's name); title Setup_Title_NoDirectories.
+    T255 Setup_Msg_LastDirectory;
 };
 
 // TForm_FirstMasterPassword, added by this program: asks for the first master password when
@@ -140,6 +151,11 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Setup_Title_ProgramDir", t.Setup_Title_ProgramDir);
     visit("Setup_Msg_ConfigDir", t.Setup_Msg_ConfigDir);
     visit("Setup_Title_ConfigDir", t.Setup_Title_ConfigDir);
+    visit("Setup_Msg_NameTooLong", t.Setup_Msg_NameTooLong);
+    visit("Setup_Msg_NameCharacters", t.Setup_Msg_NameCharacters);
+    visit("Setup_Msg_DirAlreadyInFolder", t.Setup_Msg_DirAlreadyInFolder);
+    visit("Setup_Msg_DirInsideFolder", t.Setup_Msg_DirInsideFolder);
+    visit("Setup_Msg_LastDirectory", t.Setup_Msg_LastDirectory);
 }
 
 template <class Texts, class Visit>

@@ -164,6 +164,9 @@ struct GlobalTexts {
     // An encryption refused: a directory of the folder is the configuration directory, holds
     // it or lies inside it (+ that directory); title Title_EncryptError.
     T255 Msg_ConfigDirInFolder;
+    // A master password typed longer than one may be; both "%s" stand for the limit. Title
+    // Title_BadPassword.
+    T255 Msg_MasterPasswordTooLong;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -280,6 +283,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_ChangedPassword", t.Text_ChangedPassword);
     visit("Text_ChangedState", t.Text_ChangedState);
     visit("Msg_ConfigDirInFolder", t.Msg_ConfigDirInFolder);
+    visit("Msg_MasterPasswordTooLong", t.Msg_MasterPasswordTooLong);
 }
 
 // The program's one set of global slots (one language per process).

@@ -487,12 +487,14 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
         std::vector<std::string> args;
         std::string input;
         std::string message;
+        int status = 1;
     };
     const std::string good = "master-pw\nsecret123\nsecret123\n";
     const Case cases[] = {
         {{"create", "New", "D:\\other"},
          "master-px\nsecret123\nsecret123\n",
-         "Wrong password: No new folder will be created because of incorrect password"},
+         "Wrong password: No new folder will be created because of incorrect password",
+         3},
         {{"create", "New", "D:\\other"},
          "master-pw\nshort\nshort\n",
          "Bad password: The password must be at least 8 characters."},
@@ -505,8 +507,8 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
          "Wrong directory selected: You can not encrypt the root of a drive!"},
         {{"create", "New", "C:\\docs\\inner"},
          good,
-         "Wrong directory selected: This directory contains at least one directory that already "
-         "exists in the folder: First\n"},
+         "Wrong directory selected: This directory lies inside a directory of the folder: "
+         "First\n"},
         {{"create", "New", "E:\\x"},
          good,
          "drive E: is not in the drive map; map it with --drive E=DIR"},
@@ -518,7 +520,7 @@ TEST_F(Cli, RefusesWhatTheRulesRefuseAndWritesNothing) {
     };
     for (const Case& c : cases) {
         const ProcessResult r = Run(c.args, c.input);
-        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(DefinitionFiles().size(), before) << c.message;
     }

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -70,10 +71,11 @@ TEST_F(EditCommands, PasswdChangesAStandardFolderPasswordByTheDialogsRules) {
     const Case refused[] = {
         {"old wrong", "secret124\nnewsecret1\nnewsecret1\n", 3,
          "Wrong password: Can not change password, wrong password entered!\n"},
+        // After a right old password, what is wrong with the new one (not "Wrong password").
         {"confirmation differs", "secret123\nnewsecret1\nnewsecret2\n", 1,
-         "Wrong password: Can not change the password! Enter new password again (at least 8 "
-         "characters).\n"},
-        {"too short", "secret123\nshort\nshort\n", 1, "Can not change the password!"},
+         "Bad password: You must confirm the entered password.\n"},
+        {"too short", "secret123\nshort\nshort\n", 1,
+         "Bad password: The password must be at least 8 characters.\n"},
         {"longer than the format keeps", "secret123\n1234567890123456\n1234567890123456\n", 2,
          "keeps at most 15 characters of its password; choose a shorter one, or give Docs the "
          "strong format (brackenshade-cli convert, like --strong)"},
@@ -115,6 +117,10 @@ TEST_F(EditCommands, PasswdGivesAStrongFolderANewKeyPairUnderTheNewPassword) {
 
 TEST_F(EditCommands, RenameAndTheDirectoriesFollowTheDialogsRules) {
     ASSERT_EQ(Run({"create", "Other", "C:\\more"}, "master-pw\nsecret123\nsecret123\n").status, 0);
+    ASSERT_TRUE(drives.MakeDirectory("C:\\more\\inner"));
+    ASSERT_TRUE(drives.MakeDirectory("D:\\around\\deep"));
+    ASSERT_EQ(
+        Run({"create", "Deep", "D:\\around\\deep"}, "master-pw\nsecret123\nsecret123\n").status, 0);
     struct Case {
         std::vector<std::string> args;
         std::string said;
@@ -122,17 +128,26 @@ TEST_F(EditCommands, RenameAndTheDirectoriesFollowTheDialogsRules) {
     const Case refused[] = {
         {{"rename", "Docs", "Other"}, "Brackenshade: This foldername already exists!\n"},
         {{"rename", "Docs", ""}, "Brackenshade: You must enter a name to the folder.\n"},
+        // The same directory, one inside it, one around it: each said as it is.
         {{"add-dir", "Docs", "C:\\more"},
+         "Wrong directory selected: This directory already belongs to the folder: Other\n"},
+        {{"add-dir", "Docs", "C:\\docs"},
+         "Wrong directory selected: This directory already belongs to the folder: Docs\n"},
+        {{"add-dir", "Docs", "C:\\more\\inner"},
+         "Wrong directory selected: This directory lies inside a directory of the folder: "
+         "Other\n"},
+        {{"add-dir", "Docs", "D:\\around"},
          "Wrong directory selected: This directory contains at least one directory that "
-         "already exists in the folder: Other\n"},
-        {{"add-dir", "Docs", "C:\\docs"}, "already exists in the folder: Docs\n"},
+         "already exists in the folder: Deep\n"},
         {{"add-dir", "Docs", "D:\\"}, "You can not encrypt the root of a drive!\n"},
         // All or none: the good directory before the refused one is not added either.
         {{"add-dir", "Docs", "D:\\pics", "D:\\missing"},
          "brackenshade-cli: no such directory: D:\\missing\n"},
         {{"add-dir", "Docs", "E:\\x"}, "drive E: is not in the drive map"},
         {{"remove-dir", "Docs", "C:\\more"}, "C:\\more is not a directory of Docs"},
-        {{"remove-dir", "Docs", "C:\\docs"}, "Brackenshade: No directories selected!\n"},
+        {{"remove-dir", "Docs", "C:\\docs"},
+         "Brackenshade: A folder keeps at least one directory, and this would remove its last. "
+         "Add another directory first, or delete the folder. (Docs)\n"},
     };
     const std::string before = List();
     for (const Case& c : refused) {
@@ -224,9 +239,84 @@ TEST_F(EditCommands, EachCommandHasItsOwnHelp) {
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("[OPTIONS] " + std::string(command)), std::string::npos) << r.out;
     }
+    // Each command's own options, and only those, with its exit statuses.
+    struct Own {
+        const char* command;
+        std::vector<std::string> options;
+        std::vector<std::string> statuses;
+    };
+    const std::vector<std::string> commandOptions = {
+        "--strong", "--no-recovery-key", "--replace ask|yes|all|no|cancel", "--accept-older"};
+    const Own own[] = {
+        {"create", {"--strong", "--no-recovery-key"}, {"0", "1", "2", "3"}},
+        {"decrypt",
+         {"--replace ask|yes|all|no|cancel", "--accept-older"},
+         {"0", "1", "2", "3", "130"}},
+        {"recover",
+         {"--replace ask|yes|all|no|cancel", "--accept-older", "--no-recovery-key"},
+         {"0", "1", "2", "3", "130"}},
+        {"passwd", {"--no-recovery-key"}, {"0", "1", "2", "3"}},
+        {"list", {}, {"0", "1", "2"}},
+        {"encrypt", {}, {"0", "1", "2", "130"}},
+    };
+    for (const Own& c : own) {
+        SCOPED_TRACE(c.command);
+        const std::string help = Run({"help", c.command}).out;
+        for (const std::string& option : commandOptions) {
+            const bool listed = help.find("\n  " + option + "\n") != std::string::npos;
+            const bool its =
+                std::find(c.options.begin(), c.options.end(), option) != c.options.end();
+            EXPECT_EQ(listed, its) << option << "\n" << help;
+        }
+        EXPECT_NE(help.find("every command also takes --config-dir, --drive, --language and "
+                            "--quiet"),
+                  std::string::npos)
+            << help;
+        const std::size_t statuses = help.find("\nexit status:\n");
+        ASSERT_NE(statuses, std::string::npos) << help;
+        for (const char* status : {"0", "1", "2", "3", "130"}) {
+            const bool listed =
+                help.find("\n  " + std::string(status) + " ", statuses) != std::string::npos;
+            const bool its =
+                std::find(c.statuses.begin(), c.statuses.end(), status) != c.statuses.end();
+            EXPECT_EQ(listed, its) << status << "\n" << help;
+        }
+    }
+    EXPECT_NE(Run({"help", "create"}).out.find("  3    wrong password"), std::string::npos);
+    // Where the configuration lives without --config-dir, XDG_CONFIG_HOME included.
+    EXPECT_NE(Run({"--help"}).out.find("$XDG_CONFIG_HOME/brackenshade"), std::string::npos);
+    // What trashfiles does: the emptied subdirectories go and the marker files come.
+    const std::string settings = Run({"help", "settings"}).out;
+    EXPECT_NE(settings.find("remove the emptied subdirectories"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("marker file"), std::string::npos) << settings;
+
     const ProcessResult german = Run({"--language", "german", "help", "rename"});
     EXPECT_EQ(german.out.rfind("Aufruf: brackenshade-cli [OPTIONS] rename FOLDER NEW\n", 0), 0u)
         << german.out;
+}
+
+// Deleting the last folder of a drive leaves its folder directory empty (the lock files go
+// too), so that the uninstall's last step, removing that directory, works.
+TEST_F(EditCommands, DeleteLeavesTheFolderDirectoryEmpty) {
+    ASSERT_EQ(Run({"add-dir", "Docs", "D:\\pics"}).status, 0);
+    ASSERT_EQ(Run({"--quiet", "encrypt", "Docs"}).status, 0);
+    ASSERT_EQ(Run({"--quiet", "decrypt", "Docs"}, "secret123\n").status, 0);
+    const ProcessResult r = Run({"delete", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        const fs::path dir = fs::path(drives.DriveDir(drive)) / "Brackenshade.DIR";
+        ASSERT_TRUE(fs::is_directory(dir));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+        std::error_code ec;
+        EXPECT_TRUE(fs::remove(dir, ec)) << ec.message();
+    }
+    EXPECT_EQ(List(), "");
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha"); // its files stay
 }
 
 // The folder directory is listed in the drive root's .hidden file when it is made: the user's

@@ -57,6 +57,28 @@ TEST_F(FreshAccount, TheFirstMasterPasswordMakesAPrivateConfigurationDirectory) 
     EXPECT_EQ(create.status, 0) << create.err;
 }
 
+// The first master password is refused in the words every new password is refused in, and
+// never cut.
+TEST_F(FreshAccount, TheFirstMasterPasswordIsRefusedAsAnyNewPasswordIs) {
+    const struct {
+        std::string input;
+        int status;
+        std::string said;
+    } refused[] = {
+        {"master-pw\nmaster-px\n", 1, "Bad password: You must confirm the entered password.\n"},
+        {"short\nshort\n", 1, "Bad password: The password must be at least 8 characters.\n"},
+        {std::string(33, '0') + "\n" + std::string(33, '0') + "\n", 2,
+         "Bad password: A master password has at most 32 characters"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.said);
+        const ProcessResult r = Run({"master-password"}, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(home + "/.config/brackenshade/Brackenshade.INI"));
+    }
+}
+
 TEST_F(FreshAccount, CreateBeforeAnyMasterPasswordSaysWhatToDoFirst) {
     ASSERT_TRUE(drives.MakeDirectory("C:\\docs"));
     const ProcessResult r =

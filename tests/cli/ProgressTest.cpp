@@ -39,20 +39,38 @@ protected:
         return all;
     }
 
-    // Everything the tool writes to a terminal kColumns wide, and its exit status.
-    std::pair<std::string, int> OnTerminal(const std::vector<std::string>& args) {
+    // Everything the tool writes to a terminal kColumns wide, and its exit status. With input,
+    // standard input is a pipe that carries it (standard error stays the terminal).
+    std::pair<std::string, int> OnTerminal(const std::vector<std::string>& args,
+                                           const std::string& input = {}) {
         winsize size{};
         size.ws_col = kColumns;
         size.ws_row = 24;
+        int pipeEnds[2] = {-1, -1};
+        if (!input.empty() && pipe(pipeEnds) != 0)
+            return {"pipe failed", -1};
         int master = -1;
         const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid == 0) {
+            if (!input.empty()) {
+                dup2(pipeEnds[0], STDIN_FILENO);
+                close(pipeEnds[0]);
+                close(pipeEnds[1]);
+            }
             std::vector<char*> argv{const_cast<char*>(BRACKENSHADE_CLI)};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(BRACKENSHADE_CLI, argv.data());
             _exit(127);
+        }
+        if (!input.empty()) {
+            close(pipeEnds[0]);
+            const bool written = write(pipeEnds[1], input.data(), input.size()) ==
+                                 static_cast<ssize_t>(input.size());
+            close(pipeEnds[1]);
+            if (!written)
+                return {"write failed", -1};
         }
         std::string output;
         char buffer[4096];
@@ -93,6 +111,27 @@ TEST_F(Progress, OneLineRedrawnInPlaceThatFitsTheTerminalThenASummary) {
         EXPECT_LT(frame.substr(0, frame.find('\r')).size(), std::size_t(kColumns)) << frame;
     // The last thing on the screen: the summary, in the past tense, on a cleared line.
     EXPECT_EQ(frames.back().rfind("Encrypted 1 file, 3.00 MiB in 0:0", 0), 0u) << frames.back();
+}
+
+// A decryption's summary counts the files it wrote back and their bytes, not the archive's, and
+// names the one kept as it was on the disk.
+TEST_F(Progress, TheDecryptionsSummaryCountsTheFilesWrittenBack) {
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\small.txt", "hello world")); // 11 bytes
+    ASSERT_EQ(RunProcess(BRACKENSHADE_CLI, Args({"--quiet", "encrypt", "Docs"})).status, 0);
+    ASSERT_TRUE(drives.WriteFile(kFile, "back again"));
+    const auto [output, status] =
+        OnTerminal(Args({"--replace", "no", "decrypt", "Docs"}), "secret123\n");
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("brackenshade-cli: kept " + kFile +
+                          " as it is on the disk; its archived copy (3145728 bytes, "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Decrypted 1 file, 11 B in 0:0"), std::string::npos) << output;
+    EXPECT_NE(output.find("; 1 file kept as on the disk (archived copy dropped)\r\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(drives.ReadFile(kFile), "back again");
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\small.txt"), "hello world");
 }
 
 TEST_F(Progress, QuietOrOffATerminalNothingButErrors) {

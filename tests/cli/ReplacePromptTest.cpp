@@ -54,6 +54,11 @@ TEST_F(TerminalReplacePrompt, ShowsThePathAndBothVersions) {
                          "Replace C:\\docs\\a.txt?"),
               std::string::npos)
         << r.err;
+    // What "n" kept and what it dropped.
+    EXPECT_NE(r.err.find("brackenshade-cli: kept C:\\docs\\a.txt as it is on the disk; its "
+                         "archived copy (5 bytes, 2024-01-01 10:20:30) is dropped\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha, newer");
     EXPECT_NE(Run({"list"}).out.find("\tdecrypted\tDocs\t"), std::string::npos);
 }

@@ -240,6 +240,43 @@ TEST_F(FolderRulesTest, CheckDirectoryAppliesEveryRuleInOrder) {
     }
 }
 
+// How a refused directory meets the folder's directory: the messages say it as it is.
+TEST_F(FolderRulesTest, AnOverlapSaysWhetherTheDirectoryIsInsideAroundOrTheSame) {
+    const struct {
+        std::string path;
+        DirectoryOverlap overlap;
+    } cases[] = {
+        {"C:\\data", DirectoryOverlap::Same},
+        {"C:\\Users\\ann\\Docs\\Letters", DirectoryOverlap::Inside},
+        {"C:\\Users\\ann", DirectoryOverlap::Around},
+        {"C:\\database", DirectoryOverlap::None},
+    };
+    for (const auto& c : cases) {
+        const DirectoryCheck check = CheckDirectory(platform, c.path, folders);
+        EXPECT_EQ(check.overlap, c.overlap) << c.path;
+    }
+    EXPECT_EQ(OverlapOf("C:\\a", "C:\\a\\"), DirectoryOverlap::Same);
+    EXPECT_EQ(OverlapOf("C:\\a", "C:\\ab"), DirectoryOverlap::None);
+}
+
+// A typed name is kept whole or refused: never cut to the field's width, never given a '?'.
+TEST(TypedFolderNameTest, LongerOrWithCharacters1252LacksIsRefused) {
+    std::string name;
+    EXPECT_EQ(ConvertTypedFolderName(std::string(60, 'n'), name), RuleResult::Ok);
+    EXPECT_EQ(name, std::string(60, 'n'));
+    EXPECT_EQ(ConvertTypedFolderName(std::string(61, 'n'), name), RuleResult::NameTooLong);
+    // Sixty characters of code page 1252 are more bytes in UTF-8, and still fit.
+    std::string umlauts;
+    for (int i = 0; i < 60; ++i)
+        umlauts += "\xC3\xBC";
+    EXPECT_EQ(ConvertTypedFolderName(umlauts, name), RuleResult::Ok);
+    EXPECT_EQ(name, std::string(60, '\xFC'));
+    EXPECT_EQ(ConvertTypedFolderName("Letters \xE2\x82\xAC", name),
+              RuleResult::Ok); // the euro sign
+    EXPECT_EQ(name, "Letters \x80");
+    EXPECT_EQ(ConvertTypedFolderName("\xD0\x9F\xD0\xB8", name), RuleResult::NameCharacters);
+}
+
 TEST_F(FolderRulesTest, BriefcaseInsideAnotherFolderStillOverlaps) {
     folders.push_back({"Case", {"C:\\WINDOWS\\Profiles\\ann\\Briefcase"}, "00000004"});
     const DirectoryCheck check =

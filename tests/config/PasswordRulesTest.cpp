@@ -182,3 +182,19 @@ TEST(MasterPasswordEntryTest, PromptTakesAMasterPasswordLongerThanFifteen) {
 
 } // namespace
 } // namespace bs
+
+namespace bs {
+namespace {
+
+// A master password is at most 32 characters: a longer one is refused, never cut (cut, 32 zeros
+// and a "B" would be opened by 32 zeros and a "C").
+TEST(MasterPasswordLengthTest, AtMostThirtyTwoCharacters) {
+    EXPECT_EQ(CheckMasterPasswordLength(std::string(32, '0')), RuleResult::Ok);
+    EXPECT_EQ(CheckMasterPasswordLength(std::string(32, '0') + "B"),
+              RuleResult::MasterPasswordTooLong);
+    EXPECT_EQ(CheckMasterPasswordLength(std::string(100000, '0')),
+              RuleResult::MasterPasswordTooLong);
+}
+
+} // namespace
+} // namespace bs

@@ -15,6 +15,9 @@ const RuleResult kAllResults[] = {
     RuleResult::NameExists,
     RuleResult::NoPassword,
     RuleResult::NoDirectories,
+    RuleResult::NameTooLong,
+    RuleResult::NameCharacters,
+    RuleResult::LastDirectory,
     RuleResult::LocalDisksOnly,
     RuleResult::NotFullPath,
     RuleResult::RootDir,
@@ -30,6 +33,7 @@ const RuleResult kAllResults[] = {
     RuleResult::WrongPasswordChange,
     RuleResult::CannotChangePassword,
     RuleResult::MasterPasswordTooShort,
+    RuleResult::MasterPasswordTooLong,
     RuleResult::FirstPasswordsDiffer,
     RuleResult::FirstPasswordTooShort,
     RuleResult::PasswordCharacters,
@@ -54,6 +58,47 @@ TEST(DescribeRuleTest, EveryRefusalWithASlotHasTextAndTitleInEveryLanguage) {
             }
         }
     }
+}
+
+// A directory that is a folder's directory, or lies inside one, is said as such; the
+// catalogue's own text stays for one around a folder's directory.
+TEST(DescribeRuleTest, ADirectoryCheckSaysHowTheDirectoryMeetsTheFolder) {
+    const RuleCatalogue catalogue(Language::English);
+    DirectoryCheck check;
+    check.result = RuleResult::DirInOtherFolder;
+    check.folderName = "Photos";
+    const struct {
+        DirectoryOverlap overlap;
+        const char* text;
+    } cases[] = {
+        {DirectoryOverlap::Same, "This directory already belongs to the folder:\r\rPhotos"},
+        {DirectoryOverlap::Inside,
+         "This directory lies inside a directory of the folder:\r\rPhotos"},
+        {DirectoryOverlap::Around,
+         "This directory contains at least one directory that already exists in the "
+         "folder:\r\rPhotos"},
+    };
+    for (const auto& c : cases) {
+        check.overlap = c.overlap;
+        const auto message = DescribeDirectoryCheck(check, catalogue.Sources(), "C:\\x");
+        ASSERT_TRUE(message) << c.text;
+        EXPECT_EQ(message->text, c.text);
+        EXPECT_EQ(message->title, "Wrong directory selected");
+    }
+    for (Language language : kLanguages) {
+        const RuleCatalogue other(language);
+        check.overlap = DirectoryOverlap::Inside;
+        const auto inside = DescribeDirectoryCheck(check, other.Sources(), "C:\\x");
+        check.overlap = DirectoryOverlap::Around;
+        const auto around = DescribeDirectoryCheck(check, other.Sources(), "C:\\x");
+        ASSERT_TRUE(inside && around);
+        EXPECT_NE(inside->text, around->text) << LanguageName(language);
+    }
+    // Any other refusal as DescribeRule says it.
+    check = {};
+    check.result = RuleResult::RootDir;
+    EXPECT_EQ(DescribeDirectoryCheck(check, catalogue.Sources(), "C:\\")->text,
+              "You can not encrypt the root of a drive!");
 }
 
 TEST(DescribeRuleTest, EnglishTextsAndTitles) {
@@ -105,6 +150,21 @@ TEST(DescribeRuleTest, EnglishTextsAndTitles) {
          "Bad Password"},
         {RuleResult::PathTooLong, "The path is too long. At most 254 characters can be used.\r",
          "Brackenshade - Bad path"},
+        // This program's own: the limits filled in, the folder named after a removal refused.
+        {RuleResult::MasterPasswordTooLong,
+         "A master password has at most 32 characters, and the one typed is longer: type one of "
+         "at most 32.",
+         "Bad password"},
+        {RuleResult::NameTooLong, "A folder name has at most 60 characters. Choose a shorter name.",
+         "Brackenshade"},
+        {RuleResult::NameCharacters,
+         "A folder name can hold only the characters of code page 1252 (Western European). "
+         "Choose another name.",
+         "Brackenshade"},
+        {RuleResult::LastDirectory,
+         "A folder keeps at least one directory, and this would remove its last. Add another "
+         "directory first, or delete the folder.\r\rPhotos",
+         "Brackenshade"},
     };
     for (const Case& c : cases) {
         const auto message = DescribeRule(c.result, catalogue.Sources(), "Photos");
