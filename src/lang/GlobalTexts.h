@@ -154,6 +154,11 @@ struct GlobalTexts {
     T50 Text_ChangedFormat;
     T50 Text_ChangedPassword;
     T50 Text_ChangedState;
+    // A folder's state in words, for the tool tip and the screen reader's name of its picture.
+    T100 Text_StateEncrypted;
+    T100 Text_StateDecrypted;
+    T100 Text_StatePartly;
+    T255 Text_StatePartlyWhy; // the tool tip's second line for the partly state
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -265,6 +270,10 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_ChangedFormat", t.Text_ChangedFormat);
     visit("Text_ChangedPassword", t.Text_ChangedPassword);
     visit("Text_ChangedState", t.Text_ChangedState);
+    visit("Text_StateEncrypted", t.Text_StateEncrypted);
+    visit("Text_StateDecrypted", t.Text_StateDecrypted);
+    visit("Text_StatePartly", t.Text_StatePartly);
+    visit("Text_StatePartlyWhy", t.Text_StatePartlyWhy);
 }
 
 // The program's one set of global slots (one language per process).
