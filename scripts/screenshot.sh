@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the desktop program with a small demonstration set-up and saves pictures of its
 # windows: the splash, the main window with its folder list, both pages of the configuration
-# dialog, the password prompt, the new-folder dialog, the progress dialog, the replace prompt and
-# the About box. Without a display the program runs on a virtual one (Xvfb).
+# dialog, the password prompt, the new-folder dialog, the progress dialog, the replace prompt, the
+# About box and the recovery key shown for a strong folder. Without a display the program runs on
+# a virtual one (Xvfb).
 #
 #   scripts/screenshot.sh [BUILD_DIR] [OUTPUT_DIR]
 #
@@ -13,9 +14,10 @@
 # scale factor of 2 and the pictures go into OUTPUT_DIR/<code>-x2 instead.
 #
 # The demonstration lives in a temporary directory: its own drive C:, configuration directory
-# and master password ("demo-master"), a decrypted folder "Documents" and an encrypted folder
-# "Photos" (made with brackenshade-cli when it has been built). The user's own configuration is
-# not touched.
+# and master password ("demo-master"), a decrypted folder "Documents", an encrypted folder
+# "Photos" and a folder "Music" encrypted on drives C: and D: whose drive D: is gone, so that the
+# list shows all three states (made with brackenshade-cli when it has been built). The user's own
+# configuration is not touched.
 #
 # The program takes the pictures itself: with BRACKENSHADE_SCREENSHOT_DIR set it saves
 # splash.png after its first paint and the other pictures when the splash has ended, then quits.
@@ -36,16 +38,19 @@ out=$(cd "$out" && pwd)
 languages=${SCREENSHOT_LANGUAGES:-en de}
 scale=${SCREENSHOT_SCALE:-1}
 pictures=(splash main-window setup-folders setup-settings password new-folder progress replace
-          about)
+          about recovery-key)
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/brackenshade-demo.XXXXXX")
 trap 'chmod -R u+w "$demo" 2>/dev/null; rm -rf "$demo"' EXIT
-mkdir -p "$demo/config" "$demo/runtime" "$demo/c/Documents/Letters" "$demo/c/Photos"
+mkdir -p "$demo/config" "$demo/runtime" "$demo/c/Documents/Letters" "$demo/c/Photos" \
+    "$demo/c/Music" "$demo/d/Music"
 chmod 700 "$demo/config" "$demo/runtime"
 printf 'Dear reader,\nthis letter is protected.\n' > "$demo/c/Documents/Letters/letter.txt"
 printf 'Shopping: bread, cheese, apples\n' > "$demo/c/Documents/notes.txt"
 head -c 200000 /dev/urandom > "$demo/c/Photos/holiday.jpg"
-printf '[Drives]\nC=%s,fixed\n' "$demo/c" > "$demo/config/drives.ini"
+printf 'La la la\n' > "$demo/c/Music/song.txt"
+printf 'Do re mi\n' > "$demo/d/Music/scale.txt"
+printf '[Drives]\nC=%s,fixed\nD=%s,fixed\n' "$demo/c" "$demo/d" > "$demo/config/drives.ini"
 
 if [[ -x $cli ]]; then
     run_cli() { "$cli" --config-dir "$demo/config" --language english "$@"; }
@@ -53,6 +58,11 @@ if [[ -x $cli ]]; then
     printf 'demo-master\ndocuments1\ndocuments1\n' | run_cli create Documents 'C:\Documents' >/dev/null
     printf 'demo-master\nphotos-pw1\nphotos-pw1\n' | run_cli create Photos 'C:\Photos' >/dev/null
     run_cli --quiet encrypt Photos
+    printf 'demo-master\nmusic-pw12\nmusic-pw12\n' |
+        run_cli create Music 'C:\Music' 'D:\Music' >/dev/null
+    run_cli --quiet encrypt Music
+    # Drive D: goes away: Music is neither locked nor open now (the orange picture).
+    printf '[Drives]\nC=%s,fixed\n' "$demo/c" > "$demo/config/drives.ini"
 else
     echo "screenshot.sh: $cli not built; the folder list will be empty" >&2
 fi

@@ -90,7 +90,7 @@ constexpr Row kRows[] = {
     // InputEnded
     {"standard input ended where a password was expected (%1); passwords are read from standard input, one a line",
      "de standaardinvoer eindigde waar een wachtwoord werd verwacht (%1); wachtwoorden worden van de standaardinvoer gelezen, één per regel",
-     "die Standardeingabe endete, wo ein Passwort erwartet wurde (%1); Passwörter werden von der Standardeingabe gelesen, eines pro Zeile",
+     "die Standardeingabe endete, wo ein Kennwort erwartet wurde (%1); Kennwörter werden von der Standardeingabe gelesen, eines pro Zeile",
      "la entrada estándar terminó donde se esperaba una contraseña (%1); las contraseñas se leen de la entrada estándar, una por línea"},
     // NoSuchFolder
     {"no protected folder is named %1 (brackenshade-cli list shows them)",
@@ -125,7 +125,7 @@ constexpr Row kRows[] = {
     // NoMasterPassword
     {"no master password is set yet; set one first with 'brackenshade-cli master-password'",
      "er is nog geen hoofdwachtwoord; stel er eerst een in met 'brackenshade-cli master-password'",
-     "es ist noch kein Master-Passwort gesetzt; setzen Sie zuerst eines mit 'brackenshade-cli master-password'",
+     "es ist noch kein Master-Kennwort gesetzt; setzen Sie zuerst eines mit 'brackenshade-cli master-password'",
      "todavía no hay contraseña maestra; establezca una primero con 'brackenshade-cli master-password'"},
     // DriveNotMapped
     {"drive %1 is not in the drive map; map it with --drive %2=DIR or in %3",
@@ -160,52 +160,52 @@ constexpr Row kRows[] = {
     // PromptMasterPassword
     {"Master password",
      "Hoofdwachtwoord",
-     "Master-Passwort",
+     "Master-Kennwort",
      "Contraseña maestra"},
     // PromptNewFolderPassword
     {"Password for the new folder %1",
      "Wachtwoord voor de nieuwe map %1",
-     "Passwort für den neuen Ordner %1",
+     "Kennwort für den neuen Ordner %1",
      "Contraseña para la carpeta nueva %1"},
     // PromptConfirmPassword
     {"Confirm the password",
      "Bevestig het wachtwoord",
-     "Passwort bestätigen",
+     "Kennwort bestätigen",
      "Confirme la contraseña"},
     // PromptOldMasterPassword
     {"Old master password",
      "Oud hoofdwachtwoord",
-     "Altes Master-Passwort",
+     "Altes Master-Kennwort",
      "Contraseña maestra antigua"},
     // PromptNewMasterPassword
     {"New master password",
      "Nieuw hoofdwachtwoord",
-     "Neues Master-Passwort",
+     "Neues Master-Kennwort",
      "Contraseña maestra nueva"},
     // PromptConfirmNewMasterPassword
     {"Confirm the new master password",
      "Bevestig het nieuwe hoofdwachtwoord",
-     "Neues Master-Passwort bestätigen",
+     "Neues Master-Kennwort bestätigen",
      "Confirme la contraseña maestra nueva"},
     // PromptPasswordFor
     {"Password for %1",
      "Wachtwoord voor %1",
-     "Passwort für %1",
+     "Kennwort für %1",
      "Contraseña para %1"},
     // PromptNewPasswordFor
     {"New password for %1",
      "Nieuw wachtwoord voor %1",
-     "Neues Passwort für %1",
+     "Neues Kennwort für %1",
      "Contraseña nueva para %1"},
     // PromptNewStrongPasswordFor
     {"New password for %1 (strong format)",
      "Nieuw wachtwoord voor %1 (sterk formaat)",
-     "Neues Passwort für %1 (starkes Format)",
+     "Neues Kennwort für %1 (starkes Format)",
      "Contraseña nueva para %1 (formato fuerte)"},
     // PromptConfirmNewPassword
     {"Confirm the new password",
      "Bevestig het nieuwe wachtwoord",
-     "Neues Passwort bestätigen",
+     "Neues Kennwort bestätigen",
      "Confirme la contraseña nueva"},
     // SummaryEncrypted
     {"Encrypted %1, %2 in %3",
@@ -240,12 +240,12 @@ constexpr Row kRows[] = {
     // PasswordTooLongCreate
     {"a folder in the standard format keeps at most %1 characters of its password; choose a shorter one, or create the folder with --strong for up to 128",
      "een map in het standaardformaat bewaart hoogstens %1 tekens van het wachtwoord; kies een korter wachtwoord, of maak de map aan met --strong voor maximaal 128",
-     "ein Ordner im Standardformat behält höchstens %1 Zeichen seines Passworts; wählen Sie ein kürzeres oder legen Sie den Ordner mit --strong an (bis zu 128)",
+     "ein Ordner im Standardformat behält höchstens %1 Zeichen seines Kennworts; wählen Sie ein kürzeres oder legen Sie den Ordner mit --strong an (bis zu 128)",
      "una carpeta en el formato estándar guarda como máximo %1 caracteres de su contraseña; elija una más corta o cree la carpeta con --strong para hasta 128"},
     // PasswordTooLongChange
     {"a folder in the standard format keeps at most %1 characters of its password; choose a shorter one, or give %2 the strong format (brackenshade-cli convert, like --strong) for up to 128",
      "een map in het standaardformaat bewaart hoogstens %1 tekens van het wachtwoord; kies een korter wachtwoord, of geef %2 het sterke formaat (brackenshade-cli convert, zoals --strong) voor maximaal 128",
-     "ein Ordner im Standardformat behält höchstens %1 Zeichen seines Passworts; wählen Sie ein kürzeres oder geben Sie %2 das starke Format (brackenshade-cli convert, wie --strong), bis zu 128",
+     "ein Ordner im Standardformat behält höchstens %1 Zeichen seines Kennworts; wählen Sie ein kürzeres oder geben Sie %2 das starke Format (brackenshade-cli convert, wie --strong), bis zu 128",
      "una carpeta en el formato estándar guarda como máximo %1 caracteres de su contraseña; elija una más corta o dé a %2 el formato fuerte (brackenshade-cli convert, como --strong) para hasta 128"},
     // DriveDirMissing
     {"warning: drive %1 stands for %2, which does not exist; the drive counts as missing",
@@ -280,7 +280,7 @@ constexpr Row kRows[] = {
     // RecoveryKeyShown
     {"the recovery key of %1 follows: write it down and keep it apart from this computer. It opens the folder if its password is lost (brackenshade-cli recover) and is shown only this once",
      "de herstelsleutel van %1 volgt: schrijf hem op en bewaar hem los van deze computer. Hij opent de map als het wachtwoord verloren is (brackenshade-cli recover) en wordt alleen deze keer getoond",
-     "der Wiederherstellungsschlüssel von %1 folgt: schreiben Sie ihn auf und bewahren Sie ihn getrennt von diesem Computer auf. Er öffnet den Ordner, wenn sein Passwort verloren ist (brackenshade-cli recover), und wird nur dieses eine Mal gezeigt",
+     "der Wiederherstellungsschlüssel von %1 folgt: schreiben Sie ihn auf und bewahren Sie ihn getrennt von diesem Computer auf. Er öffnet den Ordner, wenn sein Kennwort verloren ist (brackenshade-cli recover), und wird nur dieses eine Mal gezeigt",
      "sigue la clave de recuperación de %1: anótela y guárdela lejos de este ordenador. Abre la carpeta si se pierde su contraseña (brackenshade-cli recover) y solo se muestra esta vez"},
     // PromptRecoveryKeyFor
     {"Recovery key for %1",
@@ -300,7 +300,7 @@ constexpr Row kRows[] = {
     // NoRecoveryKey
     {"%1 has no recovery key (it was made without one); only its password opens it",
      "%1 heeft geen herstelsleutel (de map is zonder gemaakt); alleen het wachtwoord opent haar",
-     "%1 hat keinen Wiederherstellungsschlüssel (er wurde ohne angelegt); nur sein Passwort öffnet ihn",
+     "%1 hat keinen Wiederherstellungsschlüssel (er wurde ohne angelegt); nur sein Kennwort öffnet ihn",
      "%1 no tiene clave de recuperación (se creó sin ella); solo su contraseña la abre"},
     // RecoverNotStrong
     {"%1 is in the standard format; only a folder in the strong format has a recovery key",
@@ -310,7 +310,7 @@ constexpr Row kRows[] = {
     // RecoveredOldPassword
     {"%1 is decrypted but keeps its old password and recovery key; run brackenshade-cli recover again to give it a new password",
      "%1 is ontcijferd maar houdt het oude wachtwoord en de oude herstelsleutel; voer brackenshade-cli recover opnieuw uit om de map een nieuw wachtwoord te geven",
-     "%1 ist entschlüsselt, behält aber sein altes Passwort und seinen Wiederherstellungsschlüssel; führen Sie brackenshade-cli recover erneut aus, um ihm ein neues Passwort zu geben",
+     "%1 ist entschlüsselt, behält aber sein altes Kennwort und seinen Wiederherstellungsschlüssel; führen Sie brackenshade-cli recover erneut aus, um ihm ein neues Kennwort zu geben",
      "%1 está desencriptada pero conserva su contraseña y su clave de recuperación antiguas; ejecute brackenshade-cli recover de nuevo para darle una contraseña nueva"},
     // HelpList
     {"the protected folders, one a line: FileId, state, name, directories, format (and the missing drives of an incomplete folder, or why a folder marked unusable cannot be used)",
@@ -320,17 +320,17 @@ constexpr Row kRows[] = {
     // HelpMasterPassword
     {"set the master password: the old one (only when one is stored), the new one and its confirmation on standard input",
      "het hoofdwachtwoord instellen: het oude (alleen als er een is), het nieuwe en de bevestiging op de standaardinvoer",
-     "das Master-Passwort setzen: das alte (nur wenn eines gespeichert ist), das neue und seine Bestätigung auf der Standardeingabe",
+     "das Master-Kennwort setzen: das alte (nur wenn eines gespeichert ist), das neue und seine Bestätigung auf der Standardeingabe",
      "establecer la contraseña maestra: la antigua (solo si hay una), la nueva y su confirmación por la entrada estándar"},
     // HelpCreate
     {"create a protected folder: the master password, the folder's password and its confirmation on standard input (--strong: in the strong format, and its recovery key is printed after the FileId)",
      "een beveiligde map aanmaken: het hoofdwachtwoord, het wachtwoord van de map en de bevestiging op de standaardinvoer (--strong: in het sterke formaat, en de herstelsleutel wordt na de FileId getoond)",
-     "einen geschützten Ordner anlegen: das Master-Passwort, das Passwort des Ordners und seine Bestätigung auf der Standardeingabe (--strong: im starken Format, und sein Wiederherstellungsschlüssel wird nach der FileId ausgegeben)",
+     "einen geschützten Ordner anlegen: das Master-Kennwort, das Kennwort des Ordners und seine Bestätigung auf der Standardeingabe (--strong: im starken Format, und sein Wiederherstellungsschlüssel wird nach der FileId ausgegeben)",
      "crear una carpeta protegida: la contraseña maestra, la contraseña de la carpeta y su confirmación por la entrada estándar (--strong: en el formato fuerte, y su clave de recuperación se muestra tras el FileId)"},
     // HelpConvert
     {"give a decrypted folder the strong format: its password, then the new password and its confirmation on standard input; its recovery key is printed",
      "een ontcijferde map het sterke formaat geven: het wachtwoord, dan het nieuwe wachtwoord en de bevestiging op de standaardinvoer; de herstelsleutel wordt getoond",
-     "einem entschlüsselten Ordner das starke Format geben: sein Passwort, dann das neue Passwort und seine Bestätigung auf der Standardeingabe; sein Wiederherstellungsschlüssel wird ausgegeben",
+     "einem entschlüsselten Ordner das starke Format geben: sein Kennwort, dann das neue Kennwort und seine Bestätigung auf der Standardeingabe; sein Wiederherstellungsschlüssel wird ausgegeben",
      "dar el formato fuerte a una carpeta desencriptada: su contraseña, luego la contraseña nueva y su confirmación por la entrada estándar; se muestra su clave de recuperación"},
     // HelpDelete
     {"remove a folder that is not encrypted (its definition files are wiped; its files stay)",
@@ -345,7 +345,7 @@ constexpr Row kRows[] = {
     // HelpDecrypt
     {"decrypt one folder (its password on standard input)",
      "één map ontcijferen (het wachtwoord op de standaardinvoer)",
-     "einen Ordner entschlüsseln (sein Passwort auf der Standardeingabe)",
+     "einen Ordner entschlüsseln (sein Kennwort auf der Standardeingabe)",
      "desencriptar una carpeta (su contraseña por la entrada estándar)"},
     // HelpEncryptAll
     {"encrypt every folder that is not encrypted, in list order",
@@ -360,12 +360,12 @@ constexpr Row kRows[] = {
     // HelpPasswd
     {"change a decrypted folder's password: the old one (when it has one), the new one and its confirmation on standard input. A strong folder gets a new key pair and a new recovery key (printed); an encrypted one is refused until it is decrypted",
      "het wachtwoord van een ontcijferde map wijzigen: het oude (als er een is), het nieuwe en de bevestiging op de standaardinvoer. Een sterke map krijgt een nieuw sleutelpaar en een nieuwe herstelsleutel (getoond); een versleutelde wordt geweigerd tot ze ontcijferd is",
-     "das Passwort eines entschlüsselten Ordners ändern: das alte (wenn er eines hat), das neue und seine Bestätigung auf der Standardeingabe. Ein starker Ordner bekommt ein neues Schlüsselpaar und einen neuen Wiederherstellungsschlüssel (ausgegeben); ein verschlüsselter wird abgelehnt, bis er entschlüsselt ist",
+     "das Kennwort eines entschlüsselten Ordners ändern: das alte (wenn er eines hat), das neue und seine Bestätigung auf der Standardeingabe. Ein starker Ordner bekommt ein neues Schlüsselpaar und einen neuen Wiederherstellungsschlüssel (ausgegeben); ein verschlüsselter wird abgelehnt, bis er entschlüsselt ist",
      "cambiar la contraseña de una carpeta desencriptada: la antigua (si tiene una), la nueva y su confirmación por la entrada estándar. Una carpeta fuerte recibe un par de claves nuevo y una clave de recuperación nueva (se muestra); una encriptada se rechaza hasta que se desencripte"},
     // HelpRecover
     {"a strong folder whose password is lost: its recovery key, then a new password and its confirmation on standard input. The key decrypts the folder; the new password comes with a new key pair and a new recovery key (printed)",
      "een sterke map waarvan het wachtwoord verloren is: de herstelsleutel, dan een nieuw wachtwoord en de bevestiging op de standaardinvoer. De sleutel ontcijfert de map; het nieuwe wachtwoord krijgt een nieuw sleutelpaar en een nieuwe herstelsleutel (getoond)",
-     "ein starker Ordner, dessen Passwort verloren ist: sein Wiederherstellungsschlüssel, dann ein neues Passwort und seine Bestätigung auf der Standardeingabe. Der Schlüssel entschlüsselt den Ordner; das neue Passwort bekommt ein neues Schlüsselpaar und einen neuen Wiederherstellungsschlüssel (ausgegeben)",
+     "ein starker Ordner, dessen Kennwort verloren ist: sein Wiederherstellungsschlüssel, dann ein neues Kennwort und seine Bestätigung auf der Standardeingabe. Der Schlüssel entschlüsselt den Ordner; das neue Kennwort bekommt ein neues Schlüsselpaar und einen neuen Wiederherstellungsschlüssel (ausgegeben)",
      "una carpeta fuerte cuya contraseña se ha perdido: su clave de recuperación, luego una contraseña nueva y su confirmación por la entrada estándar. La clave desencripta la carpeta; la contraseña nueva recibe un par de claves nuevo y una clave de recuperación nueva (se muestra)"},
     // HelpRename
     {"give a decrypted folder a new name",
@@ -450,7 +450,7 @@ constexpr Row kRows[] = {
     // HelpOptionNoRecoveryKey
     {"create --strong, convert, passwd, recover: make no recovery key (a lost password then loses every encrypted file of the folder)",
      "create --strong, convert, passwd, recover: geen herstelsleutel maken (een verloren wachtwoord verliest dan elk versleuteld bestand van de map)",
-     "create --strong, convert, passwd, recover: keinen Wiederherstellungsschlüssel anlegen (ein verlorenes Passwort verliert dann jede verschlüsselte Datei des Ordners)",
+     "create --strong, convert, passwd, recover: keinen Wiederherstellungsschlüssel anlegen (ein verlorenes Kennwort verliert dann jede verschlüsselte Datei des Ordners)",
      "create --strong, convert, passwd, recover: no crear clave de recuperación (una contraseña perdida pierde entonces todos los archivos encriptados de la carpeta)"},
     // HelpMore
     {"brackenshade-cli help COMMAND (or COMMAND --help) describes one command; man brackenshade-cli says more.",

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -24,16 +25,23 @@ THelpViewer::Texts g_texts;
 
 constexpr QSize kDesignedSize(720, 560);
 
+// The frame's margins around the client area: known once the window is shown; before, a
+// margin as large as common title bars and borders stands in for them.
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    if (!window.isVisible() || frame == inner)
+        return QMargins(8, 40, 8, 8);
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
 // The designed size, or as much of the screen's free area as the window and its frame can
 // take (a small screen, or a large scale factor).
 QSize FittedSize(const QWidget& window, const QScreen& screen) {
-    const QRect available = screen.availableGeometry();
-    const QRect frame = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const QSize decoration(frame.width() - inner.width(), frame.height() - inner.height());
-    // Before the window is first shown its frame is not known: a margin stands in for it.
-    const QSize margin = window.isVisible() ? decoration : QSize(16, 40);
-    return kDesignedSize.boundedTo(available.size() - margin);
+    const QMargins margins = FrameMargins(window);
+    const QSize decoration(margins.left() + margins.right(), margins.top() + margins.bottom());
+    return kDesignedSize.boundedTo(screen.availableGeometry().size() - decoration);
 }
 
 } // namespace
@@ -109,7 +117,8 @@ bool THelpViewer::ShowPage(const QUrl& page) {
     if (Browser->source() != page)
         Browser->setSource(page);
     StandAboveModalDialog();
-    if (!isVisible())
+    // Shown again, it is wholly on the screen again: a title bar out of reach is brought back.
+    if (!isVisible() || !WhollyOnScreen())
         FitScreen();
     if (isMinimized())
         showNormal();
@@ -138,20 +147,44 @@ void THelpViewer::StandAboveModalDialog() {
 
 void THelpViewer::FitScreen() {
     QWidget* modal = QApplication::activeModalWidget();
-    const QScreen* where = modal ? modal->screen() : screen();
+    const QScreen* where = modal && modal != this ? modal->screen() : screen();
     if (!where)
         return;
-    resize(FittedSize(*this, *where));
-    // The whole window on the screen: its frame too.
+    // The client area is placed, not the frame: how a window manager places a frame given for
+    // a window of another scale is its own affair, while the client area is where it is told,
+    // and the frame (its title bar above) then falls where the margins say.
+    const QMargins margins = FrameMargins(*this);
+    const QSize size = FittedSize(*this, *where);
     const QRect available = where->availableGeometry();
-    QRect frame = frameGeometry();
-    if (!isVisible())
-        frame = QRect(pos(), size() + QSize(16, 40));
-    const int x = std::clamp(frame.left(), available.left(),
-                             std::max(available.left(), available.right() + 1 - frame.width()));
-    const int y = std::clamp(frame.top(), available.top(),
-                             std::max(available.top(), available.bottom() + 1 - frame.height()));
-    move(x, y);
+    const QRect outer(geometry().topLeft() - QPoint(margins.left(), margins.top()),
+                      size.grownBy(margins));
+    const int x = std::clamp(outer.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height()));
+    setGeometry(QRect(QPoint(x + margins.left(), y + margins.top()), size));
+}
+
+bool THelpViewer::WhollyOnScreen() const {
+    const QScreen* where = screen();
+    return !where || where->availableGeometry().contains(frameGeometry());
+}
+
+// The window manager's frame is known only after the window is shown: a title bar it put
+// above the screen is brought back at once, while the window cannot yet have been moved by
+// the user.
+void THelpViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    checkFrame_ = true;
+    QTimer::singleShot(kFrameSettleMs, this, [this] { checkFrame_ = false; });
+}
+
+void THelpViewer::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (checkFrame_ && !WhollyOnScreen()) {
+        checkFrame_ = false;
+        FitScreen();
+    }
 }
 
 void THelpViewer::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QKeyEvent;
+class QMoveEvent;
+class QShowEvent;
 class QPushButton;
 class QTextBrowser;
 
@@ -52,13 +54,20 @@ public slots:
 protected:
     // Escape closes the viewer, as it closes a dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowTexts(const Texts& texts);
     void StandAboveModalDialog();
-    // Shrinks the window to the screen where it is larger and moves it wholly onto it.
+    // Shrinks the window to the screen where it is larger and moves it, frame and all, wholly
+    // onto it.
     void FitScreen();
+    bool WhollyOnScreen() const;
     QUrl contents_;
+    // Just shown: the first moves come from the window manager placing the frame.
+    bool checkFrame_ = false;
+    static constexpr int kFrameSettleMs = 2000;
 };
 
 } // namespace bs

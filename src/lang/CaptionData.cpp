@@ -382,7 +382,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"TForm_RecoveryKey", "Label_Explain", CaptionKind::Control, -1, false,
      {"Write this recovery key down and keep it apart from this computer. If the password is lost, it opens the folder (Recovery key... in the password question). It is shown only this once.",
       "Schrijf deze herstelsleutel op en bewaar hem los van deze computer. Als het wachtwoord verloren is, opent hij de map (Herstelsleutel... bij de wachtwoordvraag). Hij wordt alleen deze keer getoond.",
-      "Schreiben Sie diesen Wiederherstellungsschlüssel auf und bewahren Sie ihn getrennt von diesem Computer auf. Ist das Passwort verloren, öffnet er den Ordner (Wiederherstellung... bei der Kennwortabfrage). Er wird nur dieses eine Mal gezeigt.",
+      "Schreiben Sie diesen Wiederherstellungsschlüssel auf und bewahren Sie ihn getrennt von diesem Computer auf. Ist das Kennwort verloren, öffnet er den Ordner (Wiederherstellung... bei der Kennwortabfrage). Er wird nur dieses eine Mal gezeigt.",
       "Anote esta clave de recuperación y guárdela lejos de este ordenador. Si se pierde la contraseña, abre la carpeta (Clave de recuperación... al pedir la contraseña). Solo se muestra esta vez."}},
     {"TForm_RecoveryKey", "Button_Copy", CaptionKind::Control, -1, false,
      {"&Copy",

@@ -167,6 +167,11 @@ struct GlobalTexts {
     // A master password typed longer than one may be; both "%s" stand for the limit. Title
     // Title_BadPassword.
     T255 Msg_MasterPasswordTooLong;
+    // A folder's state in words, for the tool tip and the screen reader's name of its picture.
+    T100 Text_StateEncrypted;
+    T100 Text_StateDecrypted;
+    T100 Text_StatePartly;
+    T255 Text_StatePartlyWhy; // the tool tip's second line for the partly state
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -284,6 +289,10 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_ChangedState", t.Text_ChangedState);
     visit("Msg_ConfigDirInFolder", t.Msg_ConfigDirInFolder);
     visit("Msg_MasterPasswordTooLong", t.Msg_MasterPasswordTooLong);
+    visit("Text_StateEncrypted", t.Text_StateEncrypted);
+    visit("Text_StateDecrypted", t.Text_StateDecrypted);
+    visit("Text_StatePartly", t.Text_StatePartly);
+    visit("Text_StatePartlyWhy", t.Text_StatePartlyWhy);
 }
 
 // The program's one set of global slots (one language per process).

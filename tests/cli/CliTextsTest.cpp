@@ -40,6 +40,15 @@ TEST(CliTexts, EveryTextExistsInEveryLanguageWithTheSamePlaceholders) {
               "Password for Letters");
 }
 
+// The tool's German says "Kennwort", as the program's German captions do.
+TEST(CliTexts, GermanSaysKennwort) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CliText::Count); ++i) {
+        const std::string text =
+            TrIn(Language::German, static_cast<CliText>(i), {"%1", "%2", "%3"});
+        EXPECT_EQ(text.find("Passw"), std::string::npos) << i << ": " << text;
+    }
+}
+
 TEST(CliTexts, SizesAreNamedInBinaryUnits) {
     EXPECT_EQ(FormatBytes(812), "812 B");
     EXPECT_EQ(FormatBytes(4096), "4.00 KiB");

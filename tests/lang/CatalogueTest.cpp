@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace bs {
 namespace {
@@ -233,6 +234,33 @@ TEST(Catalogue, AddedTextsExistInEveryLanguage) {
         EXPECT_NE(Global(language, "Msg_UnableToWrite").find("%s"), std::string::npos);
         EXPECT_NE(Global(language, "Msg_CannotOpenFile").find("%s"), std::string::npos);
     }
+}
+
+// One word for one thing: the German captions say "Kennwort", and so does every German text the
+// program added. Only the messages the catalogue was given with "Passwort" keep it.
+TEST(Catalogue, GermanSaysKennwortExceptInTheGivenMessages) {
+    const std::set<std::string> given = {
+        "Global.Msg_WrongPasswordEntered",
+        "Global.Title_WrongPassword",
+        "Global.Title_BadPassword",
+        "Global.Msg_PasswordTooShort",
+        "Global.Msg_MustConfirmPassword",
+        "TForm_ChangePassword.Msg_CannotChangePassword",
+        "TForm_ChangePassword.Title_CannotChangePassword",
+        "TForm_ChangePassword.Msg_WrongPasswordChange",
+        "TForm_ChangePassword.Title_WrongPasswordChange",
+        "TForm_ChangeCreatePassword.Msg_CannotChangePassword",
+        "TForm_ChangeCreatePassword.Title_CannotChangePassword",
+        "TForm_ChangeCreatePassword.Msg_WrongPasswordChange",
+        "TForm_ChangeCreatePassword.Title_WrongPasswordChange",
+        "TForm_ChangeCreatePassword.Msg_PasswordTooShort2",
+        "TForm_ChangeCreatePassword.Title_BadPassword2",
+    };
+    std::vector<std::string> saying;
+    for (const auto& [name, text] : CatalogueListing(Language::German))
+        if (text.find("Passw") != std::string::npos && !given.contains(name))
+            saying.push_back(name + ": " + Cp1252ToUtf8(text));
+    EXPECT_EQ(saying, std::vector<std::string>{});
 }
 
 TEST(Catalogue, FillPlaceholderReplacesTheFirstPlaceholderOnly) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,36 @@ TEST_P(KeyboardTest, NoTwoControlsOfAWindowShareAnAccessKey) {
         }
     }
     EXPECT_EQ(shared, std::vector<std::string>{});
+}
+
+// An access key means one control of its window whatever the main window's command button
+// shows: the clash between its caption and another control is settled once for both captions,
+// not afresh each time the caption changes with the selected folder.
+TEST_P(KeyboardTest, AnAccessKeyMeansOneControlWhicheverCaptionTheCommandButtonShows) {
+    languageName = GetParam();
+    Start(60000);
+    TForm_Main& main = Main();
+    std::map<QChar, std::set<std::string>> holders;
+    for (const bool encrypted : {false, true, false}) {
+        main.ShowCommandCaption(encrypted);
+        EXPECT_EQ(main.Button_EncryptDecrypt->text().remove(QLatin1Char('&')).toStdString(),
+                  Qs(encrypted ? main.Slots.Caption_DecryptButton.Text()
+                               : main.Slots.Caption_EncryptButton.Text())
+                      .remove(QLatin1Char('&'))
+                      .toStdString());
+        for (const auto& [key, controls] : Mnemonics(&main))
+            for (const std::string& control : controls)
+                holders[key].insert(control.substr(0, control.find(' ')));
+    }
+    std::vector<std::string> moving;
+    for (const auto& [key, controls] : holders)
+        if (controls.size() > 1) {
+            std::string line = "Alt+" + QString(key).toStdString() + " for";
+            for (const std::string& control : controls)
+                line += " " + control;
+            moving.push_back(line);
+        }
+    EXPECT_EQ(moving, std::vector<std::string>{});
 }
 
 // Wherever the focus is on a page, the page keys turn the pages, round and round.

@@ -246,7 +246,9 @@ const LanguageSample kSamples[] = {
      .language = Language::Dutch,
      .helpButton = "&Help",
      .setupButton = "&Configuratie",
-     .aboutButton = "&Over",
+     // The O is the command button's, whose other caption is "&Ontcijferen": About keeps
+     // another letter whichever caption shows.
+     .aboutButton = "Ov&er",
      .folderLabel = "&Beveiligde mappen:",
      .decryptButton = "&Ontcijferen",
      .progressCancel = "&Annuleer",

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/Settings.h"
 #include "desktop/TrayIcon.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
@@ -71,18 +73,33 @@ TEST_F(ProgramTest, StartsInTheSplashLayoutWithEveryDialogCreated) {
     EXPECT_TRUE(boxes.messages.empty());
 }
 
-TEST_F(ProgramTest, WithoutFoldersTheListIsEmptyAndTheCommandDoesNothing) {
+// With no folder in the list the command has nothing to work on: it is not offered (Enter does
+// nothing either); the first folder made offers it.
+TEST_F(ProgramTest, WithoutFoldersTheListIsEmptyAndTheCommandIsNotOffered) {
     Start();
     WaitForFirstSplashEnd();
     TForm_Main& main = Main();
     EXPECT_EQ(main.ListBox_Folders->count(), 0);
     EXPECT_EQ(main.ItemIndex(), -1);
     EXPECT_EQ(main.Button_EncryptDecrypt->text(), QStringLiteral("&Encrypt"));
-    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(main.Button_EncryptDecrypt->isEnabled());
+    main.TrayIcon1DblClick();
+    QApplication::processEvents();
+    {
+        DialogCatcher catcher;
+        QTest::keyClick(&main, Qt::Key_Return);
+        EXPECT_EQ(catcher.caught, 0);
+    }
     EXPECT_FALSE(ModalActionPending());
-    EXPECT_TRUE(main.Button_EncryptDecrypt->isEnabled());
     EXPECT_TRUE(main.ListBox_Folders->isEnabled());
     EXPECT_TRUE(boxes.messages.empty());
+
+    ASSERT_TRUE(drives.MakeDirectory("C:\\photos"));
+    MakeFolder("Photos", "password2", {"C:\\photos"});
+    main.ReloadFolders();
+    main.ListBox_Folders->setCurrentRow(0);
+    EXPECT_TRUE(main.Button_EncryptDecrypt->isEnabled());
+    main.close();
 }
 
 TEST_F(ProgramTest, TheFirstSplashEndsInTheTrayInTheNormalLayout) {
@@ -153,6 +170,56 @@ TEST_F(ProgramTest, TheFirstSplashEndsInTheTrayInTheNormalLayout) {
     EXPECT_FALSE(main.isVisible());
     EXPECT_FALSE(main.TrayBusy);
     EXPECT_TRUE(boxes.messages.empty());
+}
+
+// The first start without a notification area and without a master password: the window, then
+// the master-password question alone, and only once it is answered the notice, in front of
+// the window. The splash ends while the question is open.
+TEST_F(ProgramTest, TheFirstStartShowsOneQuestionAtATime) {
+    FakeTrayInstaller noTray(false);
+    ASSERT_TRUE(drives.Platform().WriteProfileString(SettingsFilePath(drives.ConfigDir()),
+                                                     kSettingsSection, kPasswordKey, ""));
+    std::size_t boxesWhileAsked = 99;
+    WhenModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_FirstMasterPassword"));
+        WaitForFirstSplashEnd();
+        QTest::qWait(300);
+        boxesWhileAsked = boxes.messages.size();
+        ClickButton(dialog, "Button_Cancel");
+    });
+    Start();
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_EQ(boxesWhileAsked, 0u) << "a box came while the question was open";
+    ASSERT_TRUE(WaitUntil([&] { return boxes.messages.size() == 2; }));
+    EXPECT_EQ(boxes.messages[0].text.find("notification area"), std::string::npos);
+    EXPECT_EQ(boxes.messages[1].text, Texts().Msg_NoSystemTray.Text());
+    EXPECT_EQ(boxes.messages[1].owner, &Main());
+    EXPECT_TRUE(Main().isVisible());
+}
+
+// The notice of a missing notification area goes when one appears: it would say something no
+// longer true. It stands in front of the window it talks about.
+TEST_F(ProgramTest, TheNoticeOfAMissingAreaGoesWhenOneAppears) {
+    FakeTrayInstaller noTray(false);
+    RealMessageBoxes real;
+    Start();
+    WaitForFirstSplashEnd();
+    TForm_Main& main = Main();
+    ASSERT_TRUE(main.isVisible());
+    QWidget* notice = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("QMessageBox"))
+                notice = w;
+        return notice != nullptr;
+    }));
+    const QPointer<QWidget> watched = notice;
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == notice; }, 2000))
+        << "the notice is behind the window";
+    noTray.last->available = true;
+    main.CheckTrayStillThere();
+    EXPECT_TRUE(WaitUntil([&] { return !watched || !watched->isVisible(); }));
+    EXPECT_TRUE(main.isVisible()); // the window stays until the user sends it to the tray
 }
 
 TEST_F(ProgramTest, WithoutANotificationAreaTheWindowStaysReachable) {

@@ -11,6 +11,7 @@
 #include "config/MasterPassword.h"
 #include "engine/Folders.h"
 #include "lang/Catalogue.h"
+#include "lang/GlobalTexts.h"
 #include "ui/QtTestSupport.h"
 #include "ui/common/Forms.h"
 #include "ui/common/MessageBox.h"
@@ -97,7 +98,7 @@ const std::string k15 = "abcdefghijklmno";
 
 TEST_F(PasswordDialogsTest, NewFolderRules) {
     TFormNewFolder dialog;
-    EXPECT_EQ(dialog.size(), QSize(368, 127));
+    EXPECT_EQ(dialog.size(), QSize(368, 157));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create new protected folder"));
     const char* confirm = "You must confirm the entered password.";
     const char* tooShort = "The password must be at least 8 characters.";
@@ -156,6 +157,82 @@ TEST_F(PasswordDialogsTest, NewFolderKeepsTheFirst15CharactersOfALongPassword) {
     EXPECT_EQ(dialog.Edit_Name->text(), QString::fromUtf8("a\xE2\x82\xAC"
                                                           "b"));
     dialog.reject();
+}
+
+// Filled from the top down with Tab: the name, the format box (and its recovery-key box), then
+// the password and its confirmation, then OK and Cancel.
+TEST_F(PasswordDialogsTest, NewFolderTabOrderFollowsTheForm) {
+    TFormNewFolder dialog;
+    dialog.show();
+    QApplication::processEvents();
+    dialog.CheckBox_Strong->setChecked(true); // the recovery-key box takes part only then
+    dialog.Edit_Name->setFocus();
+    const char* const order[] = {"Edit_Name",
+                                 "CheckBox_Strong",
+                                 "CheckBox_RecoveryKey",
+                                 "Edit_NewPassword",
+                                 "Edit_ConfirmPassword",
+                                 "Button_OK",
+                                 "Button_Cancel",
+                                 "Edit_Name"};
+    QWidget* at = dialog.Edit_Name;
+    for (const char* expected : order) {
+        EXPECT_EQ(at->objectName().toStdString(), expected);
+        at = at->nextInFocusChain();
+        while (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() || !at->isVisible())
+            at = at->nextInFocusChain();
+    }
+    // Each control stands below the one before it.
+    const QWidget* previous = nullptr;
+    for (const char* name : {"Edit_Name", "CheckBox_Strong", "CheckBox_RecoveryKey",
+                             "Edit_NewPassword", "Edit_ConfirmPassword"}) {
+        const QWidget* control = Find<QWidget>(&dialog, name);
+        if (previous) {
+            EXPECT_GT(control->y(), previous->y()) << name;
+        }
+        previous = control;
+    }
+    dialog.reject();
+}
+
+// Ticking or clearing the strong box keeps what was typed in the password fields.
+TEST_F(PasswordDialogsTest, NewFolderKeepsTypedPasswordsWhenTheFormatChanges) {
+    TFormNewFolder dialog;
+    dialog.show();
+    QApplication::processEvents();
+    const QString typed = QStringLiteral("secret password");
+    SetEditText(&dialog, "Edit_NewPassword", typed);
+    SetEditText(&dialog, "Edit_ConfirmPassword", typed);
+    for (const bool strong : {true, false, true}) {
+        dialog.CheckBox_Strong->click();
+        EXPECT_EQ(dialog.CheckBox_Strong->isChecked(), strong);
+        EXPECT_EQ(dialog.Edit_NewPassword->text(), typed) << strong;
+        EXPECT_EQ(dialog.Edit_ConfirmPassword->text(), typed) << strong;
+    }
+    // Typed as strong, with a character code page 1252 lacks and beyond a given field's width:
+    // a given folder refuses it at OK rather than cutting it away as the box is cleared.
+    const QString snowman =
+        QString::fromUtf8("a snowman \xE2\x98\x83 stands in the garden all night");
+    SetEditText(&dialog, "Edit_Name", QStringLiteral("Garden"));
+    SetEditText(&dialog, "Edit_NewPassword", snowman);
+    SetEditText(&dialog, "Edit_ConfirmPassword", snowman);
+    dialog.CheckBox_Strong->click();
+    ASSERT_FALSE(dialog.CheckBox_Strong->isChecked());
+    EXPECT_EQ(dialog.Edit_NewPassword->text(), snowman);
+    EXPECT_EQ(dialog.Edit_ConfirmPassword->text(), snowman);
+    MessageRecorder boxes;
+    dialog.Button_OK->click();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, Texts().Msg_PasswordCharacters.Text());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit_NewPassword);
+    // Ticked again, the same text makes a strong folder.
+    dialog.CheckBox_Strong->click();
+    dialog.Button_OK->click();
+    EXPECT_EQ(boxes.messages.size(), 1u);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), mrOk);
+    EXPECT_EQ(dialog.Edit_NewPassword->text(), snowman);
 }
 
 TEST_F(PasswordDialogsTest, ChangePasswordOfAFolderWithAPassword) {

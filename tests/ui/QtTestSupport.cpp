@@ -29,6 +29,25 @@ UrlRecorder::~UrlRecorder() {
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
+std::string TextCutOff(QLineEdit* edit) {
+    const int length = static_cast<int>(edit->text().size());
+    const QMargins margins = edit->textMargins();
+    const int middle = edit->height() / 2;
+    for (const int cursor : {length, 0}) {
+        edit->setCursorPosition(cursor);
+        edit->repaint(); // the field scrolls its text as it paints
+        // Just inside the frame on either side.
+        const int first = edit->cursorPositionAt(QPoint(margins.left() + 3, middle));
+        const int last =
+            edit->cursorPositionAt(QPoint(edit->width() - 1 - margins.right() - 3, middle));
+        if (first != 0 || last != length)
+            return "with the cursor at " + std::to_string(cursor) + " the field shows characters " +
+                   std::to_string(first) + " to " + std::to_string(last) + " of " +
+                   std::to_string(length);
+    }
+    return {};
+}
+
 void SetEditText(QWidget* dialog, const char* edit, const QString& text) {
     if (auto* field = Find<QLineEdit>(dialog, edit)) {
         field->clear();

@@ -10,6 +10,7 @@
 //   });
 //   form->Button_EncryptDecrypt->click(); // opens the dialog; the action above answers it
 #include <QIcon>
+#include <QLineEdit>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,11 @@ template <class T> T* Find(QObject* root, const char* name) {
 }
 
 void SetEditText(QWidget* dialog, const char* edit, const QString& text);
+
+// Whether the whole text of a line edit is in view at once: with the cursor at either end, the
+// first character stands at the field's left edge and the last one before its right edge.
+// Empty when it is; else what is cut off.
+std::string TextCutOff(QLineEdit* edit);
 void ClickButton(QWidget* dialog, const char* button);
 
 // Runs `action` on the next modal dialog that comes up, from inside its event loop. A test

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "lang/Catalogue.h"
 #include "ui/QtTestSupport.h"
+#include "ui/RecoveryKeyView.h"
 #include "ui/common/MessageBox.h"
 #include "ui/config/RecoveryKeyDialogs.h"
 
@@ -77,6 +79,30 @@ TEST_F(RecoveryKeyDialogs, TheNoteOfTheConfigurationDialogFitsInEveryLanguage) {
         dialog.CheckBox_WrittenDown->click();
         ClickButton(&dialog, "Button_OK");
     }
+}
+
+// The user copies the key down by hand: every group of it in view at once, in every language,
+// with the dialog whole on the screen.
+TEST_F(RecoveryKeyDialogs, TheWholeKeyIsInViewInEveryLanguage) {
+    ExpectWholeRecoveryKeyInView();
+}
+
+// Enter after the tick closes the dialog: OK is its default button.
+TEST_F(RecoveryKeyDialogs, EnterAfterTheTickIsOk) {
+    const std::string text = strong::RecoveryKeyText(strong::NewRecoveryKey());
+    TForm_RecoveryKey dialog;
+    dialog.SetKey("Vault", text);
+    dialog.show();
+    QApplication::processEvents();
+    auto* tick = Find<QCheckBox>(&dialog, "CheckBox_WrittenDown");
+    tick->setFocus();
+    QTest::keyClick(tick, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "Enter before the tick";
+    QTest::keyClick(tick, Qt::Key_Space);
+    ASSERT_TRUE(tick->isChecked());
+    QTest::keyClick(tick, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), mrOk);
 }
 
 TEST_F(RecoveryKeyDialogs, ShowRecoveryKeyShowsNothingWithoutAKey) {

@@ -7,11 +7,19 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include "desktop/HelpViewer.h"
 #include "desktop/TrayIcon.h"
 #include "ui/ProgramFixture.h"
+#include "ui/RecoveryKeyView.h"
 #include "ui/common/Image.h"
 #include "ui/common/Resources.h"
 #include "ui/main/Cryptdlg.h"
@@ -22,6 +30,22 @@ namespace {
 
 // Set before the test program's application is made: the scale of every screen.
 const bool g_scaled = qputenv("QT_SCALE_FACTOR", "2");
+
+// The offscreen platform's screen as a common display of 1280x1024 pixels (640x512 at scale 2)
+// rather than its own 800x600.
+bool UseCommonScreenSize() {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return false;
+    static const std::string file = (std::filesystem::temp_directory_path() /
+                                     ("bs-scale-screen-" + std::to_string(::getpid()) + ".json"))
+                                        .string();
+    std::atexit([] { std::remove(file.c_str()); });
+    std::ofstream(file) << R"({"screens": [{"name": "common", "x": 0, "y": 0, "width": 1280,)"
+                           R"( "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                           R"( "dpr": 1}]})";
+    return qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + file.c_str());
+}
+[[maybe_unused]] const bool g_commonScreen = UseCommonScreenSize();
 
 void ExpectFinePicture(const TImage* image, QSize logical) {
     const QImage picture = image->Picture();
@@ -115,6 +139,12 @@ TEST_F(ScaleTest, TheProgressAnimationAndTheReplacePictureAreFine) {
     ExpectFinePicture(prompt.Image_Replace, QSize(49, 49));
 }
 
+// A screen of 1280x1024 pixels at scale 2 is 640x512: the recovery key still shows whole.
+TEST_F(ScaleTest, TheWholeRecoveryKeyIsInView) {
+    ASSERT_EQ(QApplication::primaryScreen()->geometry().size(), QSize(640, 512));
+    ExpectWholeRecoveryKeyInView();
+}
+
 // The help window's designed size is larger than a small screen at scale 2: it shrinks to fit.
 TEST_F(ScaleTest, TheHelpWindowFitsTheScreen) {
     QTemporaryDir dir;
@@ -128,6 +158,33 @@ TEST_F(ScaleTest, TheHelpWindowFitsTheScreen) {
     EXPECT_TRUE(available.contains(viewer.frameGeometry()))
         << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height() << " on "
         << available.width() << "x" << available.height();
+    THelpViewer::CloseInstance();
+}
+
+// The window manager places the help window's frame itself once it is shown; at scale 2 it may
+// put the title bar above the screen, out of the mouse's reach. The window comes back whole at
+// once, and again whenever help is asked for later.
+TEST_F(ScaleTest, TheHelpWindowsTitleBarStaysOnTheScreen) {
+    QTemporaryDir dir;
+    QFile page(dir.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>help</body></html>");
+    page.close();
+    const QUrl url = QUrl::fromLocalFile(page.fileName());
+    THelpViewer& viewer = THelpViewer::Instance();
+    ASSERT_TRUE(viewer.ShowPage(url));
+    const QRect available = viewer.screen()->availableGeometry();
+    viewer.move(viewer.frameGeometry().left(), available.top() - 20);
+    EXPECT_TRUE(WaitUntil([&] { return available.contains(viewer.frameGeometry()); }, 1000))
+        << "frame at y = " << viewer.frameGeometry().top();
+    // Moved out of reach later, it comes back when help is asked for again.
+    QTest::qWait(2200);
+    viewer.move(viewer.frameGeometry().left(), available.top() - 20);
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer.isVisible());
+    ASSERT_TRUE(viewer.ShowPage(url));
+    EXPECT_TRUE(available.contains(viewer.frameGeometry()))
+        << "frame at y = " << viewer.frameGeometry().top();
     THelpViewer::CloseInstance();
 }
 

@@ -150,6 +150,40 @@ TEST_F(StrongFolderTest, ALostPasswordIsReplacedWithTheRecoveryKeyFromThePasswor
     EXPECT_FALSE(reloaded->Folders[0].Folder->IsStrongPassword(kStrong.toStdString()));
 }
 
+// Cancel in the recovery key's form goes back to the password question, not past it: the user
+// who remembers the password after all types it there.
+TEST_F(StrongFolderTest, CancellingTheRecoveryKeyGoesBackToThePasswordQuestion) {
+    StartWithAStrongFolder();
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    QApplication::processEvents();
+    main.Button_EncryptDecrypt->click();
+    ASSERT_TRUE(EncryptedOnDisk());
+    const QString strong = kStrong;
+    int asked = 0;
+    int* const askedCount = &asked;
+    WhenModal([strong, askedCount](QWidget* verify) {
+        EXPECT_EQ(verify->objectName(), QStringLiteral("TForm_VerifyPassword"));
+        ++*askedCount;
+        WhenModal([strong, askedCount](QWidget* recover) {
+            EXPECT_EQ(recover->objectName(), QStringLiteral("TForm_RecoverFolder"));
+            WhenModal([strong, askedCount](QWidget* again) {
+                EXPECT_EQ(again->objectName(), QStringLiteral("TForm_VerifyPassword"));
+                ++*askedCount;
+                SetEditText(again, "Edit_Password", strong);
+                ClickButton(again, "Button_OK");
+            });
+            ClickButton(recover, "Button_Cancel");
+        });
+        ClickButton(verify, "Button_RecoveryKey");
+    });
+    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+    EXPECT_FALSE(EncryptedOnDisk());
+}
+
 TEST_F(StrongFolderTest, TheSessionEndEncryptsADecryptedStrongFolderWithoutAPrompt) {
     StartWithAStrongFolder();
     ASSERT_TRUE(drives.Platform().WriteProfileString(SettingsFilePath(drives.ConfigDir()),
@@ -165,7 +199,8 @@ TEST_F(StrongFolderTest, TheSessionEndEncryptsADecryptedStrongFolderWithoutAProm
 }
 
 // An older encryption put back in place of the latest one: the decryption asks before anything
-// is restored; No (the default) keeps the folder encrypted, Yes restores the older files.
+// is restored; No (the default) keeps the folder encrypted, Yes restores the older files. After
+// No nothing more is said: no second box calls the user's own choice an error.
 TEST_F(StrongFolderTest, AnOlderArchiveIsDecryptedOnlyWhenTheUserSaysYes) {
     ScriptedUi ui;
     EngineContext context;
@@ -210,14 +245,12 @@ TEST_F(StrongFolderTest, AnOlderArchiveIsDecryptedOnlyWhenTheUserSaysYes) {
         boxes.answers = {answer};
         main.Button_EncryptDecrypt->click();
         EXPECT_FALSE(ModalActionPending());
-        ASSERT_EQ(boxes.messages.size(), answer == mrNo ? 2u : 1u);
+        ASSERT_EQ(boxes.messages.size(), 1u);
         EXPECT_EQ(boxes.messages[0].text, WithSubject(texts.Msg_AskDecryptOlder.Text(), "Docs"));
         EXPECT_EQ(boxes.messages[0].caption, texts.Title_OlderArchive.Text());
         EXPECT_EQ(boxes.messages[0].buttons, BoxButtons::YesNoDefaultNo);
         EXPECT_EQ(boxes.messages[0].icon, BoxIcon::Question);
         if (answer == mrNo) {
-            EXPECT_EQ(boxes.messages[1].text,
-                      WithSubject(texts.Msg_OlderArchiveRefused.Text(), "Docs"));
             EXPECT_FALSE(drives.Platform().Exists("C:\\docs\\letter.txt"));
             EXPECT_TRUE(EncryptedOnDisk());
         } else {

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -61,9 +62,15 @@ QString WithFreeKey(const QString& text, const QSet<QChar>& taken) {
     return plain;
 }
 
+// A button's captions to choose from, as given and as their keys were made distinct, and the
+// one shown.
+constexpr char kChoices[] = "bsCaptionChoices";
+constexpr char kDistinctChoices[] = "bsDistinctCaptionChoices";
+constexpr char kShownChoice[] = "bsShownCaptionChoice";
+
 struct Caption {
     int rank;  // lower keeps its key first
-    int order; // the order the controls were made
+    int order; // the order the controls were made; one control's captions share it
     std::function<QString()> get;
     std::function<void(const QString&)> set;
 };
@@ -82,8 +89,23 @@ void MakeAccessKeysDistinct(QWidget* window) {
             const int rank = push && push->isDefault()          ? -1
                              : button->parentWidget() == window ? 0
                                                                 : 1;
-            captions.push_back({rank, order, [button] { return button->text(); },
-                                [button](const QString& t) { button->setText(t); }});
+            const QStringList choices = button->property(kChoices).toStringList();
+            if (choices.isEmpty()) {
+                captions.push_back({rank, order, [button] { return button->text(); },
+                                    [button](const QString& t) { button->setText(t); }});
+                continue;
+            }
+            // Every caption the button may show, each from its text as given.
+            button->setProperty(kDistinctChoices, choices);
+            for (qsizetype i = 0; i < choices.size(); ++i)
+                captions.push_back(
+                    {rank, order,
+                     [button, i] { return button->property(kDistinctChoices).toStringList()[i]; },
+                     [button, i](const QString& t) {
+                         QStringList distinct = button->property(kDistinctChoices).toStringList();
+                         distinct[i] = t;
+                         button->setProperty(kDistinctChoices, distinct);
+                     }});
         } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
             for (int i = 0; i < tabs->count(); ++i)
                 captions.push_back({2, order, [tabs, i] { return tabs->tabText(i); },
@@ -100,26 +122,50 @@ void MakeAccessKeysDistinct(QWidget* window) {
     std::stable_sort(captions.begin(), captions.end(), [](const Caption& a, const Caption& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    QSet<QChar> taken;
+    // Each key and the control that holds it; the captions of one control may share a key,
+    // as only one of them shows at a time.
+    QHash<QChar, int> holder;
     std::vector<const Caption*> clashing;
     for (const Caption& caption : captions) {
         const QChar key = KeyOf(caption.get());
         if (key.isNull())
             continue;
-        if (taken.contains(key))
+        const auto held = holder.constFind(key);
+        if (held == holder.cend())
+            holder.insert(key, caption.order);
+        else if (*held != caption.order)
             clashing.push_back(&caption);
-        else
-            taken.insert(key);
     }
     // The keys that stay are all known before any caption moves: a moved key never takes the
     // letter of a control that comes later.
     for (const Caption* caption : clashing) {
+        QSet<QChar> taken;
+        for (auto it = holder.cbegin(); it != holder.cend(); ++it)
+            if (it.value() != caption->order)
+                taken.insert(it.key());
         const QString moved = WithFreeKey(caption->get(), taken);
         caption->set(moved);
         const QChar key = KeyOf(moved);
-        if (!key.isNull())
-            taken.insert(key);
+        if (!key.isNull() && !holder.contains(key))
+            holder.insert(key, caption->order);
     }
+    // The buttons with captions to choose from show theirs with its key now.
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->window() == window && button->property(kChoices).isValid())
+            ShowCaptionChoice(button, button->property(kShownChoice).toInt());
+}
+
+void SetCaptionChoices(QAbstractButton* button, const QStringList& captions, int shown) {
+    button->setProperty(kChoices, captions);
+    button->setProperty(kShownChoice, shown);
+    MakeAccessKeysDistinct(button->window());
+}
+
+void ShowCaptionChoice(QAbstractButton* button, int shown) {
+    button->setProperty(kShownChoice, shown);
+    const QStringList distinct = button->property(kDistinctChoices).toStringList();
+    if (shown >= 0 && shown < distinct.size() && button->text() != distinct[shown])
+        button->setText(distinct[shown]);
 }
 
 } // namespace bs

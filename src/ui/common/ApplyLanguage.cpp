@@ -85,6 +85,8 @@ void ApplyLanguage(std::string_view languageName, std::string_view webSiteCaptio
 
     // 5. Every slot and every caption in the chosen language.
     FillSlots(language, forms);
+    if (forms.Form_Main)
+        forms.Form_Main->SetCommandCaptions();
     SetCaptions(forms.Form_Main, "TForm_Main", *language, webSite);
     SetCaptions(forms.Form_ChangePassword, "TForm_ChangePassword", *language);
     SetCaptions(forms.Form_NewFolder, "TFormNewFolder", *language);

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/common/Gauge.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+
+#include "ui/common/GaugeAccessible.h"
 
 namespace bs {
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallGaugeAccessible();
 }
 
 int TGauge::PercentDone() const {
@@ -38,6 +42,11 @@ void TGauge::Changed(int oldPercent) {
         return;
     ++redraws_;
     update();
+    // A screen reader hears the new percentage, as the user sees it.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, progress_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TGauge::paintEvent(QPaintEvent*) {

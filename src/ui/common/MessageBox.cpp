@@ -149,15 +149,15 @@ int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption,
     return ClosedResult(buttons);
 }
 
-void ShowNotice(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon) {
+QWidget* ShowNotice(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon) {
     if (g_collector) {
         Collect({std::string(text), std::string(caption), icon, BoxButtons::Ok, owner, false});
-        return;
+        return nullptr;
     }
     if (g_recorder) {
         g_recorder->Record(
             {std::string(text), std::string(caption), icon, BoxButtons::Ok, owner, false});
-        return;
+        return nullptr;
     }
     QMessageBox* box = MakeBox(owner, text, caption, icon);
     box->setStandardButtons(QMessageBox::Ok);
@@ -176,6 +176,7 @@ void ShowNotice(QWidget* owner, std::string_view text, std::string_view caption,
     };
     takeFocus();
     QTimer::singleShot(0, box, takeFocus);
+    return box;
 }
 
 } // namespace bs

@@ -24,8 +24,10 @@ enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 int ShowMessage(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon,
                 BoxButtons buttons = BoxButtons::Ok);
 
-// A notice that does not wait for the user (a box that stays until it is closed).
-void ShowNotice(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon);
+// A notice that does not wait for the user (a box that stays until it is closed). Returns the
+// box on screen (it deletes itself when closed), or nullptr when the notice was recorded or
+// collected instead.
+QWidget* ShowNotice(QWidget* owner, std::string_view text, std::string_view caption, BoxIcon icon);
 
 struct RecordedBox {
     std::string text;    // code page 1252, as given

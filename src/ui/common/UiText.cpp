@@ -2,6 +2,7 @@
 #include "ui/common/UiText.h"
 
 #include "ui/common/AccessKeys.h"
+#include "ui/common/AccessibleNames.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -70,6 +71,7 @@ void SetFormCaptions(QWidget* form, std::string_view owner, std::optional<Langua
     }
     FitTexts(form);
     MakeAccessKeysDistinct(form);
+    NameControlsAfterTheirLabels(form);
 }
 
 } // namespace bs

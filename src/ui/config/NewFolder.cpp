@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/SecureZero.h"
 #include "config/PasswordRules.h"
 #include "lang/GlobalTexts.h"
 #include "ui/common/MessageBox.h"
@@ -14,32 +15,34 @@
 namespace bs {
 
 TFormNewFolder::TFormNewFolder(QWidget* parent)
-    : TPasswordDialog("TFormNewFolder", 368, 127, false, Placement::CentredOnScreen, parent) {
+    : TPasswordDialog("TFormNewFolder", 368, 157, false, Placement::CentredOnScreen, parent) {
+    // From the top down as the user fills it in: the name, the format (and with it the recovery
+    // key), then the password the format takes, then OK.
     Edit_Name = MakeEdit("Edit_Name", QRect(136, 8, 144, 21), kNewFolderNameFieldWidth, false);
-    Edit_NewPassword =
-        MakeEdit("Edit_NewPassword", QRect(136, 38, 144, 21), kPasswordFieldWidth, true);
-    Edit_ConfirmPassword =
-        MakeEdit("Edit_ConfirmPassword", QRect(136, 68, 144, 21), kPasswordFieldWidth, true);
-    Label_Name = MakeLabel("Label_Name", QRect(8, 11, 124, 16), Edit_Name);
-    Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 41, 124, 16), Edit_NewPassword);
-    Label_ConfirmPassword =
-        MakeLabel("Label_ConfirmPassword", QRect(8, 71, 124, 16), Edit_ConfirmPassword);
     CheckBox_Strong = new QCheckBox(this);
     CheckBox_Strong->setObjectName(QStringLiteral("CheckBox_Strong"));
-    CheckBox_Strong->setGeometry(QRect(288, 68, 76, 21));
+    CheckBox_Strong->setGeometry(QRect(136, 38, 144, 21));
     CheckBox_RecoveryKey = new QCheckBox(this);
     CheckBox_RecoveryKey->setObjectName(QStringLiteral("CheckBox_RecoveryKey"));
-    CheckBox_RecoveryKey->setGeometry(QRect(136, 98, 224, 21));
+    CheckBox_RecoveryKey->setGeometry(QRect(152, 68, 208, 21));
     CheckBox_RecoveryKey->setChecked(true);
     CheckBox_RecoveryKey->setEnabled(false);
+    Edit_NewPassword =
+        MakeEdit("Edit_NewPassword", QRect(136, 98, 144, 21), kPasswordFieldWidth, true);
+    Edit_ConfirmPassword =
+        MakeEdit("Edit_ConfirmPassword", QRect(136, 128, 144, 21), kPasswordFieldWidth, true);
+    Label_Name = MakeLabel("Label_Name", QRect(8, 11, 124, 16), Edit_Name);
+    Label_NewPassword = MakeLabel("Label_NewPassword", QRect(8, 101, 124, 16), Edit_NewPassword);
+    Label_ConfirmPassword =
+        MakeLabel("Label_ConfirmPassword", QRect(8, 131, 124, 16), Edit_ConfirmPassword);
     Button_OK = MakeButton("Button_OK", QRect(288, 8, 72, 25));
     Button_OK->setDefault(true);
     Button_Cancel = MakeButton("Button_Cancel", QRect(288, 40, 72, 25));
-    setTabOrder(Edit_Name, Edit_NewPassword);
-    setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
-    setTabOrder(Edit_ConfirmPassword, CheckBox_Strong);
+    setTabOrder(Edit_Name, CheckBox_Strong);
     setTabOrder(CheckBox_Strong, CheckBox_RecoveryKey);
-    setTabOrder(CheckBox_RecoveryKey, Button_OK);
+    setTabOrder(CheckBox_RecoveryKey, Edit_NewPassword);
+    setTabOrder(Edit_NewPassword, Edit_ConfirmPassword);
+    setTabOrder(Edit_ConfirmPassword, Button_OK);
     setTabOrder(Button_OK, Button_Cancel);
     connect(Button_OK, &QPushButton::clicked, this, &TFormNewFolder::Button_OKClick);
     connect(CheckBox_Strong, &QCheckBox::toggled, this, &TFormNewFolder::CheckBox_StrongToggled);
@@ -51,21 +54,29 @@ void TFormNewFolder::FormShow() {
     Edit_Name->setFocus();
 }
 
-// The fields start again: a strong password may hold what code page 1252 lacks, and a given
-// one would be cut to the narrower field.
+// What is typed stays: a strong field takes every character and length of a given one. A given
+// field keeps a strong password's text as typed too (shortening it would throw away what the
+// user typed); OK then refuses a character code page 1252 lacks, and a given folder keeps its
+// first 15 characters as always.
 void TFormNewFolder::CheckBox_StrongToggled(bool strong) {
     CheckBox_RecoveryKey->setEnabled(strong);
     for (QLineEdit* edit : {Edit_NewPassword, Edit_ConfirmPassword}) {
-        edit->clear();
-        SetStrongPasswordField(edit, strong);
+        if (strong) {
+            SetStrongPasswordField(edit, true);
+            continue;
+        }
+        std::string cp1252;
+        const bool fits = ConvertTypedPassword(TypedText(edit), cp1252) == RuleResult::Ok &&
+                          static_cast<std::size_t>(edit->text().size()) <= kPasswordFieldWidth;
+        if (fits)
+            SetStrongPasswordField(edit, false);
     }
 }
 
 void TFormNewFolder::Button_OKClick() {
     QLineEdit* const fields[] = {Edit_Name, Edit_NewPassword, Edit_ConfirmPassword};
-    const std::string password = EditText(Edit_NewPassword);
-    const std::string confirmation = EditText(Edit_ConfirmPassword);
-    if (auto empty = FirstEmptyField({EditText(Edit_Name), password, confirmation})) {
+    if (auto empty = FirstEmptyField(
+            {EditText(Edit_Name), TypedText(Edit_NewPassword), TypedText(Edit_ConfirmPassword)})) {
         fields[*empty]->setFocus();
         return;
     }
@@ -75,6 +86,22 @@ void TFormNewFolder::Button_OKClick() {
         return;
     }
     const GlobalTexts& texts = bs::Texts();
+    // Text typed while the box was ticked may hold what a given folder cannot keep.
+    std::string password;
+    std::string confirmation;
+    const ClearOnExit wipe{&password};
+    const ClearOnExit wipeConfirmation{&confirmation};
+    for (QLineEdit* edit : {Edit_NewPassword, Edit_ConfirmPassword}) {
+        std::string& converted = edit == Edit_NewPassword ? password : confirmation;
+        std::string typed = TypedText(edit);
+        const ClearOnExit wipeTyped{&typed};
+        if (ConvertTypedPassword(typed, converted) != RuleResult::Ok) {
+            ShowMessage(this, texts.Msg_PasswordCharacters.Text(), texts.Title_BadPassword.Text(),
+                        BoxIcon::Error);
+            FocusFaultyField(edit);
+            return;
+        }
+    }
     switch (CheckNewFolderPassword(password, confirmation)) {
     case RuleResult::Ok:
         break;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 #include "common/SecureZero.h"
@@ -43,23 +44,68 @@ void ShowRecoveryMessage(QWidget* parent, const std::string& text) {
     ShowMessage(parent, text, Texts().Title_RecoveryKey.Text(), BoxIcon::Error);
 }
 
+// The width a line edit needs to show `text` whole, without scrolling: the text in the field's
+// font, the edit's own margins and frame (as its size hint counts them) and room for the
+// cursor after the last character.
+int WidthShowingWhole(const QLineEdit* edit, const QString& text) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QMargins margins = edit->textMargins();
+    constexpr int kHintCharacters = 17; // what QLineEdit's size hint is wide for
+    constexpr int kInnerMargins = 2 * 2;
+    const int hintText = metrics.horizontalAdvance(QLatin1Char('x')) * kHintCharacters +
+                         kInnerMargins + margins.left() + margins.right();
+    const int frame = std::max(0, edit->sizeHint().width() - hintText);
+    constexpr int kCursorRoom = 4;
+    return metrics.horizontalAdvance(text) + kInnerMargins + margins.left() + margins.right() +
+           frame + kCursorRoom;
+}
+
+// A key as wide as any key can be drawn in these metrics: every character the widest one a
+// key uses, in the key's groups.
+QString WidestKeyText(const QFontMetrics& metrics) {
+    const QString characters = QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ");
+    QChar widest = characters[0];
+    for (const QChar c : characters)
+        if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest))
+            widest = c;
+    QString text;
+    for (std::size_t i = 0; i < strong::kRecoveryTextCharacters; ++i) {
+        if (i > 0 && i % strong::kRecoveryGroupSize == 0)
+            text += QLatin1Char('-');
+        text += widest;
+    }
+    return text;
+}
+
 } // namespace
 
 TForm_RecoveryKey::TForm_RecoveryKey(QWidget* parent)
     : TPasswordDialog("TForm_RecoveryKey", 436, 160, false, Placement::CentredOnScreen, parent) {
-    Label_Explain = MakeLabel("Label_Explain", QRect(8, 8, 420, 48));
-    Label_Explain->setWordWrap(true);
     Edit_RecoveryKey =
         MakeEdit("Edit_RecoveryKey", QRect(8, 62, 420, 23), kRecoveryFieldWidth, false);
     Edit_RecoveryKey->setReadOnly(true);
     Edit_RecoveryKey->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The key is copied down by hand: every group of it in view at once, never scrolled.
+    const int fieldWidth = std::max(
+        420, WidthShowingWhole(Edit_RecoveryKey, WidestKeyText(Edit_RecoveryKey->fontMetrics())));
+    const int width = fieldWidth + 16;
+    setFixedSize(width, 160);
+    Edit_RecoveryKey->resize(fieldWidth, 23);
+    Label_Explain = MakeLabel("Label_Explain", QRect(8, 8, fieldWidth, 48));
+    Label_Explain->setWordWrap(true);
     Button_Copy = MakeButton("Button_Copy", QRect(8, 92, 75, 25));
-    Label_AtOk = MakeLabel("Label_AtOk", QRect(92, 90, 336, 32));
+    Label_AtOk = MakeLabel("Label_AtOk", QRect(92, 90, width - 100, 32));
     Label_AtOk->setWordWrap(true);
     Label_AtOk->setVisible(false);
-    CheckBox_WrittenDown = MakeCheckBox(this, "CheckBox_WrittenDown", QRect(8, 128, 300, 21));
-    Button_OK = MakeButton("Button_OK", QRect(353, 126, 75, 25));
+    CheckBox_WrittenDown =
+        MakeCheckBox(this, "CheckBox_WrittenDown", QRect(8, 128, width - 136, 21));
+    Button_OK = MakeButton("Button_OK", QRect(width - 83, 126, 75, 25));
     Button_OK->setEnabled(false);
+    // Once the tick is set, Enter closes the dialog.
+    Button_OK->setDefault(true);
+    setTabOrder(Edit_RecoveryKey, Button_Copy);
+    setTabOrder(Button_Copy, CheckBox_WrittenDown);
+    setTabOrder(CheckBox_WrittenDown, Button_OK);
     connect(Button_Copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(Edit_RecoveryKey->text()); });
     connect(CheckBox_WrittenDown, &QCheckBox::toggled, Button_OK, &QPushButton::setEnabled);
@@ -74,6 +120,11 @@ void TForm_RecoveryKey::SetKey(const std::string& folderName, const std::string&
     Label_AtOk->setText(Qs(Texts().Text_RecoveryKeyAtOk.Text()));
     Label_AtOk->setVisible(atOk);
     Edit_RecoveryKey->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    // Shown from its first group on.
+    Edit_RecoveryKey->setCursorPosition(0);
+    // No label leads to the field: a screen reader names it by the dialog's subject.
+    Edit_RecoveryKey->setAccessibleName(Qs(Texts().Title_RecoveryKey.Text()));
+    Edit_RecoveryKey->setAccessibleDescription(Label_Explain->text());
     CheckBox_WrittenDown->setChecked(false);
     Button_OK->setEnabled(false);
     setWindowTitle(Qs(Short(Texts().Title_RecoveryKey.Text() + " - " + folderName)));
@@ -170,11 +221,11 @@ void TForm_RecoverFolder::Button_OKClick() {
     done(mrOk);
 }
 
-void RecoverFolder(QWidget* parent, TFolder& folder) {
+bool RecoverFolder(QWidget* parent, TFolder& folder) {
     const GlobalTexts& texts = Texts();
     if (!folder.StrongKeys.hasRecovery) {
         ShowRecoveryMessage(parent, WithSubjectLine(texts.Msg_NoRecoveryKey.Text(), folder.Name));
-        return;
+        return true;
     }
     std::unique_ptr<TForm_RecoverFolder> made;
     TForm_RecoverFolder* asked = Forms().Form_RecoverFolder;
@@ -183,7 +234,7 @@ void RecoverFolder(QWidget* parent, TFolder& folder) {
     TForm_RecoverFolder& form = *asked;
     form.SetFolder(folder.Name);
     if (form.exec() != mrOk)
-        return;
+        return false;
     std::string password = TypedText(form.Edit_NewPassword);
     const ClearOnExit wipe{&password};
     form.Edit_NewPassword->clear();
@@ -195,29 +246,30 @@ void RecoverFolder(QWidget* parent, TFolder& folder) {
     case TFolder::Recovery::WrongKey:
         ShowRecoveryMessage(parent,
                             WithSubjectLine(texts.Msg_RecoveryKeyWrong.Text(), folder.Name));
-        return;
+        return true;
     case TFolder::Recovery::NoRecoveryKey:
         ShowRecoveryMessage(parent, WithSubjectLine(texts.Msg_NoRecoveryKey.Text(), folder.Name));
-        return;
+        return true;
     case TFolder::Recovery::Damaged:
         ShowMessage(parent, WithSubjectLine(texts.Msg_StrongDamaged.Text(), folder.Name),
                     texts.Title_ReadError.Text(), BoxIcon::Error);
-        return;
+        return true;
     case TFolder::Recovery::Stopped:
-        return; // reported
+        return true; // reported
     }
     if (folder.State != fsDecrypted)
-        return; // the run said why
+        return true; // the run said why
     std::string recoveryText;
     const ClearOnExit wipeKey{&recoveryText};
     if (!folder.SetStrongPassword(password, makeKey ? &recoveryText : nullptr))
-        return;
+        return true;
     if (folder.SaveDefinition() != DiskOutcome::Done) {
         ShowMessage(parent, WithSubjectLine(texts.Msg_FolderChanged.Text(), folder.Name),
                     texts.Title_FolderChanged.Text(), BoxIcon::Warning);
-        return;
+        return true;
     }
     ShowRecoveryKey(parent, folder.Name, recoveryText);
+    return true;
 }
 
 } // namespace bs

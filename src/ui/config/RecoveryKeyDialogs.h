@@ -79,7 +79,8 @@ private:
 
 // The password question's Recovery key...: asks for the key and a new password, decrypts the
 // folder with the key, gives it the new password (a new key pair) and shows its new recovery
-// key. Every refusal is said in a message box over parent.
-void RecoverFolder(QWidget* parent, TFolder& folder);
+// key. Every refusal is said in a message box over parent. False when the user cancelled the
+// key's entry: the password question comes back.
+bool RecoverFolder(QWidget* parent, TFolder& folder);
 
 } // namespace bs

@@ -2,6 +2,7 @@
 #include "ui/main/Mainwin.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -48,6 +49,22 @@
 
 namespace bs {
 namespace {
+
+// A state that could not be read has been reported already: no file access (and no message
+// box) from inside a paint.
+bool ShowsEncrypted(TFolder& folder) {
+    return folder.State != fsUnknown && folder.IsEncrypted();
+}
+
+// What a folder's line shows: a drive missing, or plain files beside archives, is neither
+// locked nor open.
+enum class FolderLook { Decrypted, Encrypted, Partly };
+
+FolderLook LookOf(TFolder& folder) {
+    if (!folder.MissingDrives.empty() || !folder.PlainDrives.empty())
+        return FolderLook::Partly;
+    return ShowsEncrypted(folder) ? FolderLook::Encrypted : FolderLook::Decrypted;
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry) {
     auto* button = new QPushButton(parent);
@@ -263,8 +280,10 @@ QImage TForm_Main::FineSplash(const QImage& normal) const {
 
 void TForm_Main::FillFolderList() {
     ListBox_Folders->clear();
-    if (!FolderSet)
+    if (!FolderSet) {
+        UpdateEncryptDecryptCaption();
         return;
+    }
     for (const TFolderSet::Item& item : FolderSet->Folders)
         ListBox_Folders->addItem(Qs(item.Name));
     // A folder that cannot be used follows the others, greyed: it can be neither selected nor
@@ -279,6 +298,7 @@ void TForm_Main::FillFolderList() {
     // line is painted.
     for (const TFolderSet::Item& item : FolderSet->Folders)
         item.Folder->IsEncrypted();
+    UpdateEncryptDecryptCaption();
 }
 
 void TForm_Main::ReloadFolders() {
@@ -436,8 +456,34 @@ void TForm_Main::TellNoSystemTray() {
     toldNoSystemTray_ = true;
     std::fprintf(stderr, "brackenshade: no notification area (system tray); the window stays "
                          "on screen.\n");
-    ShowNotice(this, bs::Texts().Msg_NoSystemTray.Text(), bs::Texts().Title_NoSystemTray.Text(),
-               BoxIcon::Information);
+    ShowNoSystemTrayNotice();
+}
+
+// One window at a time: while a dialog waits for its answer (the first start's master
+// password), the notice waits for it, and it waits for the splash to end (the window takes its
+// frame back then, and would stand in front of the notice). A notification area that has come
+// meanwhile makes the notice needless.
+void TForm_Main::ShowNoSystemTrayNotice() {
+    if (!toldNoSystemTray_ || TrayIcon1->Available() || noSystemTrayNotice_)
+        return;
+    if (!Image_SplashScreen->isHidden()) {
+        connect(this, &TForm_Main::SplashEnded, this, &TForm_Main::ShowNoSystemTrayNotice,
+                Qt::SingleShotConnection);
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        constexpr int kNoticeWaitMs = 100;
+        QTimer::singleShot(kNoticeWaitMs, this, &TForm_Main::ShowNoSystemTrayNotice);
+        return;
+    }
+    noSystemTrayNotice_ = ShowNotice(this, bs::Texts().Msg_NoSystemTray.Text(),
+                                     bs::Texts().Title_NoSystemTray.Text(), BoxIcon::Information);
+}
+
+// The notice says something no longer true once a notification area is there.
+void TForm_Main::CloseNoSystemTrayNotice() {
+    if (noSystemTrayNotice_)
+        noSystemTrayNotice_->close();
 }
 
 void TForm_Main::resizeEvent(QResizeEvent* event) {
@@ -472,14 +518,11 @@ void TForm_Main::ListBox_FoldersDrawItem(QPainter& canvas, int index, const QRec
         }
         return;
     }
-    // A state that could not be read has been reported already: no file access (and no
-    // message box) from inside a paint.
-    const bool encrypted = folder->State != fsUnknown && folder->IsEncrypted();
-    // A drive missing, or plain files beside archives: neither locked nor open.
-    const bool partial = !folder->MissingDrives.empty() || !folder->PlainDrives.empty();
-    const QImage* picture = partial     ? &Bitmap_Incomplete
-                            : encrypted ? &Bitmap_Locked
-                                        : &Bitmap_Unlocked;
+    const bool encrypted = ShowsEncrypted(*folder);
+    const FolderLook look = LookOf(*folder);
+    const QImage* picture = look == FolderLook::Partly      ? &Bitmap_Incomplete
+                            : look == FolderLook::Encrypted ? &Bitmap_Locked
+                                                            : &Bitmap_Unlocked;
     DrawFolderLine(canvas, rect, option, ListBox_Folders, Bitmap_LockedMask, picture, folder->Name,
                    FormatText(*folder));
     // A redrawn selected line sets the command button's caption.
@@ -495,32 +538,68 @@ void TForm_Main::ListBox_FoldersDblClick() {
     Button_EncryptDecryptClick();
 }
 
+// The state pictures in words: a tool tip for whoever does not know the colours, and the line's
+// name for a screen reader ("Letters, encrypted").
+void TForm_Main::DescribeFolderStates() {
+    const GlobalTexts& texts = bs::Texts();
+    for (int line = 0; line < ListBox_Folders->count(); ++line) {
+        TFolder* folder = FolderOfLine(line);
+        QListWidgetItem* item = ListBox_Folders->item(line);
+        if (!folder || !item)
+            continue;
+        QString state;
+        QString tip;
+        switch (LookOf(*folder)) {
+        case FolderLook::Encrypted:
+            state = tip = Qs(texts.Text_StateEncrypted.Text());
+            break;
+        case FolderLook::Decrypted:
+            state = tip = Qs(texts.Text_StateDecrypted.Text());
+            break;
+        case FolderLook::Partly:
+            state = Qs(texts.Text_StatePartly.Text());
+            tip = state + QLatin1Char('\n') + Qs(texts.Text_StatePartlyWhy.Text());
+            break;
+        }
+        item->setData(Qt::AccessibleTextRole,
+                      state.isEmpty() ? Qs(folder->Name)
+                                      : Qs(folder->Name) + QStringLiteral(", ") + state);
+        item->setToolTip(tip);
+    }
+}
+
 void TForm_Main::UpdateEncryptDecryptCaption() {
+    DescribeFolderStates();
     TFolder* folder = FolderOfLine(ItemIndex());
+    // Without a folder to work on the command does nothing: it is not offered.
+    Button_EncryptDecrypt->setEnabled(folder != nullptr && !OperationRunning());
     if (!folder)
         return;
     ShowCommandCaption(folder->IsEncrypted());
 }
 
 void TForm_Main::ShowCommandCaption(bool encrypted) {
-    const QString caption =
-        Qs(encrypted ? Slots.Caption_DecryptButton.Text() : Slots.Caption_EncryptButton.Text());
-    if (Button_EncryptDecrypt->text() == caption)
-        return;
-    Button_EncryptDecrypt->setText(caption);
-    // Each caption has its own access key; another control may have to give way to it.
-    MakeAccessKeysDistinct(this);
+    ShowCaptionChoice(Button_EncryptDecrypt, encrypted ? 1 : 0);
+}
+
+// Both captions hold their access keys at once, so that a key means the same control whatever
+// folder is selected.
+void TForm_Main::SetCommandCaptions() {
+    const QStringList captions = {Qs(Slots.Caption_EncryptButton.Text()),
+                                  Qs(Slots.Caption_DecryptButton.Text())};
+    TFolder* folder = FolderOfLine(ItemIndex());
+    SetCaptionChoices(Button_EncryptDecrypt, captions, folder && folder->IsEncrypted() ? 1 : 0);
+    DescribeFolderStates();
 }
 
 void TForm_Main::SetOperationControlsEnabled(bool enabled) {
     // The decorative picture too: its double-click would start a splash whose end gives the
     // focus to the disabled list.
-    for (QWidget* w :
-         {static_cast<QWidget*>(ListBox_Folders), static_cast<QWidget*>(Label_Folder),
-          static_cast<QWidget*>(Button_Help), static_cast<QWidget*>(Button_About),
-          static_cast<QWidget*>(Button_Setup), static_cast<QWidget*>(Button_EncryptDecrypt),
-          static_cast<QWidget*>(Image_RapaNui)})
+    for (QWidget* w : {static_cast<QWidget*>(ListBox_Folders), static_cast<QWidget*>(Label_Folder),
+                       static_cast<QWidget*>(Button_Help), static_cast<QWidget*>(Button_About),
+                       static_cast<QWidget*>(Button_Setup), static_cast<QWidget*>(Image_RapaNui)})
         w->setEnabled(enabled);
+    Button_EncryptDecrypt->setEnabled(enabled && FolderOfLine(ItemIndex()) != nullptr);
 }
 
 bool TForm_Main::OperationRunning() const {
@@ -542,9 +621,10 @@ void TForm_Main::Button_EncryptDecryptClick() {
                 verify->SetFolder(folder->Name);
                 const bool strong = folder->Format == FolderFormat::Strong;
                 verify->SetStrong(strong);
-                const int answer = verify->exec();
-                if (answer == mrRecoveryKey)
-                    RecoverFolder(this, *folder);
+                int answer = verify->exec();
+                // Cancelling the recovery key's entry goes back to the password question.
+                while (answer == mrRecoveryKey && !RecoverFolder(this, *folder))
+                    answer = verify->exec();
                 if (answer == mrOk) {
                     std::string password = strong ? TypedText(verify->Edit_Password)
                                                   : Short(Cp(verify->Edit_Password->text()));

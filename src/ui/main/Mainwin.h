@@ -5,6 +5,7 @@
 // state picture (red: encrypted, green: not), and the buttons, among them the encrypt/decrypt
 // command. Its tray icon and tray menu keep the program reachable while the window is hidden.
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <memory>
@@ -154,6 +155,10 @@ public slots:
     void UpdateEncryptDecryptCaption();
     // The command button's caption: Decrypt for an encrypted folder, else Encrypt.
     void ShowCommandCaption(bool encrypted);
+    // The command button's two captions in the language of the slots.
+    void SetCommandCaptions();
+    // Each line's state in words: its tool tip and its name for a screen reader.
+    void DescribeFolderStates();
     void EndFolderOperation();
     void TrayIcon1DblClick();
     void PropertiesClick();
@@ -185,6 +190,8 @@ private:
     void SetOperationControlsEnabled(bool enabled);
     bool OperationRunning() const;
     void TellNoSystemTray();
+    void ShowNoSystemTrayNotice();
+    void CloseNoSystemTrayNotice();
 
     EngineContext context_;
     std::string configDir_;
@@ -193,6 +200,8 @@ private:
     QImage logoMask_;
     QSize allowedSize_;
     bool toldNoSystemTray_ = false;
+    // The notice that there is no notification area, while it is on screen.
+    QPointer<QWidget> noSystemTrayNotice_;
     // The tray's "Encrypt all folders" or the session-end encryption is running.
     bool trayEncrypting_ = false;
     bool sessionEncrypting_ = false;

@@ -39,13 +39,19 @@ BoxIcon ToBoxIcon(MessageIcon icon) {
 
 void QtEngineUi::Message(const std::string& text, const std::string& caption, MessageIcon icon,
                          MessageOwner owner) {
+    const bool followsNo = !declinedCaption_.empty() && caption == declinedCaption_;
+    declinedCaption_.clear();
+    if (followsNo && icon == MessageIcon::Error)
+        return;
     QWidget* window = owner == MessageOwner::MainWindow ? Forms().Form_Main : nullptr;
     ShowMessage(window, text, caption, ToBoxIcon(icon));
 }
 
 bool QtEngineUi::Ask(Question, const std::string& text, const std::string& caption) {
-    return ShowMessage(Forms().Form_Main, text, caption, BoxIcon::Question,
-                       BoxButtons::YesNoDefaultNo) == mrYes;
+    const bool yes = ShowMessage(Forms().Form_Main, text, caption, BoxIcon::Question,
+                                 BoxButtons::YesNoDefaultNo) == mrYes;
+    declinedCaption_ = yes ? std::string() : caption;
+    return yes;
 }
 
 // Returns at once when nothing waits, so the engine may call it after every piece of work.

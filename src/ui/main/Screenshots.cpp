@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main/Screenshots.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -9,10 +10,12 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "cipher/strong/RecoveryKey.h"
 #include "common/DosDateTime.h"
 #include "lang/GlobalTexts.h"
 #include "ui/common/Forms.h"
 #include "ui/config/NewFolder.h"
+#include "ui/config/RecoveryKeyDialogs.h"
 #include "ui/config/Verify.h"
 #include "ui/main/About.h"
 #include "ui/main/Cryptdlg.h"
@@ -89,6 +92,15 @@ void SaveDialogs(const QString& dir) {
         SaveDialog(replace, dir, "replace.png");
     }
     SaveDialog(forms.Form_About, dir, "about.png");
+    if (TForm_RecoveryKey* key = forms.Form_RecoveryKey) {
+        // A key made for the picture only: it belongs to no folder.
+        std::string text = strong::RecoveryKeyText(strong::NewRecoveryKey());
+        key->SetKey("Photos", text);
+        key->show();
+        Save(key, dir, "recovery-key.png");
+        key->CheckBox_WrittenDown->setChecked(true);
+        key->reject();
+    }
 }
 
 } // namespace

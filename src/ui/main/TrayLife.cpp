@@ -47,13 +47,16 @@ bool TForm_Main::FolderOperationRunning() const {
 // The window disappears together with its taskbar entry; only the tray icon remains.
 void TForm_Main::SendToTray() {
     if (!TrayIcon1->Available()) {
-        // Never an invisible program: without a notification area the window stays reachable.
-        TellNoSystemTray();
+        // Never an invisible program: without a notification area the window stays reachable,
+        // and the notice stands in front of it. The watch sees an area that comes later.
         if (isHidden())
             showNormal();
         TrayBusy = true;
+        TellNoSystemTray();
+        StartTrayWatch();
         return;
     }
+    CloseNoSystemTrayNotice();
     hide();
     TrayBusy = false;
     trayWasThere_ = true;
@@ -84,6 +87,7 @@ void TForm_Main::CheckTrayStillThere() {
         trayMisses_ = 0;
         trayWasThere_ = true;
         toldNoSystemTray_ = false; // the next loss is told again
+        CloseNoSystemTrayNotice();
         return;
     }
     if (!trayWasThere_ || ++trayMisses_ < 2)
