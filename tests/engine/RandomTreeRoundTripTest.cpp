@@ -10,12 +10,16 @@
 // and one failing seed again with BS_ROUNDTRIP_SEED=<seed> alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
 #include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <tuple>
 
 #include "cipher/strong/PlainPart.h"
+#include "common/Cp1252.h"
 #include "engine/EngineFixture.h"
 #include "lang/GlobalTexts.h"
 #include "support/RandomTree.h"
@@ -125,15 +129,48 @@ TEST_P(RandomTreeRoundTrip, GivesBackEverythingTheFormatKeeps) {
                   << "\n";
     const std::vector<std::string> notes =
         MakeRandomTree(Seed(), fileId, roots, drives.HostPath(kOutside), abilities);
-    const std::vector<TreeSnapshot> before = SnapshotRoots();
+    std::vector<TreeSnapshot> before = SnapshotRoots();
     const TreeSnapshot outsideBefore = TakeSnapshot(drives.HostPath(kOutside));
     auto folder = MakeSeededFolder(fileId);
     std::vector<std::string> faults;
 
-    folder->Encrypt();
+    // A directory that stays after the encryption and that others may write to (world-writable,
+    // or a named user's ACL) is refused before anything is written, naming it: the decryption
+    // would not write into it. The user narrows it and encrypts again, as the message says.
+    const std::string unsafe = Texts().Msg_DirectoryNotOwn.Text();
+    for (int refusals = 0; refusals < 50; ++refusals) {
+        folder->Encrypt();
+        if (ui.messages.size() != 1 || ui.messages[0].text.rfind(unsafe, 0) != 0)
+            break;
+        const std::string& text = ui.messages[0].text;
+        const std::string named = Cp1252ToUtf8(text.substr(text.rfind('\r') + 1));
+        const std::vector<TreeSnapshot> now = SnapshotRoots();
+        for (std::size_t r = 0; r < kRoots.size(); ++r) {
+            const auto same = [](const NodeState& a, const NodeState& b) {
+                return a.type == b.type && a.bytes == b.bytes && a.mode == b.mode &&
+                       a.seconds == b.seconds && a.nanoseconds == b.nanoseconds &&
+                       a.dosAttr == b.dosAttr && a.userAttrs == b.userAttrs && a.acl == b.acl;
+            };
+            if (now[r].size() != before[r].size() ||
+                !std::equal(now[r].begin(), now[r].end(), before[r].begin(),
+                            [&](const auto& a, const auto& b) {
+                                return a.first == b.first && same(a.second, b.second);
+                            }))
+                faults.push_back("a refused encryption changed " + kRoots[r]);
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(named.c_str(), &st), 0) << "the refusal names " << named;
+        ASSERT_TRUE(S_ISDIR(st.st_mode)) << named;
+        std::cout << "[ REFUSED  ] " << FormatName(Format()) << " format, seed " << Seed()
+                  << ": a directory others may write to, narrowed: " << named << "\n";
+        ::removexattr(named.c_str(), "system.posix_acl_access");
+        ASSERT_EQ(::chmod(named.c_str(), st.st_mode & 07755), 0);
+        ui.messages.clear();
+        before = SnapshotRoots();
+    }
     if (folder->State != fsEncrypted || !ui.messages.empty())
         faults.push_back("the encryption did not end quietly (state " +
-                         std::to_string(static_cast<int>(folder->State)) + ")");
+                         std::to_string(static_cast<int>(folder->State)) + ")\n" + MessagesOf(ui));
     // Only the markers stay, in the folder's own directories.
     const std::vector<TreeSnapshot> encrypted = SnapshotRoots();
     const std::string marker = "Brackenshade " + Texts().Text_EncryptedMarker.Text() + ".txt";
