@@ -535,12 +535,12 @@ constexpr Row kRows[] = {
     // StatusUsage
     {"wrong usage, or an option the command does nothing with; standard input ended where a password or answer was expected; a named configuration directory that does not exist; a password or folder name longer than it may be, or a name with a character it cannot hold",
      "verkeerd gebruik, of een optie waar de opdracht niets mee doet; de standaardinvoer eindigde waar een wachtwoord of antwoord werd verwacht; een genoemde configuratiedirectory die niet bestaat; een wachtwoord of mapnaam langer dan toegestaan, of een naam met een teken dat hij niet kan bevatten",
-     "falscher Aufruf oder eine Option, mit der der Befehl nichts macht; die Standardeingabe endete, wo ein Passwort oder eine Antwort erwartet wurde; ein genanntes Konfigurationsverzeichnis, das nicht existiert; ein Passwort oder Ordnername, der länger ist als erlaubt, oder ein Name mit einem Zeichen, das er nicht enthalten kann",
+     "falscher Aufruf oder eine Option, mit der der Befehl nichts macht; die Standardeingabe endete, wo ein Kennwort oder eine Antwort erwartet wurde; ein genanntes Konfigurationsverzeichnis, das nicht existiert; ein Kennwort oder Ordnername, der länger ist als erlaubt, oder ein Name mit einem Zeichen, das er nicht enthalten kann",
      "uso incorrecto, o una opción con la que la orden no hace nada; la entrada estándar terminó donde se esperaba una contraseña o una respuesta; un directorio de configuración indicado que no existe; una contraseña o un nombre de carpeta más largo de lo permitido, o un nombre con un carácter que no puede contener"},
     // StatusWrongPassword
     {"wrong password (a folder's, the master password or a recovery key)",
      "verkeerd wachtwoord (van een map, het hoofdwachtwoord of een herstelsleutel)",
-     "falsches Passwort (eines Ordners, das Master-Passwort oder ein Wiederherstellungsschlüssel)",
+     "falsches Kennwort (eines Ordners, das Master-Kennwort oder ein Wiederherstellungsschlüssel)",
      "contraseña incorrecta (de una carpeta, la contraseña maestra o una clave de recuperación)"},
     // StatusCancelled
     {"cancelled by Ctrl-C or SIGTERM; the run was rolled back",
