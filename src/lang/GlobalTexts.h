@@ -120,12 +120,15 @@ struct GlobalTexts {
     T255 Msg_DamagedArchiveKept; // after Msg_WrongChecksum: where the archive's copy was kept
     T255 Msg_DirectoryNotOwn;    // encryption refused: a directory of the folder is not the
                                  // user's alone (+ its path); title Title_FolderDirUnsafe
+    T255 Msg_GivenPasswordTooLong; // a new standard password over 15 characters is refused, not
+                                   // cut; title Title_BadPassword
     T255 Msg_RestorePending;     // encryption refused: files of the last decryption still wait
                                  // under private names (+ the first real name); Title_EncryptError
     // The progress dialog's whole run; "%s" stands for a size, a duration or a number.
     T100 Text_RunBytes;                  // "%s of %s": bytes done, then the run's total
     T100 Text_TimeLeft;                  // the time the run still needs
     T100 Text_FileCount;                 // the files worked on so far
+    T100 Text_FileCountOfTotal;          // the same, of the run's total ("%s of %s")
     T100 Text_Version;                   // the About box's version line; "%s" is the version number
     T255 Msg_LastSessionEndNotEncrypted; // at the next start: the last session end left these
                                          // folders unencrypted (+ folder names); title
@@ -262,10 +265,12 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_NamesShortened", t.Msg_NamesShortened);
     visit("Msg_DamagedArchiveKept", t.Msg_DamagedArchiveKept);
     visit("Msg_DirectoryNotOwn", t.Msg_DirectoryNotOwn);
+    visit("Msg_GivenPasswordTooLong", t.Msg_GivenPasswordTooLong);
     visit("Msg_RestorePending", t.Msg_RestorePending);
     visit("Text_RunBytes", t.Text_RunBytes);
     visit("Text_TimeLeft", t.Text_TimeLeft);
     visit("Text_FileCount", t.Text_FileCount);
+    visit("Text_FileCountOfTotal", t.Text_FileCountOfTotal);
     visit("Text_Version", t.Text_Version);
     visit("Msg_LastSessionEndNotEncrypted", t.Msg_LastSessionEndNotEncrypted);
     visit("Msg_LastSessionEndMessages", t.Msg_LastSessionEndMessages);

@@ -136,13 +136,20 @@ TEST_F(PasswordDialogsTest, NewFolderRules) {
     }
 }
 
-TEST_F(PasswordDialogsTest, NewFolderKeepsTheFirst15CharactersOfALongPassword) {
+// A standard folder keeps 15 characters of its password: a longer new one is refused, never cut
+// (as in the command-line tool), and 15 are taken as they are.
+TEST_F(PasswordDialogsTest, NewFolderRefusesALongerPasswordThanItKeeps) {
     TFormNewFolder dialog;
+    const std::string tooLong = Texts().Msg_GivenPasswordTooLong.Text();
     Check(dialog,
           {{{"Edit_Name", "Caf\xE9"}, {"Edit_NewPassword", k20}, {"Edit_ConfirmPassword", k20}},
-           Closes()},
+           Box(tooLong.c_str(), "Bad password", BoxIcon::Error, "Edit_NewPassword")},
           "20 characters");
-    EXPECT_EQ(EditText(dialog.Edit_NewPassword), k15);
+    EXPECT_EQ(EditText(dialog.Edit_NewPassword), k20); // nothing cut
+    Check(dialog,
+          {{{"Edit_Name", "Caf\xE9"}, {"Edit_NewPassword", k15}, {"Edit_ConfirmPassword", k15}},
+           Closes()},
+          "15 characters");
     EXPECT_EQ(EditText(dialog.Edit_Name), "Caf\xE9");
     // The fields take at most 32 characters as they are typed.
     dialog.show();
@@ -268,12 +275,13 @@ TEST_F(PasswordDialogsTest, ChangePasswordOfAFolderWithAPassword) {
         Check(dialog, entry, "entry " + std::to_string(n++));
     EXPECT_EQ(folder.Password, k15); // nothing changed by a refusal
 
+    const std::string tooLong = Texts().Msg_GivenPasswordTooLong.Text();
     Check(dialog,
           {{{"Edit_OldPassword", k15}, {"Edit_NewPassword", k20}, {"Edit_ConfirmPassword", k20}},
-           Closes()},
-          "accepted");
-    EXPECT_EQ(folder.Password, k15); // the first 15 characters of the new one
-    EXPECT_EQ(EditText(dialog.Edit_NewPassword), k15);
+           Box(tooLong.c_str(), "Bad password", BoxIcon::Error, "Edit_NewPassword")},
+          "refused, not cut");
+    EXPECT_EQ(folder.Password, k15);
+    EXPECT_EQ(EditText(dialog.Edit_NewPassword), k20);
     Check(dialog,
           {{{"Edit_OldPassword", k15},
             {"Edit_NewPassword", "newpass1"},

@@ -142,8 +142,14 @@ void TForm_ChangePassword::Button_OKClick() {
         FocusFaultyField(Edit_NewPassword);
         return;
     }
-    if (newPassword.size() > kFolderPasswordKept)
-        Edit_NewPassword->setText(Qs(CutFolderPassword(newPassword)));
+    // A new password is never cut: a longer one is refused, as the command-line tool does.
+    if (newPassword.size() > kFolderPasswordKept) {
+        const GlobalTexts& texts = bs::Texts();
+        ShowMessage(this, texts.Msg_GivenPasswordTooLong.Text(), texts.Title_BadPassword.Text(),
+                    BoxIcon::Error);
+        FocusFaultyField(Edit_NewPassword);
+        return;
+    }
     folder_->SetPassword(EditText(Edit_NewPassword));
     done(mrOk);
 }

@@ -56,8 +56,8 @@ void TFormNewFolder::FormShow() {
 
 // What is typed stays: a strong field takes every character and length of a given one. A given
 // field keeps a strong password's text as typed too (shortening it would throw away what the
-// user typed); OK then refuses a character code page 1252 lacks, and a given folder keeps its
-// first 15 characters as always.
+// user typed); OK then refuses a character code page 1252 lacks, or more characters than a
+// given folder keeps.
 void TFormNewFolder::CheckBox_StrongToggled(bool strong) {
     CheckBox_RecoveryKey->setEnabled(strong);
     for (QLineEdit* edit : {Edit_NewPassword, Edit_ConfirmPassword}) {
@@ -116,8 +116,13 @@ void TFormNewFolder::Button_OKClick() {
         FocusFaultyField(Edit_NewPassword);
         return;
     }
-    if (password.size() > kFolderPasswordKept)
-        Edit_NewPassword->setText(Qs(CutFolderPassword(password)));
+    // A new password is never cut: a longer one is refused, as the command-line tool does.
+    if (password.size() > kFolderPasswordKept) {
+        ShowMessage(this, texts.Msg_GivenPasswordTooLong.Text(), texts.Title_BadPassword.Text(),
+                    BoxIcon::Error);
+        FocusFaultyField(Edit_NewPassword);
+        return;
+    }
     done(mrOk);
 }
 
