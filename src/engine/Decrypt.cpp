@@ -77,6 +77,8 @@ public:
 
 private:
     bool CheckSpaceForDecrypt();
+    // A standard archive states its number of entries in its last bytes: the run's total.
+    void CountStandardEntries(const std::string& drives);
     bool OpenStrongFolder();
     Step DecryptDrive(char letter);
     Step DecryptStrongDrive(char letter);
@@ -109,6 +111,7 @@ private:
     // The end of a run that does not commit: what it wrote goes, the archives stay.
     void RollBack();
     bool Commit(const std::string& archiveDrives); // true when the archives went
+    bool CommitWaits() const; // a commit journal of the folder is left on some drive
     // A private name that another entry takes as its real name moves out of its way first.
     bool MovePrivateNamesAside();
     // A real name longer than its file system takes gets a shorter one of its own.
@@ -184,6 +187,20 @@ void DecryptRun::AddRunBytes(std::int64_t bytes) {
         return;
     runDone_ += bytes;
     dialog_.SetRunProgress(runDone_, runTotal_);
+}
+
+void DecryptRun::CountStandardEntries(const std::string& drives) {
+    std::int64_t total = 0;
+    for (const char letter : drives) {
+        auto file = platform_.OpenRead(folder_.DefinitionFile(letter));
+        std::uint8_t trailer[kTrailerSize];
+        const std::int64_t size = file ? file->Size() : -1;
+        if (size < std::int64_t(kTrailerSize) || !file->Seek(size - std::int64_t(kTrailerSize)) ||
+            !ReadExact(*file, trailer, kTrailerSize) || GetInt32LE(trailer) < 0)
+            return; // the run finds out; no total is shown
+        total += GetInt32LE(trailer);
+    }
+    dialog_.SetRunFileTotal(total);
 }
 
 bool DecryptRun::CheckSpaceForDecrypt() {
@@ -271,6 +288,8 @@ bool DecryptRun::Run() {
         return true;
     if (!CheckSpaceForDecrypt())
         return true;
+    if (folder_.Format != FolderFormat::Strong && dialog_.WantsRunProgress())
+        CountStandardEntries(disk.archiveDrives);
     // An empty password cannot key the cipher; it is simply not the folder's password.
     if (password_.empty() && !haveSecret_)
         return false;
@@ -398,9 +417,18 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
         folder_.SetPassword(password_);
     DefinitionWriter writer(context_, folder_);
     if (!writer.WriteRestored(archiveDrives)) {
-        // Said by the writer. A commit cut short between drives is finished at the next start
-        // and its files move in then; otherwise the archives stay and the files go.
+        // Said by the writer. A commit cut short between drives (its journal stays) has dropped
+        // some archives already: the private files are then the only copy of those drives' files,
+        // and the next start finishes the commit and moves them in. Otherwise the archives stay
+        // and the files go.
         folder_.Password = password;
+        if (CommitWaits()) {
+            archive_.reset();
+            strongArchive_.reset();
+            folder_.State = fsUnknown;
+            TakeStateFromDisk();
+            return false;
+        }
         RollBack();
         return false;
     }
@@ -887,6 +915,13 @@ void DecryptRun::GiveDirectoriesTheirTimes() {
     // directory's.
     for (const auto& [dir, time] : directoryTimes_)
         platform_.SetTime(dir, time);
+}
+
+bool DecryptRun::CommitWaits() const {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFixedDrive(context_, letter) && platform_.Exists(JournalFile(letter, folder_.FileId)))
+            return true;
+    return false;
 }
 
 bool DecryptRun::MovePrivateNamesAside() {

@@ -163,6 +163,7 @@ private:
     std::string onlyDrives_; // empty: every drive
     std::int64_t runDone_ = 0;
     std::int64_t runTotal_ = -1; // -1: nobody shows the whole run
+    std::int64_t runFiles_ = 0;  // the files the walk will read, counted with runTotal_
 };
 
 bool EncryptRun::CheckSpaceForEncrypt() {
@@ -257,6 +258,7 @@ void EncryptRun::Run() {
                 for (const std::string& dir : folder_.DirectoriesOnDrive(letter))
                     runTotal_ += BytesBelow(dir);
         dialog_.SetRunProgress(0, runTotal_);
+        dialog_.SetRunFileTotal(runFiles_);
     }
     // One run identity for every drive this run writes.
     run_ = RunForEncryption(disk, !onlyDrives_.empty());
@@ -370,9 +372,10 @@ std::int64_t EncryptRun::BytesBelow(const std::string& directory) {
     platform_.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
     std::int64_t bytes = 0;
     for (const SearchRec& rec : entries) {
-        if (!(rec.Attr & faDirectory))
+        if (!(rec.Attr & faDirectory)) {
             bytes += rec.Size;
-        else if (WalkEnters(platform_, directory, rec))
+            ++runFiles_;
+        } else if (WalkEnters(platform_, directory, rec))
             bytes += BytesBelow(directory + "\\" + rec.Name);
     }
     return bytes;
@@ -729,7 +732,9 @@ void TFolder::Encrypt() {
     }
     if (State == fsUnknown)
         return; // unreadable: reported
-    if (RefuseReplacedDefinition(context_, *this))
+    // A definition made elsewhere, or before the rule, may name the configuration directory.
+    if (RefuseConfigDirectoryInFolder(context_, *this) ||
+        RefuseReplacedDefinition(context_, *this))
         return;
     if (Format == FolderFormat::Given && IsPartlyEncrypted()) {
         SecureClear(Password);

@@ -31,6 +31,10 @@ public:
         (void)total;
     }
 
+    // The number of files the whole run works on, where it is known before the run (an
+    // encryption lists them; a standard archive states its entries; a strong one does not).
+    virtual void SetRunFileTotal(std::int64_t files) { (void)files; }
+
     // A file the decryption wrote back, with its size: what a summary counts (a file kept as
     // it was on the disk is not one).
     virtual void CountRestoredFile(std::int64_t size) { (void)size; }

@@ -129,9 +129,6 @@ RunAge CompareWithRemembered(const strong::RunIdentity& archives,
 }
 
 bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder) {
-    // A definition made elsewhere, or before the rule, may name such a directory.
-    if (RefuseConfigDirectoryInFolder(context, folder))
-        return true;
     switch (MatchFolderPin(context, folder)) {
     case PinMatch::Same:
         return false;

@@ -394,6 +394,22 @@ TEST_F(Decrypting, AnEntryNamedLikeAnotherEntrysPrivateFileTakesNothingFromIt) {
     EXPECT_EQ(files.size(), 2u);
 }
 
+// A display of the whole run is told how many files it has where the run knows it before it
+// starts: the encryption from its listing, the decryption of a standard archive from its last
+// bytes (the entries of every drive together).
+TEST_F(Decrypting, TheWholeRunsNumberOfFilesIsToldBeforeItStarts) {
+    ui.progress.wantsRunProgress = true;
+    auto folder = HandMade({{"D:\\docs\\a.txt", "a"}, {"D:\\docs\\b.txt", "b"}});
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\skip.txt", "not the archive's"));
+    EXPECT_TRUE(folder->Decrypt("secret123"));
+    EXPECT_EQ(ui.progress.fileTotal, 2);
+    ui.progress.fileTotal = -1;
+    ASSERT_TRUE(drives.WriteFile("D:\\docs\\sub\\c.txt", "c"));
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_EQ(ui.progress.fileTotal, 4); // a, b, sub\c and C:'s skip.txt
+}
+
 TEST_F(Decrypting, HostileOrDamagedEntriesRestoreNothingMoreAndKeepTheArchives) {
     const std::vector<std::vector<PlannedEntry>> cases = {
         {{"D:\\docs\\..\\escape.txt", "x"}},

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "engine/Commit.h"
 #include "engine/EngineFixture.h"
 #include "support/FaultyPlatform.h"
 
@@ -114,6 +115,35 @@ TEST_F(Failures, APartialCommitIsFinishedAtTheNextStart) {
     EXPECT_TRUE(ParseDefinition(DefinitionBytes(*folder, 'D'), "secret123").hasArchive);
     ui.replace.defaultAnswer = rrYesToAll;
     EXPECT_TRUE(loaded.Decrypt("secret123"));
+    EXPECT_TRUE(Snapshot(dirs) == before);
+}
+
+// A decryption whose commit is cut short after the first drive (the second drive's staged file
+// goes before its rename, so the retry fails too): the first drive's archive is gone, so its
+// restored files are the only copy and stay; the next start finishes what it can and the
+// second drive's files are still in its archive.
+TEST_F(Failures, ADecryptionCutShortBetweenDrivesInItsCommitLosesNoFile) {
+    SetUpFolder();
+    folder->Encrypt();
+    ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    const std::string staged = StagedFile('D', folder->FileId);
+    faulty.BeforeCall(FaultKind::Rename, staged,
+                      [&] { ASSERT_TRUE(drives.Platform().DeleteFile(staged)); });
+    run->State = fsUnknown;
+    ui.replace.defaultAnswer = rrNo;
+    run->Decrypt("secret123");
+    faulty.Reset();
+    ui.messages.clear();
+    auto set = LoadSet(); // the next start
+    TFolder& loaded = *set->Folders[0].Folder;
+    const Tree now = Snapshot(dirs);
+    for (const auto& [path, state] : before)
+        if (path[0] == 'C') {
+            ASSERT_TRUE(now.contains(path)) << path;
+            EXPECT_TRUE(now.at(path).bytes == state.bytes) << path;
+        }
+    ASSERT_TRUE(loaded.IsEncrypted()); // D: keeps its archive
+    EXPECT_TRUE(loaded.Decrypt("secret123")) << MessagesOf(ui);
     EXPECT_TRUE(Snapshot(dirs) == before);
 }
 

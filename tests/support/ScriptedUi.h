@@ -37,8 +37,12 @@ public:
     void Show() override; // clears Cancelled
     void Close() override;
     bool IsShown() const override { return shown; }
+    bool WantsRunProgress() const override { return wantsRunProgress; }
+    void SetRunFileTotal(std::int64_t files) override { fileTotal = files; }
 
     std::vector<ProgressEvent> log;
+    bool wantsRunProgress = false; // as the desktop's dialog, when set
+    std::int64_t fileTotal = -1;   // as the run last told it; -1: never
     // The dialog's state as the last calls left it.
     std::string caption, fileName, directory;
     int gaugeMax = 0;

@@ -129,6 +129,7 @@ TEST(ProgressDialogTest, TheWholeRunsGaugeMovesAcrossTheFiles) {
     ASSERT_TRUE(seam.WantsRunProgress());
     const std::int64_t total = 3 * 1024 * 1024; // two files: 1 MB, then 2 MB
     seam.SetRunProgress(0, total);
+    seam.SetRunFileTotal(2);
     std::vector<int> runSeen, fileSeen;
     std::int64_t done = 0;
     for (const auto& [name, pieces] : {std::pair{"a.bin", 128}, std::pair{"b.bin", 256}}) {
@@ -150,9 +151,9 @@ TEST(ProgressDialogTest, TheWholeRunsGaugeMovesAcrossTheFiles) {
     EXPECT_EQ(runSeen.back(), 100);
     EXPECT_EQ(dialog.FilesWorkedOn(), 2);
     EXPECT_EQ(dialog.Label_RunProgress->text(),
-              QStringLiteral("3.00 MB of 3.00 MB  \u00B7  Files: 2"));
+              QStringLiteral("3.00 MB of 3.00 MB  \u00B7  Files: 2 of 2"));
 
-    // Halfway through, a second after the start: as long again to go.
+    // Halfway through (a strong archive does not tell its number of files before the end), a second after the start: as long again to go.
     seam.Close();
     seam.Show();
     now = 0;

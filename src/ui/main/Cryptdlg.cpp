@@ -154,6 +154,7 @@ void TForm_Crypting::FormShow() {
     clock_.start();
     runDone_ = runTotal_ = 0;
     files_ = 0;
+    filesTotal_ = 0;
     Gauge_Run->SetProgress(0);
     Label_RunProgress->clear();
 }
@@ -192,6 +193,11 @@ void TForm_Crypting::SetDirectory(const std::string& text) {
     }
 }
 
+void TForm_Crypting::SetRunFileTotal(std::int64_t files) {
+    filesTotal_ = std::max<std::int64_t>(0, files);
+    ShowRunProgress();
+}
+
 void TForm_Crypting::SetRunProgress(std::int64_t done, std::int64_t total) {
     runDone_ = std::max<std::int64_t>(0, done);
     runTotal_ = std::max<std::int64_t>(0, total);
@@ -201,7 +207,7 @@ void TForm_Crypting::SetRunProgress(std::int64_t done, std::int64_t total) {
     ShowRunProgress();
 }
 
-// "12.3 MB of 1.50 GB · 0:42 left · Files: 37"; the time once a second has given a rate.
+// "12.3 MB of 1.50 GB · 0:42 left · Files: 37 of 120"; the time once a second has given a rate.
 void TForm_Crypting::ShowRunProgress() {
     const GlobalTexts& texts = Texts();
     QStringList parts;
@@ -215,7 +221,11 @@ void TForm_Crypting::ShowRunProgress() {
                                static_cast<double>(runDone_) / 1000.0;
         parts << Qs(FillPlaceholder(texts.Text_TimeLeft.Text(), Cp(DurationText(seconds))));
     }
-    if (files_ > 0)
+    if (files_ > 0 && filesTotal_ >= files_)
+        parts << Qs(FillPlaceholder(FillPlaceholder(texts.Text_FileCountOfTotal.Text(),
+                                                    std::to_string(files_)),
+                                    std::to_string(filesTotal_)));
+    else if (files_ > 0)
         parts << Qs(FillPlaceholder(texts.Text_FileCount.Text(), std::to_string(files_)));
     Label_RunProgress->setText(parts.join(QStringLiteral("  \u00B7  ")));
 }

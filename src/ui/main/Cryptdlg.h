@@ -49,6 +49,7 @@ public:
     // The whole run, by bytes: the engine gives the total and what is done.
     bool WantsRunProgress() const override { return true; }
     void SetRunProgress(std::int64_t done, std::int64_t total) override;
+    void SetRunFileTotal(std::int64_t files) override;
 
     // Esc presses Cancel; the dialog never closes itself.
     void reject() override;
@@ -94,6 +95,7 @@ private:
     std::int64_t runDone_ = 0;
     std::int64_t runTotal_ = 0;
     int files_ = 0;
+    std::int64_t filesTotal_ = 0; // 0: not known
 };
 
 } // namespace bs
