@@ -618,6 +618,7 @@ void EncryptRun::CleanUp() {
     std::string unfinished; // drives where a file that should go is still there
     for (std::size_t d = 0; d < wipeLists_.size(); ++d) {
         WipeReport drive;
+        drive.taken = report.taken;
         WipeListedFiles(
             folder_, wipeLists_[d], WipeCheck::Exact,
             [&] {
@@ -626,6 +627,7 @@ void EncryptRun::CleanUp() {
             },
             drive);
         report.changed.insert(report.changed.end(), drive.changed.begin(), drive.changed.end());
+        report.taken = std::move(drive.taken);
         if (drive.failed)
             unfinished.push_back(staged_[d]);
     }
@@ -733,8 +735,7 @@ void TFolder::Encrypt() {
     if (State == fsUnknown)
         return; // unreadable: reported
     // A definition made elsewhere, or before the rule, may name the configuration directory.
-    if (RefuseConfigDirectoryInFolder(context_, *this) ||
-        RefuseReplacedDefinition(context_, *this))
+    if (RefuseConfigDirectoryInFolder(context_, *this) || RefuseReplacedDefinition(context_, *this))
         return;
     if (Format == FolderFormat::Given && IsPartlyEncrypted()) {
         SecureClear(Password);

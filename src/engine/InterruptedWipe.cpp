@@ -49,7 +49,9 @@ void FinishOnDrives(const EngineContext& context, const std::string& fileId,
         bool finished = true;
         if (committed && ReadWipeList(platform, letter, fileId, list)) {
             WipeReport drive;
+            drive.taken = report.taken;
             WipeListedFiles(folder, list, WipeCheck::SameContents, {}, drive);
+            report.taken = std::move(drive.taken);
             report.changed.insert(report.changed.end(), drive.changed.begin(), drive.changed.end());
             report.failed = report.failed || drive.failed;
             finished = !drive.failed;

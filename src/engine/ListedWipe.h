@@ -6,8 +6,11 @@
 // remnants removed and their removal flushed. A crash at any moment leaves each file either
 // untouched under its real name or under its remnant name, never half overwritten under its
 // real name.
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/WipeList.h"
@@ -28,6 +31,10 @@ enum class WipeCheck {
 struct WipeReport {
     std::vector<std::string> changed; // kept: no longer (or never) what was archived
     bool failed = false;              // some file that should go is still there
+    // The files (device, inode) whose names the wipes of this run took so far: a file with a
+    // name on another drive of the folder (two drives on one file system) has one name fewer
+    // and a new change time when the next drive's list comes to it, and is still the same.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> taken;
 };
 
 // folder: the folder whose FileId names the remnants (it shows the wipe's warnings). onFile runs
