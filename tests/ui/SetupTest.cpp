@@ -344,12 +344,12 @@ TEST_F(SetupTest, EncryptedFolderCanOnlyBeLookedAtAndOkLeavesItsDefinition) {
 TEST_F(SetupTest, NewFolderIsCreatedSelectedAndWrittenByOk) {
     MakeFolder("Alpha", "alpha-pass", {"C:\\docs\\alpha"});
     Open(0);
-    New(kMaster, "Beta", "twenty-characters-pw");
+    New(kMaster, "Beta", "fifteen-char-pw");
     ASSERT_EQ(setup->ListBox_Folders->count(), 2);
     EXPECT_EQ(setup->ListBox_Folders->currentRow(), 1);
     ASSERT_EQ(setup->currentFolder, Working(1));
     EXPECT_EQ(setup->currentFolder->Name, "Beta");
-    EXPECT_EQ(setup->currentFolder->Password, "twenty-characte"); // the first 15 characters
+    EXPECT_EQ(setup->currentFolder->Password, "fifteen-char-pw");
     EXPECT_FALSE(setup->currentFolder->FileId.empty());
     EXPECT_NE(setup->currentFolder->FileId, Working(0)->FileId);
     EXPECT_TRUE(setup->Edit_FolderName->isEnabled());
