@@ -5,20 +5,25 @@
 # OUT_DIR and no build product lands in the checkout. Prints the paths of the packages; install
 # the program with  sudo apt install ./OUT_DIR/brackenshade_VERSION_ARCH.deb
 #
-#   scripts/package.sh [--no-setup] [OUT_DIR]      (OUT_DIR: build-package)
+#   scripts/package.sh [--no-setup] [--copy-only] [OUT_DIR]      (OUT_DIR: build-package)
 #
 # The copy holds the files git knows (tracked, or new and not ignored) as they are in the working
-# tree, or, outside a git checkout, everything but build directories. DEB_BUILD_OPTIONS passes
+# tree, or, when this is not the top of a git checkout, everything but build directories. DEB_BUILD_OPTIONS passes
 # through ("nocheck" skips building and running the tests; "parallel=N" defaults to every
 # processor). BRACKENSHADE_CCACHE=/usr/bin/ccache lets repeated local builds share the compiler
 # cache; a distribution's build uses none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 setup=1
-if [[ ${1:-} == --no-setup ]]; then
-  setup=0
+copy_only=0
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+  --no-setup) setup=0 ;;
+  --copy-only) copy_only=1 ;; # only the copy of the sources, no build
+  *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
   shift
-fi
+done
 ((setup == 0)) || ./scripts/setup.sh
 out=${1:-build-package}
 mkdir -p "$out"
@@ -29,7 +34,7 @@ source_dir=$out/brackenshade-$version
 rm -rf "$source_dir"
 rm -f "$out"/brackenshade_* "$out"/brackenshade-dbgsym_*
 mkdir -p "$source_dir"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; then
   # Files deleted in the working tree but not yet in git's index are left out.
   git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do
@@ -38,6 +43,10 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar --exclude='./build*' --exclude='./obj-*' --exclude='./debian/.debhelper' -cf - . |
     tar -xf - -C "$source_dir"
+fi
+if ((copy_only)); then
+  echo "$source_dir"
+  exit 0
 fi
 
 export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-}

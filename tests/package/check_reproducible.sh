@@ -21,11 +21,18 @@ mkdir -p "$work"
 first=$work/first
 second=$work/second/a/build/path/of/another/length
 
+# Both builds start from one snapshot of the sources (what scripts/package.sh would copy), so
+# that an edit in the checkout while the test runs cannot pass for a difference of the builds.
+snapshot=$work/sources
+"$source_dir/scripts/package.sh" --no-setup --copy-only "$snapshot" >/dev/null ||
+    fail "the sources could not be copied"
+sources=$(ls -d "$snapshot"/brackenshade-*/)
+
 unset BRACKENSHADE_CCACHE
 export DEB_BUILD_OPTIONS="nocheck parallel=$jobs"
-(umask 022 && TZ=UTC LC_ALL=C.UTF-8 "$source_dir/scripts/package.sh" --no-setup "$first") ||
+(umask 022 && TZ=UTC LC_ALL=C.UTF-8 "$sources/scripts/package.sh" --no-setup "$first") ||
     fail "the first build failed"
-(umask 002 && TZ=Pacific/Kiritimati LC_ALL=C "$source_dir/scripts/package.sh" --no-setup "$second") ||
+(umask 002 && TZ=Pacific/Kiritimati LC_ALL=C "$sources/scripts/package.sh" --no-setup "$second") ||
     fail "the second build failed"
 
 compared=0
