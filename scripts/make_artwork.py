@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's artwork and writes it under resources/.
 
-Python 3 standard library only: the bitmaps are written as Windows BMP files (4-bit with a
-palette when a picture has at most 16 colours, else 24-bit) and the icons as PNG.
+Python 3 standard library only: every picture is written as PNG, the opaque ones 4-bit with a
+palette when they have at most 16 colours (else 24-bit), the icons and others with an alpha
+channel as 32-bit RGBA.
 
     python3 scripts/make_artwork.py [--out resources]
 
@@ -137,46 +138,70 @@ def lerp(a, b, t):
 # File writers
 # --------------------------------------------------------------------------------------------
 
-def write_bmp(path, canvas):
-    """A bottom-up Windows BMP (BITMAPINFOHEADER): 4-bit with a palette when the picture has at
-    most 16 colours, else 24-bit."""
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png_filtered(rows, bpp):
+    """The rows with a PNG filter byte each: per row the filter whose output has the smallest sum
+    of magnitudes, the usual way to let zlib find more repeats (bpp: bytes per pixel, at least
+    1)."""
+    out = bytearray()
+    previous = bytes(len(rows[0])) if rows else b""
+    for row in rows:
+        n = len(row)
+        candidates = [(0, row)]
+        sub = bytes((row[i] - (row[i - bpp] if i >= bpp else 0)) & 255 for i in range(n))
+        up = bytes((row[i] - previous[i]) & 255 for i in range(n))
+        avg = bytes((row[i] - (((row[i - bpp] if i >= bpp else 0) + previous[i]) >> 1)) & 255
+                    for i in range(n))
+
+        def paeth(i):
+            a = row[i - bpp] if i >= bpp else 0
+            b = previous[i]
+            c = previous[i - bpp] if i >= bpp else 0
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            if pa <= pb and pa <= pc:
+                return a
+            return b if pb <= pc else c
+
+        pae = bytes((row[i] - paeth(i)) & 255 for i in range(n))
+        candidates += [(1, sub), (2, up), (3, avg), (4, pae)]
+        kind, data = min(candidates,
+                         key=lambda c: sum(v if v < 128 else 256 - v for v in c[1]))
+        out.append(kind)
+        out += data
+        previous = row
+    return bytes(out)
+
+
+def write_opaque_png(path, canvas):
+    """An opaque PNG: 4-bit with a palette when the picture has at most 16 colours (in the
+    order of their values, as the masked drawing needs exact colours only), else 24-bit RGB."""
     colours = sorted(canvas.colours())
     if len(colours) <= 16:
-        bpp = 4
-        palette = colours + [BLACK] * (16 - len(colours))
-        index = {c: i for i, c in enumerate(palette[:len(colours)])}
-        row_bytes = ((canvas.w * 4 + 31) // 32) * 4
+        index = {c: i for i, c in enumerate(colours)}
         rows = []
-        for y in range(canvas.h - 1, -1, -1):
-            row = bytearray(row_bytes)
+        for y in range(canvas.h):
+            row = bytearray((canvas.w + 1) // 2)
             for x in range(canvas.w):
                 i = index[canvas.px[y][x]]
-                if x % 2 == 0:
-                    row[x // 2] |= i << 4
-                else:
-                    row[x // 2] |= i
+                row[x // 2] |= i << 4 if x % 2 == 0 else i
             rows.append(bytes(row))
-        pal = b"".join(struct.pack("<BBBB", c[2], c[1], c[0], 0) for c in palette)
-        colours_used = 16
+        header = struct.pack(">IIBBBBB", canvas.w, canvas.h, 4, 3, 0, 0, 0)
+        extra = png_chunk(b"PLTE", b"".join(bytes(c) for c in colours))
+        data = png_filtered(rows, 1)
     else:
-        bpp = 24
-        row_bytes = ((canvas.w * 24 + 31) // 32) * 4
-        rows = []
-        for y in range(canvas.h - 1, -1, -1):
-            row = bytearray(row_bytes)
-            for x in range(canvas.w):
-                r, g, b = canvas.px[y][x]
-                row[x * 3:x * 3 + 3] = bytes((b, g, r))
-            rows.append(bytes(row))
-        pal = b""
-        colours_used = 0
-    pixels = b"".join(rows)
-    offset = 14 + 40 + len(pal)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h, 1, bpp, 0, len(pixels),
-                       3780, 3780, colours_used, 0)
+        rows = [bytes(v for px in canvas.px[y] for v in px) for y in range(canvas.h)]
+        header = struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 2, 0, 0, 0)
+        extra = b""
+        data = png_filtered(rows, 3)
+    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra
+    png += png_chunk(b"IDAT", zlib.compress(data, 9)) + png_chunk(b"IEND", b"")
     with open(path, "wb") as f:
-        f.write(header + info + pal + pixels)
+        f.write(png)
 
 
 def write_png(path, canvas, alpha=None):
@@ -579,7 +604,7 @@ def make_icon(size):
 
 
 def make_splash(k=1):
-    """brackenshade.bmp, 400 x 400 (and @2x, 800 x 800): fronds at dusk with the product name."""
+    """brackenshade.png, 400 x 400 (and @2x, 800 x 800): fronds at dusk with the product name."""
     f = 2 * k
     s = 400 * f
     c = Canvas(s, s)
@@ -639,14 +664,14 @@ def main():
     os.makedirs(bitmaps, exist_ok=True)
     os.makedirs(icons, exist_ok=True)
 
-    def bmp(name, canvas):
-        write_bmp(os.path.join(bitmaps, name + ".bmp"), canvas)
+    def png(name, canvas):
+        write_opaque_png(os.path.join(bitmaps, name + ".png"), canvas)
 
     for k in (1, 2):
         suffix = "" if k == 1 else "@%dx" % k
 
         def pic(name, canvas):
-            bmp(name + suffix, canvas)
+            png(name + suffix, canvas)
 
         logo, logo_mask = make_logo(k)
         pic("LOGO", logo)
@@ -666,8 +691,8 @@ def main():
     for size in ICON_SIZES:
         colour, alpha = make_icon(size)
         write_png(os.path.join(icons, "brackenshade-%d.png" % size), colour, alpha)
-    write_bmp(os.path.join(out, "brackenshade.bmp"), make_splash())
-    write_bmp(os.path.join(out, "brackenshade@2x.bmp"), make_splash(2))
+    write_opaque_png(os.path.join(out, "brackenshade.png"), make_splash())
+    write_opaque_png(os.path.join(out, "brackenshade@2x.png"), make_splash(2))
     print("artwork written to", out)
 
 

@@ -27,6 +27,7 @@ development=(
   "python3 attr time|the scripts and tests"
   "groff-base|checking the manual pages"
   "appstream desktop-file-utils lintian|checking the Debian package and its desktop metadata"
+  "debhelper dpkg-dev fakeroot|building the Debian package (dpkg-buildpackage with debian/)"
 )
 case ${1:-all} in
   run) wanted=("${run[@]}") ;;

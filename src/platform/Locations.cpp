@@ -62,7 +62,7 @@ std::string AssetDirectory() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
-    if (fs::exists(dir / "brackenshade.bmp", ec) || fs::is_directory(dir / "help", ec))
+    if (fs::exists(dir / "brackenshade.png", ec) || fs::is_directory(dir / "help", ec))
         return dir.string();
     return (dir / ".." / "share" / "brackenshade").lexically_normal().string();
 }

@@ -526,7 +526,7 @@ TEST_F(ProgramTest, CancelDuringEncryptionRollsBack) {
 TEST_F(ProgramTest, AMissingSplashPictureIsReportedAndStartUpGoesOn) {
     ProgramOptions options;
     options.configDir = drives.ConfigDir();
-    options.splashFile = drives.Root() + "/nowhere/brackenshade.bmp";
+    options.splashFile = drives.Root() + "/nowhere/brackenshade.png";
     options.languageName = "english";
     options.splashIntervalMs = 60;
     program = std::make_unique<Program>(options);

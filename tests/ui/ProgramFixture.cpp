@@ -51,7 +51,7 @@ void ProgramTest::MakeFolder(const std::string& name, const std::string& passwor
 void ProgramTest::Start(int splashMs) {
     ProgramOptions options;
     options.configDir = drives.ConfigDir();
-    options.splashFile = std::string(BRACKENSHADE_RESOURCES) + "/brackenshade.bmp";
+    options.splashFile = std::string(BRACKENSHADE_RESOURCES) + "/brackenshade.png";
     options.languageName = languageName;
     options.webSiteCaption = webSiteCaption;
     options.splashIntervalMs = splashMs;

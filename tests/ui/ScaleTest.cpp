@@ -111,7 +111,7 @@ TEST_F(ScaleTest, TheMainWindowDrawsTheFinePicturesPixelForPixel) {
 TEST_F(ScaleTest, TheSplashIsTheFileBesideTheProgramAtTwiceTheSize) {
     Start();
     TForm_Main& main = Main();
-    const QImage fine(QStringLiteral(BRACKENSHADE_RESOURCES "/brackenshade@2x.bmp"));
+    const QImage fine(QStringLiteral(BRACKENSHADE_RESOURCES "/brackenshade@2x.png"));
     ASSERT_EQ(fine.size(), QSize(800, 800));
     EXPECT_EQ(main.Image_SplashScreen->size(), QSize(400, 400));
     ExpectFinePicture(main.Image_SplashScreen, QSize(400, 400));

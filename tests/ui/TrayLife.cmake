@@ -36,8 +36,9 @@ if(BS_XVFB_RUN AND BS_XCB_INCLUDE AND BS_XCB_LIBRARY)
   add_test(NAME x11_window_order
     COMMAND ${BS_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:x11_tests>)
   # No session bus: the notification area is the X one the test controls.
+  # Label "display": a display server of its own (left out of the package build's tests).
   set_tests_properties(x11_window_order PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:" LABELS display)
 else()
   message(STATUS "xvfb-run or the XCB headers not found: the X11 window-order test is not built")
 endif()
@@ -67,7 +68,8 @@ if(TARGET Qt6::DBus AND BS_DBUS_DAEMON)
   if(BS_XVFB_RUN)
     add_test(NAME session_bus_x11
       COMMAND ${BS_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:session_bus_tests>)
-    set_tests_properties(session_bus_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(session_bus_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+      LABELS display)
   endif()
   # And on Wayland, under weston's headless backend, where Qt's Wayland platform is there. Not
   # in sanitizer builds: the compositor's client libraries are not built for them, and the
@@ -77,6 +79,7 @@ if(TARGET Qt6::DBus AND BS_DBUS_DAEMON)
      EXISTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms/libqwayland-generic.so")
     add_test(NAME session_bus_wayland
       COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_on_weston.sh $<TARGET_FILE:session_bus_tests>)
+    set_tests_properties(session_bus_wayland PROPERTIES LABELS display)
   else()
     message(STATUS "weston or Qt's Wayland platform not found: no Wayland run of the tray tests")
   endif()

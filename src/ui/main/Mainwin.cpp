@@ -249,8 +249,9 @@ bool TForm_Main::FormCreate() {
         ShowMessage(nullptr, "Cannot open file " + SplashFile, Application().Title, BoxIcon::Error);
         return true;
     }
+    // The file's own content says its format (the pictures shipped are PNG).
     QImage picture;
-    if (!picture.load(&splash, "BMP")) {
+    if (!picture.load(&splash, nullptr)) {
         ShowMessage(nullptr, "Bitmap image is not valid", Application().Title, BoxIcon::Error);
         return true;
     }
@@ -261,7 +262,7 @@ bool TForm_Main::FormCreate() {
     return true;
 }
 
-// On a scaled screen the splash file's twin at twice the size ("NAME@2x.bmp" beside it) is
+// On a scaled screen the splash file's twin at twice the size ("NAME@2x.png" beside it) is
 // shown instead, when it is exactly twice as large; the normal file decides everything else.
 QImage TForm_Main::FineSplash(const QImage& normal) const {
     if (ArtworkScale() < 2)
@@ -271,7 +272,7 @@ QImage TForm_Main::FineSplash(const QImage& normal) const {
     if (dot <= path.lastIndexOf(QLatin1Char('/')))
         return normal;
     QImage fine;
-    if (!fine.load(path.left(dot) + QStringLiteral("@2x") + path.mid(dot), "BMP") ||
+    if (!fine.load(path.left(dot) + QStringLiteral("@2x") + path.mid(dot)) ||
         fine.size() != normal.size() * 2)
         return normal;
     fine.setDevicePixelRatio(2);

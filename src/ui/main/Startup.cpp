@@ -49,7 +49,7 @@ DriveMap LoadDriveMap(const std::string& configDir) {
 ProgramOptions DefaultProgramOptions() {
     ProgramOptions options;
     options.configDir = ConfigDirectory();
-    options.splashFile = AssetDirectory() + "/brackenshade.bmp";
+    options.splashFile = AssetDirectory() + "/brackenshade.png";
     options.languageName = LanguageNameFromLocale();
     options.webSiteCaption = WebSiteCaption();
     return options;

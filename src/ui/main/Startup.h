@@ -27,7 +27,7 @@ struct ProgramOptions {
 
 // The options of a real start: the configuration directory is $BRACKENSHADE_CONFIG_DIR when
 // that is set, else the platform's configuration directory; the splash picture is
-// "brackenshade.bmp" in the asset directory; the language follows the locale.
+// "brackenshade.png" in the asset directory; the language follows the locale.
 ProgramOptions DefaultProgramOptions();
 
 class Program {
