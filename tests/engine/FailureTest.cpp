@@ -118,17 +118,16 @@ TEST_F(Failures, APartialCommitIsFinishedAtTheNextStart) {
     EXPECT_TRUE(Snapshot(dirs) == before);
 }
 
-// A decryption whose commit is cut short after the first drive (the second drive's staged file
-// goes before its rename, so the retry fails too): the first drive's archive is gone, so its
-// restored files are the only copy and stay; the next start finishes what it can and the
-// second drive's files are still in its archive.
+// A decryption whose commit is cut short after the first drive (the second drive's rename fails,
+// and so does its retry): the first drive's archive is gone, so its restored files are the only
+// copy and stay; the next start finishes the commit and gives every file its name.
 TEST_F(Failures, ADecryptionCutShortBetweenDrivesInItsCommitLosesNoFile) {
     SetUpFolder();
     folder->Encrypt();
     ASSERT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
     const std::string staged = StagedFile('D', folder->FileId);
-    faulty.BeforeCall(FaultKind::Rename, staged,
-                      [&] { ASSERT_TRUE(drives.Platform().DeleteFile(staged)); });
+    faulty.FailOnlyPaths([&](const std::string& p) { return p == staged; });
+    faulty.FailFrom(FaultKind::Rename, 1, 2);
     run->State = fsUnknown;
     ui.replace.defaultAnswer = rrNo;
     run->Decrypt("secret123");
@@ -142,8 +141,7 @@ TEST_F(Failures, ADecryptionCutShortBetweenDrivesInItsCommitLosesNoFile) {
             ASSERT_TRUE(now.contains(path)) << path;
             EXPECT_TRUE(now.at(path).bytes == state.bytes) << path;
         }
-    ASSERT_TRUE(loaded.IsEncrypted()); // D: keeps its archive
-    EXPECT_TRUE(loaded.Decrypt("secret123")) << MessagesOf(ui);
+    EXPECT_FALSE(loaded.IsEncrypted()) << MessagesOf(ui);
     EXPECT_TRUE(Snapshot(dirs) == before);
 }
 

@@ -66,6 +66,10 @@ FaultyPlatform::FaultyPlatform(Platform& inner) : inner_(inner) {}
 void FaultyPlatform::FailAt(FaultKind kind, int n) {
     failAt_[Index(kind)] = n;
 }
+void FaultyPlatform::FailFrom(FaultKind kind, int n, int count) {
+    failFrom_[Index(kind)] = n;
+    failCount_[Index(kind)] = count;
+}
 void FaultyPlatform::FailCallNumber(long k) {
     failCallNumber_ = k;
 }
@@ -86,6 +90,8 @@ void FaultyPlatform::Reset() {
     calls_.fill(0);
     eligible_.fill(0);
     failAt_.fill(0);
+    failFrom_.fill(0);
+    failCount_.fill(0);
     totalCalls_ = eligibleTotal_ = failCallNumber_ = 0;
     failures_ = 0;
     filter_ = nullptr;
@@ -109,6 +115,8 @@ bool FaultyPlatform::Count(FaultKind kind, const std::string& path, const std::s
     ++eligible_[k];
     ++eligibleTotal_;
     const bool fail = (failAt_[k] > 0 && eligible_[k] == failAt_[k]) ||
+                      (failFrom_[k] > 0 && eligible_[k] >= failFrom_[k] &&
+                       (failCount_[k] < 0 || eligible_[k] < failFrom_[k] + failCount_[k])) ||
                       (failCallNumber_ > 0 && eligibleTotal_ == failCallNumber_);
     if (fail) {
         ++failures_;

@@ -51,6 +51,9 @@ public:
     void FailAt(FaultKind kind, int n);
     // The k-th counted call of any kind fails; 0 = never.
     void FailCallNumber(long k);
+    // Calls n, n+1, ... of this kind fail, count of them (-1: every one from n on): a call
+    // together with its retry, or a drive that goes away in the middle of a step.
+    void FailFrom(FaultKind kind, int n, int count = -1);
     // Only calls whose path passes the filter can fail, and only they are numbered for FailAt
     // and FailCallNumber (Calls and TotalCalls still count every call). Rename passes when
     // either path does. An empty function removes the filter.
@@ -124,6 +127,8 @@ private:
     std::array<long, kFaultKindCount> calls_{};
     std::array<long, kFaultKindCount> eligible_{};
     std::array<int, kFaultKindCount> failAt_{};
+    std::array<int, kFaultKindCount> failFrom_{};
+    std::array<int, kFaultKindCount> failCount_{};
     long totalCalls_ = 0;
     long eligibleTotal_ = 0;
     long failCallNumber_ = 0;
