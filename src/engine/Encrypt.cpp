@@ -40,7 +40,7 @@ namespace bs {
 
 namespace {
 
-enum WalkResult : int { kWriteFailure = -1, kReadFailure = -2, kRefused = -3 };
+enum WalkResult : int { kWriteFailure = -1, kReadFailure = -2, kRefused = -3, kNotRemembered = -4 };
 
 // Files a briefcase keeps for itself; they stay in place and are not encrypted.
 bool IsBriefcaseFile(const std::string& name) {
@@ -314,17 +314,23 @@ void EncryptRun::Run() {
                                    std::string(staged_.begin(), staged_.end())));
         // So is the run: an archive of an earlier one put back later is noticed. A run joined
         // by a partial encryption never takes the place of a later one remembered.
-        if (folder_.Format == FolderFormat::Strong &&
-            (onlyDrives_.empty() ||
-             CompareWithRemembered(run_, RememberedRun(context_, folder_.FileId)) != RunAge::Older))
+        // It is the protection against an older archive put back: a run it cannot be recorded
+        // for (the configuration's file system full or read-only) wipes nothing.
+        const bool remembered =
+            folder_.Format != FolderFormat::Strong ||
+            (!onlyDrives_.empty() &&
+             CompareWithRemembered(run_, RememberedRun(context_, folder_.FileId)) ==
+                 RunAge::Older) ||
             RememberRun(context_, folder_.FileId, run_);
         // The wipe is part of the commit: what it is to remove is on the disk before the
         // archives are put in place, so that a run cut short after the commit is finished.
-        if (!WriteWipeLists())
+        if (!remembered)
+            failure = kNotRemembered;
+        else if (!WriteWipeLists())
             failure = kWriteFailure;
         else
             commit = CommitStaged(context_, folder_.FileId, staged_);
-        if (commit != CommitResult::Done)
+        if (failure == 0 && commit != CommitResult::Done)
             failure = kWriteFailure;
     }
 
@@ -333,6 +339,13 @@ void EncryptRun::Run() {
         archive_.reset();
         dialog_.Close();
         ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
+                  texts_.Title_WriteError.Text());
+    } else if (failure == kNotRemembered) {
+        dialog_.Cancelled = true;
+        dialog_.Close();
+        ShowError(context_,
+                  WithSubject(texts_.Msg_RunNotRemembered.Text(),
+                              Utf8ToCp1252Visible(FolderPinsFile(context_))),
                   texts_.Title_WriteError.Text());
     } else if (failure == kReadFailure) {
         dialog_.Cancelled = true;

@@ -111,19 +111,21 @@ struct GlobalTexts {
     T255 Msg_NoRecoveryKey;
     // Under a recovery key shown in the configuration dialog: it counts once OK saves it.
     T255 Text_RecoveryKeyAtOk;
-    T255 Msg_TargetDirUnsafe;    // decryption refused: a directory it would write into is not the
-                                 // user's own (+ its path); title Title_FolderDirUnsafe
-    T255 Msg_SetIdBitsDropped;   // restored without set-user-ID/set-group-ID (+ paths);
-                                 // title Title_Warning
-    T255 Msg_NamesShortened;     // names too long for the file system, restored shorter (+ each
-                                 // archived name and the name given); title Title_Warning
-    T255 Msg_DamagedArchiveKept; // after Msg_WrongChecksum: where the archive's copy was kept
-    T255 Msg_DirectoryNotOwn;    // encryption refused: a directory of the folder is not the
-                                 // user's alone (+ its path); title Title_FolderDirUnsafe
+    T255 Msg_TargetDirUnsafe;      // decryption refused: a directory it would write into is not the
+                                   // user's own (+ its path); title Title_FolderDirUnsafe
+    T255 Msg_SetIdBitsDropped;     // restored without set-user-ID/set-group-ID (+ paths);
+                                   // title Title_Warning
+    T255 Msg_NamesShortened;       // names too long for the file system, restored shorter (+ each
+                                   // archived name and the name given); title Title_Warning
+    T255 Msg_DamagedArchiveKept;   // after Msg_WrongChecksum: where the archive's copy was kept
+    T255 Msg_DirectoryNotOwn;      // encryption refused: a directory of the folder is not the
+                                   // user's alone (+ its path); title Title_FolderDirUnsafe
+    T255 Msg_RunNotRemembered;     // encryption stopped: its run could not be recorded (+ the
+                                   // file); title Title_WriteError
     T255 Msg_GivenPasswordTooLong; // a new standard password over 15 characters is refused, not
                                    // cut; title Title_BadPassword
-    T255 Msg_RestorePending;     // encryption refused: files of the last decryption still wait
-                                 // under private names (+ the first real name); Title_EncryptError
+    T255 Msg_RestorePending;       // encryption refused: files of the last decryption still wait
+                             // under private names (+ the first real name); Title_EncryptError
     // The progress dialog's whole run; "%s" stands for a size, a duration or a number.
     T100 Text_RunBytes;                  // "%s of %s": bytes done, then the run's total
     T100 Text_TimeLeft;                  // the time the run still needs
@@ -265,6 +267,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_NamesShortened", t.Msg_NamesShortened);
     visit("Msg_DamagedArchiveKept", t.Msg_DamagedArchiveKept);
     visit("Msg_DirectoryNotOwn", t.Msg_DirectoryNotOwn);
+    visit("Msg_RunNotRemembered", t.Msg_RunNotRemembered);
     visit("Msg_GivenPasswordTooLong", t.Msg_GivenPasswordTooLong);
     visit("Msg_RestorePending", t.Msg_RestorePending);
     visit("Text_RunBytes", t.Text_RunBytes);

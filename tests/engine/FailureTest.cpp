@@ -7,6 +7,9 @@
 
 #include "engine/Commit.h"
 #include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
+#include "engine/TwoDriveWorld.h"
+#include "lang/GlobalTexts.h"
 #include "support/FaultyPlatform.h"
 
 namespace bs::test {
@@ -428,6 +431,32 @@ TEST_F(Failures, ASecondRunOnALockedFolderIsRefused) {
                      "Brackenshade - Folder in use");
     lock.reset();
     ExpectUntouched();
+}
+
+} // namespace
+} // namespace bs::test
+
+namespace bs::test {
+namespace {
+
+// A strong folder's encryption records its run (an older archive put back later is then
+// refused); when the configuration's file system takes no more, the run stops before anything
+// is wiped, says so, and the folder stays as it was.
+TEST(StrongFailures, ARunThatCannotBeRecordedWipesNothing) {
+    TwoDriveWorld world(FolderFormat::Strong);
+    FaultyPlatform full(world.drives.Platform());
+    full.FailOnlyPaths(
+        [](const std::string& p) { return p.find("FolderKeys.INI") != std::string::npos; });
+    full.FailFrom(FaultKind::ProfileWrite, 1);
+    auto set = world.Load(full, *world.ui);
+    set->Folders[0].Folder->Encrypt();
+    ASSERT_EQ(world.ui->messages.size(), 1u) << MessagesOf(*world.ui);
+    EXPECT_EQ(world.ui->messages[0].text.rfind(Texts().Msg_RunNotRemembered.Text(), 0), 0u);
+    for (const auto& [path, bytes] : TwoDriveWorld::Files())
+        EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+    ScriptedUi quiet;
+    EXPECT_FALSE(world.Load(world.drives.Platform(), quiet)->Folders[0].Folder->IsEncrypted());
+    EXPECT_FALSE(world.drives.Platform().Exists(MarkerFilePath("C:\\docs")));
 }
 
 } // namespace
