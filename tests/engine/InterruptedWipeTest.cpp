@@ -245,6 +245,25 @@ TEST(InterruptedWipe, AListWithoutACommitIsOnlyDropped) {
     EXPECT_EQ(set->Folders[0].Folder->IsEncrypted(), false);
 }
 
+// A list that stays (a wipe that could not finish) is read again by every later command: it gives
+// the recorded mode back only to the file it recorded, never to a file the user made since under
+// the same name.
+TEST(InterruptedWipe, AListLeftBehindNeverWidensANewFileOfTheSameName) {
+    StoppedWipe run(FolderFormat::Given);
+    ASSERT_FALSE(run.Encrypt(0, Stop::Kill));
+    Platform& platform = run.world.drives.Platform();
+    ASSERT_FALSE(platform.Exists("C:\\docs\\a.txt"));
+    WipeList list;
+    list.directories = {"C:\\docs"};
+    list.files.push_back({"C:\\docs\\a.txt", FileIdentity{1, 2, 5, 4, 5, 1}, faArchive, 0666});
+    ASSERT_TRUE(WriteWipeList(run.world.context, 'C', run.world.fileId, list));
+    ASSERT_TRUE(run.world.drives.WriteFile("C:\\docs\\a.txt", "new and private"));
+    ASSERT_TRUE(platform.SetMode("C:\\docs\\a.txt", 0600));
+    run.world.Load(platform, *run.world.ui); // the next start reads the list
+    EXPECT_EQ(platform.GetMode("C:\\docs\\a.txt"), 0600);
+    EXPECT_EQ(run.world.drives.ReadFile("C:\\docs\\a.txt"), "new and private");
+}
+
 // The list's format: what is written reads back; a list cut short, of another version, or
 // naming a path outside its directories is refused.
 TEST(WipeListFormat, ReadsBackAndRefusesWhatNoWriterMakes) {
