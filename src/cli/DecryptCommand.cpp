@@ -6,6 +6,7 @@
 #include "common/Cp1252.h"
 #include "common/SecureZero.h"
 #include "config/PasswordRules.h"
+#include "engine/EngineSupport.h"
 #include "engine/Foldset.h"
 #include "lang/GlobalTexts.h"
 
@@ -16,6 +17,13 @@ int DecryptCommand::Run(Session& session) {
     TFolder* folder = session.FindFolder(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
+    // While another run works on the folder, its disks do not say yet what it will be.
+    if (folder->HeldByAnotherRun()) {
+        const GlobalTexts& texts = Texts();
+        session.Report(WithSubject(texts.Msg_FolderBusy.Text(), folder->Name),
+                       texts.Title_FolderBusy.Text());
+        return kExitFailed;
+    }
     if (!folder->IsEncrypted()) {
         if (folder->State == fsUnknown)
             return kExitFailed; // reported

@@ -4,7 +4,9 @@
 #include "cli/Session.h"
 #include "cli/Signals.h"
 #include "common/Cp1252.h"
+#include "engine/EngineSupport.h"
 #include "engine/Foldset.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
 
@@ -26,6 +28,13 @@ int EncryptCommand::Run(Session& session) {
     TFolder* folder = session.FindFolder(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
+    // While another run works on the folder, its disks do not say yet what it will be.
+    if (folder->HeldByAnotherRun()) {
+        const GlobalTexts& texts = Texts();
+        session.Report(WithSubject(texts.Msg_FolderBusy.Text(), folder->Name),
+                       texts.Title_FolderBusy.Text());
+        return kExitFailed;
+    }
     // Encrypted whole already: nothing to do, but not without a word.
     if (!folder->IsIncomplete() && folder->IsEncrypted() && !folder->IsPartlyEncrypted()) {
         session.Say(Tr(CliText::AlreadyEncrypted, {Cp1252ToUtf8(folder->Name)}));

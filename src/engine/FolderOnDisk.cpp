@@ -75,6 +75,17 @@ void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId,
         SecureClear(out.password);
 }
 
+bool TFolder::HeldByAnotherRun() {
+    if (FileId.empty())
+        return false;
+    std::vector<char> drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFixedDrive(context_, letter) && (!DirectoriesOnDrive(letter).empty() ||
+                                               context_.platform->Exists(DefinitionFile(letter))))
+            drives.push_back(letter);
+    return FolderLock::Acquire(context_, FileId, drives) == nullptr;
+}
+
 std::unique_ptr<FolderLock> TFolder::LockFolder(bool makeDirectories) {
     std::vector<char> drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {

@@ -86,6 +86,9 @@ public:
     // last written to is missing (its files may still be encrypted there). Read once and kept
     // in State; set State to fsUnknown to read the disks again.
     bool IsEncrypted();
+    // Another run (another process) holds the folder's lock now: what the disks show of its
+    // state is about to change, and nothing may be decided from it.
+    bool HeldByAnotherRun();
     // A drive the folder was last written to is not there now: MissingDrives names them.
     bool IsIncomplete();
     // Decrypted on some drives and still encrypted (or missing) on others, read afresh.

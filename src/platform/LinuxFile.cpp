@@ -244,7 +244,11 @@ std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, in
 }
 
 std::unique_ptr<Lock> LockHostFile(const std::string& hostPath) {
-    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A lock file made read-only (a copy, a backup put back) is locked all the same: flock needs
+    // no write permission, and "in use" must mean that another run holds it.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return nullptr;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -408,6 +409,33 @@ TEST_F(Cli, PasswordsWithCharactersCodePage1252LacksAreRefused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("holds a character that Brackenshade cannot store"), std::string::npos)
         << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+}
+
+// While another run holds the folder (its lock, as a second brackenshade-cli or the desktop
+// program holds it), the disks do not yet say what the folder will be: encrypt and decrypt say
+// "Folder in use" and fail, without asking for a password. A lock file left read-only with no
+// run behind it is no run.
+TEST_F(Cli, AFolderAnotherRunHoldsIsInUse) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ProcessResult r = Run({"create", "Docs", "C:\\docs"}, "master-pw\nsecret123\nsecret123\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = r.out.substr(0, 6);
+    const std::string lockFile = drives.HostPath("C:\\Brackenshade.DIR\\" + id + ".LCK");
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const char* command : {"decrypt", "encrypt"}) {
+        r = Run({command, "Docs"}, "secret123\n");
+        EXPECT_EQ(r.status, 1) << command << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("Folder in use"), std::string::npos) << command << ": " << r.err;
+    }
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    ::close(held);
+    ASSERT_EQ(::chmod(lockFile.c_str(), 0400), 0);
+    r = Run({"--quiet", "encrypt", "Docs"});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
 }
 
