@@ -196,6 +196,30 @@ TEST_P(RoundTripCorners, AKillAtAnyPointLeavesEveryModeAsItWas) {
     }
 }
 
+// Files of a decryption that could not take their names wait under private names, named in the
+// journal that stays: an encryption would archive them as files of the user's under those names,
+// so it is refused, naming the first of them, and nothing is written.
+TEST_P(RoundTripCorners, NoEncryptionWhileFilesWaitUnderPrivateNames) {
+    Platform& platform = world.drives.Platform();
+    const std::string waiting = "C:\\docs\\" + RestoringName(world.fileId, "123456789", 0);
+    ASSERT_TRUE(world.drives.WriteFile(waiting, "restored, not yet named"));
+    // Its real name is taken by a directory that is not empty: the move cannot be made.
+    ASSERT_TRUE(world.drives.WriteFile("C:\\docs\\taken\\inside.txt", "in the way"));
+    ASSERT_TRUE(BeginRestoreJournal(world.context, 'C', world.fileId, {"C:\\docs"}, "123456789"));
+    ASSERT_TRUE(ListRestoreMoves(world.context, 'C', world.fileId, {"C:\\docs"},
+                                 {{waiting, "C:\\docs\\taken"}}, "123456789"));
+    Fresh().Encrypt();
+    ASSERT_EQ(world.ui->messages.size(), 1u) << MessagesOf(*world.ui);
+    EXPECT_EQ(world.ui->messages[0].text,
+              WithSubject(Texts().Msg_RestorePending.Text(),
+                          Utf8ToCp1252Visible(world.drives.HostPath("C:\\docs\\taken"))));
+    EXPECT_FALSE(Fresh().IsEncrypted());
+    EXPECT_EQ(world.drives.ReadFile(waiting), "restored, not yet named");
+    for (const auto& [path, bytes] : TwoDriveWorld::Files())
+        EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+    EXPECT_TRUE(platform.Exists(RestoreJournalFile('C', world.fileId)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTripCorners,
                          ::testing::Values(FolderFormat::Given, FolderFormat::Strong));
 
