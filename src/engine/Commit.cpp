@@ -63,6 +63,13 @@ std::string LockFile(char letter, const std::string& fileId) {
     return InFolderDirectory(letter, fileId + ".LCK");
 }
 
+bool CommitPending(const EngineContext& context, const std::string& fileId) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFixedDrive(context, letter) && context.platform->Exists(JournalFile(letter, fileId)))
+            return true;
+    return false;
+}
+
 CommitResult CommitStaged(const EngineContext& context, const std::string& fileId,
                           const std::vector<char>& drives) {
     Platform& platform = *context.platform;

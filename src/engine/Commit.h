@@ -30,6 +30,10 @@ enum class CommitResult {
 CommitResult CommitStaged(const EngineContext& context, const std::string& fileId,
                           const std::vector<char>& drives);
 
+// Whether a commit journal of the folder is left on a fixed drive: a commit cut short, which the
+// next start finishes.
+bool CommitPending(const EngineContext& context, const std::string& fileId);
+
 // Removes staged files (and a journal) of an abandoned run.
 void RemoveStaged(const EngineContext& context, const std::string& fileId,
                   const std::vector<char>& drives);

@@ -111,7 +111,6 @@ private:
     // The end of a run that does not commit: what it wrote goes, the archives stay.
     void RollBack();
     bool Commit(const std::string& archiveDrives); // true when the archives went
-    bool CommitWaits() const; // a commit journal of the folder is left on some drive
     // A private name that another entry takes as its real name moves out of its way first.
     bool MovePrivateNamesAside();
     // A real name longer than its file system takes gets a shorter one of its own.
@@ -120,7 +119,8 @@ private:
                                   const std::set<std::string>& targets);
     void ReportShortenedNames();
     // A standard archive whose checksum is wrong is copied aside before the commit drops it.
-    bool KeepDamagedArchive(char letter);
+    // The copy's path; empty (after the write failure is shown) when it could not be made.
+    std::string KeepDamagedArchive(char letter);
     void ReportStillEncrypted();
     void TakeStateFromDisk();
     void GiveDirectoriesTheirModes();
@@ -161,9 +161,8 @@ private:
     std::vector<RestoreMove> moves_;          // each with the real path it takes at the commit
     const std::string tag_ = NewRestoreTag(); // in every private name of this run
     std::vector<std::pair<std::string, std::string>> shortened_; // archived name, name given
-    std::vector<std::string> keptArchives_; // copies of archives with a wrong checksum
-    std::vector<char> journaled_;           // drives whose restore journal was begun
-    std::set<std::string> trusted_;         // directories found safe to write into
+    std::vector<char> journaled_;   // drives whose restore journal was begun
+    std::set<std::string> trusted_; // directories found safe to write into
     std::string unsafeDirectory_;
     std::set<std::string> specialBits_;              // paths restored without their set-ID bits
     std::vector<std::string> createdDirectories_;    // by this run, parents first
@@ -422,7 +421,7 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
         // and the next start finishes the commit and moves them in. Otherwise the archives stay
         // and the files go.
         folder_.Password = password;
-        if (CommitWaits()) {
+        if (CommitPending(context_, folder_.FileId)) {
             archive_.reset();
             strongArchive_.reset();
             folder_.State = fsUnknown;
@@ -647,12 +646,13 @@ Step DecryptRun::DecryptDrive(char letter) {
         // The files are given back as read, but the archive is their only other copy: a read
         // that went wrong once (the disk, the memory) may go right again, so it is kept.
         archive_.reset();
-        if (!KeepDamagedArchive(letter))
+        const std::string kept = KeepDamagedArchive(letter);
+        if (kept.empty())
             return Step::WriteFailure;
         dialog_.Close();
         std::string message = texts_.Msg_WrongChecksum.Text();
         message += "\r" + texts_.Msg_DamagedArchiveKept.Text() + "\r" +
-                   Utf8ToCp1252Visible(platform_.HostPath(keptArchives_.back()));
+                   Utf8ToCp1252Visible(platform_.HostPath(kept));
         ShowError(context_, message, texts_.Title_Checksum.Text(), MessageOwner::Application);
     }
     archive_.reset();
@@ -917,13 +917,6 @@ void DecryptRun::GiveDirectoriesTheirTimes() {
         platform_.SetTime(dir, time);
 }
 
-bool DecryptRun::CommitWaits() const {
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (IsFixedDrive(context_, letter) && platform_.Exists(JournalFile(letter, folder_.FileId)))
-            return true;
-    return false;
-}
-
 bool DecryptRun::MovePrivateNamesAside() {
     std::set<std::string> targets;
     for (const RestoreMove& move : moves_)
@@ -955,15 +948,21 @@ std::string DecryptRun::UnusedPrivatePath(const std::string& directory,
 }
 
 void DecryptRun::ShortenNamesThatDoNotFit() {
+    // The limit is asked once per directory; a character of code page 1252 takes at most three
+    // bytes in UTF-8, so only a name longer than a third of it is spelt out and measured.
     std::set<std::string> targets;
+    std::map<std::string, std::size_t> limits;
     for (const RestoreMove& move : moves_)
         targets.insert(move.to);
     for (RestoreMove& move : moves_) {
         const std::size_t slash = move.to.rfind('\\');
         const std::string directory = move.to.substr(0, slash);
+        const auto [known, added] = limits.try_emplace(directory, 0);
+        if (added)
+            known->second = platform_.MaxNameBytes(directory);
+        const std::size_t limit = known->second;
         const std::string name = move.to.substr(slash + 1);
-        const std::size_t limit = platform_.MaxNameBytes(directory);
-        if (Cp1252ToUtf8(name).size() <= limit)
+        if (name.size() * 3 <= limit || Cp1252ToUtf8(name).size() <= limit)
             continue;
         // The extension stays when it is short; the stem is cut a character at a time until
         // the name with its mark ("~1", "~2", ...) fits and is taken by nothing else.
@@ -999,7 +998,7 @@ void DecryptRun::ReportShortenedNames() {
                 texts_.Title_Warning.Text());
 }
 
-bool DecryptRun::KeepDamagedArchive(char letter) {
+std::string DecryptRun::KeepDamagedArchive(char letter) {
     const std::string from = folder_.DefinitionFile(letter);
     std::string to;
     for (int n = 0; n < 100 && to.empty(); ++n) {
@@ -1023,10 +1022,9 @@ bool DecryptRun::KeepDamagedArchive(char letter) {
         if (!to.empty())
             platform_.DeleteFile(to);
         WriteFailure(to.empty() ? from : to);
-        return false;
+        return {};
     }
-    keptArchives_.push_back(to);
-    return true;
+    return to;
 }
 
 void DecryptRun::WipeRestored() {

@@ -33,6 +33,7 @@
 #include "engine/NameCheck.h"
 #include "engine/PieceBatch.h"
 #include "engine/PipelinedFile.h"
+#include "engine/RestoreJournal.h"
 #include "engine/WipeList.h"
 #include "lang/GlobalTexts.h"
 
@@ -195,20 +196,15 @@ void EncryptRun::PathTooLong(const std::string& path) {
 }
 
 void EncryptRun::Refuse(const RefusedEntry& entry) {
-    switch (entry.reason) {
-    case RefusedEntry::Reason::MountPoint:
-        ShowError(context_, WithSubject(texts_.Msg_MountPointInFolder.Text(), entry.hostPath),
-                  texts_.Title_EncryptError.Text());
-        break;
-    case RefusedEntry::Reason::UnstorableName:
-        ShowError(context_, WithSubject(texts_.Msg_NameNotStorable.Text(), entry.hostPath),
-                  texts_.Title_EncryptError.Text());
-        break;
-    case RefusedEntry::Reason::NotOwnDirectory:
-        ShowError(context_, WithSubject(texts_.Msg_DirectoryNotOwn.Text(), entry.hostPath),
-                  texts_.Title_FolderDirUnsafe.Text());
-        break;
-    }
+    using Reason = RefusedEntry::Reason;
+    const std::string text =
+        entry.reason == Reason::MountPoint        ? texts_.Msg_MountPointInFolder.Text()
+        : entry.reason == Reason::NotOwnDirectory ? texts_.Msg_DirectoryNotOwn.Text()
+                                                  : texts_.Msg_NameNotStorable.Text();
+    const std::string title = entry.reason == Reason::NotOwnDirectory
+                                  ? texts_.Title_FolderDirUnsafe.Text()
+                                  : texts_.Title_EncryptError.Text();
+    ShowError(context_, WithSubject(text, entry.hostPath), title);
     dialog_.Cancelled = true;
 }
 
@@ -582,7 +578,7 @@ int EncryptRun::EncryptFile(const std::string& directory, const SearchRec& self,
 
 bool EncryptRun::WriteWipeLists() {
     wipeLists_.assign(staged_.size(), {});
-    const std::string tag = NewWipeTag();
+    const std::string tag = NewRestoreTag(); // one kind of tag for the run's private names
     for (std::size_t d = 0; d < staged_.size(); ++d) {
         const char letter = staged_[d];
         WipeList& list = wipeLists_[d];

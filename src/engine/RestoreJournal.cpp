@@ -115,13 +115,6 @@ bool WriteJournal(const EngineContext& context, char letter, const std::string& 
     return platform.SyncDirectory(FolderDirectory(letter));
 }
 
-bool CommitPending(const EngineContext& context, const std::string& fileId) {
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (IsFixedDrive(context, letter) && context.platform->Exists(JournalFile(letter, fileId)))
-            return true;
-    return false;
-}
-
 std::string ParentOf(const std::string& path) {
     return path.substr(0, path.rfind('\\'));
 }

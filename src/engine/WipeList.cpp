@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "common/LittleEndian.h"
-#include "common/Random.h"
 #include "common/ShortString.h"
 #include "engine/DirectoryBlocks.h"
 #include "engine/EngineSupport.h"
@@ -57,13 +56,6 @@ std::string RemnantPath(const std::string& path, const std::string& fileId, std:
                         const std::string& tag) {
     return path.substr(0, path.rfind('\\') + 1) + "." + fileId + "." +
            (tag.empty() ? "" : tag + ".") + std::to_string(index);
-}
-
-std::string NewWipeTag() {
-    std::string tag;
-    for (int i = 0; i < 9; ++i)
-        tag += static_cast<char>('0' + Random(10));
-    return tag;
 }
 
 bool WriteWipeList(const EngineContext& context, char letter, const std::string& fileId,

@@ -42,8 +42,6 @@ std::string WipeListFile(char letter, const std::string& fileId); // X:\Brackens
 // (".<FileId>.<index>" without a tag), index its place in the list (from 0).
 std::string RemnantPath(const std::string& path, const std::string& fileId, std::size_t index,
                         const std::string& tag = {});
-// A new run's tag.
-std::string NewWipeTag();
 
 // Writes the list and makes it durable (its data and its name); false when it could not.
 bool WriteWipeList(const EngineContext& context, char letter, const std::string& fileId,
