@@ -54,22 +54,26 @@ bool HoldsNothing(const std::vector<SearchRec>& entries) {
     return true;
 }
 
-// Whether the subdirectory is still there after the encryption, as its clean-up decides; the
-// first one (the deepest first) that is and is not the user's alone is refused.
-bool StaysAfterEncryption(Platform& platform, const std::string& directory, const SearchRec& self,
+// Checks the entries below a directory the walk enters (names and mounts, as RefusedEntryOf) and
+// the directories that stay. Returns whether the subdirectory is still there after the
+// encryption, as its clean-up decides; the first refusal found is kept in refused.
+bool StaysAfterEncryption(Platform& platform, const std::string& directory, const SearchRec* self,
                           const StayingRules& rules, std::optional<RefusedEntry>& refused) {
     std::vector<SearchRec> entries;
     platform.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
-    bool stays = !rules.subdirectoriesRemoved ||
+    if ((refused = RefusedEntryOf(platform, directory, entries)))
+        return true;
+    // A folder's own directory (no self) always stays.
+    bool stays = !self || !rules.subdirectoriesRemoved ||
                  (HoldsNoFile(entries) &&
-                  (HoldsNothing(entries) || (self.Attr & (faHidden | faSysFile)) ||
-                   (rules.modesOnlyWithFiles && KeptForItsMode(platform, directory, self))));
+                  (HoldsNothing(entries) || (self->Attr & (faHidden | faSysFile)) ||
+                   (rules.modesOnlyWithFiles && KeptForItsMode(platform, directory, *self))));
     for (const SearchRec& rec : entries) {
         if (refused)
             return stays;
         if (WalkEnters(platform, directory, rec))
             stays =
-                StaysAfterEncryption(platform, directory + "\\" + rec.Name, rec, rules, refused) ||
+                StaysAfterEncryption(platform, directory + "\\" + rec.Name, &rec, rules, refused) ||
                 stays;
     }
     if (stays && !refused && platform.GetOwnership(directory) == Ownership::Foreign)
@@ -83,31 +87,15 @@ bool StaysAfterEncryption(Platform& platform, const std::string& directory, cons
 std::optional<RefusedEntry> FindRefusedEntry(Platform& platform,
                                              const std::vector<std::string>& directories,
                                              const StayingRules& rules) {
-    // The folder's own directories always stay; a subdirectory only as the clean-up leaves it.
     for (const std::string& directory : directories) {
+        // Refused before its contents: nothing below a directory that is not ours is trusted.
         if (platform.GetOwnership(directory) == Ownership::Foreign)
             return RefusedEntry{RefusedEntry::Reason::NotOwnDirectory,
                                 Utf8ToCp1252Visible(platform.HostPath(directory))};
-        std::vector<SearchRec> entries;
-        platform.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
         std::optional<RefusedEntry> refused;
-        for (const SearchRec& rec : entries)
-            if (!refused && WalkEnters(platform, directory, rec))
-                StaysAfterEncryption(platform, directory + "\\" + rec.Name, rec, rules, refused);
+        StaysAfterEncryption(platform, directory, nullptr, rules, refused);
         if (refused)
             return refused;
-    }
-    std::vector<std::string> pending(directories.rbegin(), directories.rend());
-    while (!pending.empty()) {
-        const std::string directory = pending.back();
-        pending.pop_back();
-        std::vector<SearchRec> entries;
-        platform.FindFiles(directory + "\\*.*", faAnyFile & ~faVolumeId, entries);
-        if (auto refused = RefusedEntryOf(platform, directory, entries))
-            return refused;
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (WalkEnters(platform, directory, *it))
-                pending.push_back(directory + "\\" + it->Name);
     }
     return std::nullopt;
 }
