@@ -108,6 +108,22 @@ private:
     void WriteFailure(const std::string& path);
     void WipeRestored();
     bool SyncRestored();
+    // Each directory the run writes private files into is held open, and its identity kept: a
+    // directory moved away (and another put in its place) is noticed before the archives go,
+    // and what the run wrote in it is still found where it went.
+    bool HoldDirectoryWrittenTo(const std::string& directory);
+    // The first held directory no longer at its path; empty when every one stayed.
+    std::string MovedDirectory();
+    // Undoes the run, saying so, when a held directory was moved.
+    bool DirectoryMovedAway();
+    // Where a private file of the run is now: its path, or the same name in its directory's new
+    // place; empty when it is not there. outOfReach: its directory was moved where the run
+    // cannot follow, so the file may still be there.
+    std::string WherePrivateFileIs(const std::string& path, bool& outOfReach);
+    // The journal's moves follow directories moved since they were listed, so that the files
+    // take their names in their own directory wherever it is now.
+    void FollowMovedDirectories(char letter);
+    void ReportUnreached();
     // The end of a run that does not commit: what it wrote goes, the archives stay.
     void RollBack();
     bool Commit(const std::string& archiveDrives); // true when the archives went
@@ -163,6 +179,14 @@ private:
     std::vector<std::pair<std::string, std::string>> shortened_; // archived name, name given
     std::vector<char> journaled_;   // drives whose restore journal was begun
     std::set<std::string> trusted_; // directories found safe to write into
+    struct HeldDirectory {
+        std::unique_ptr<DirectoryHold> hold; // none beyond kMostHeldDirectories
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    static constexpr std::size_t kMostHeldDirectories = 512; // descriptors are not unlimited
+    std::map<std::string, HeldDirectory> held_;
+    std::vector<std::string> unreached_; // private files the rollback could not find
     std::string unsafeDirectory_;
     std::set<std::string> specialBits_;              // paths restored without their set-ID bits
     std::vector<std::string> createdDirectories_;    // by this run, parents first
@@ -370,12 +394,15 @@ void DecryptRun::RollBack() {
         platform_.RemoveDirectory(*dir);
     folder_.State = fsUnknown;
     TakeStateFromDisk();
+    ReportUnreached();
 }
 
 // The archives go only once every restored file is on the disk and its journal names its real
 // path; then the files take their names and the directories their modes.
 bool DecryptRun::Commit(const std::string& archiveDrives) {
     dialog_.SetCancelEnabled(false);
+    if (DirectoryMovedAway())
+        return false;
     ShortenNamesThatDoNotFit();
     if (!MovePrivateNamesAside()) {
         WriteFailure(folder_.Name);
@@ -410,6 +437,10 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
             return false;
         }
     }
+    // Listed: from here a directory moved away would take its files' only map with it unless
+    // the run notices. One moved before this point undoes the run, the archives still there.
+    if (DirectoryMovedAway())
+        return false;
     const std::string password = folder_.Password;
     folder_.State = fsDecrypted;
     if (!strong_) // a strong folder keeps its keys; no password is stored
@@ -436,17 +467,19 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
     if (strong_)
         RememberRun(context_, folder_.FileId, run_);
     std::string failed;
-    for (char letter : journaled_)
+    for (char letter : journaled_) {
+        FollowMovedDirectories(letter);
         if (SettleRestore(context_, letter, folder_.FileId, &failed) != RestoreSettled::MovedIn &&
             failed.empty())
             failed = folder_.Name;
+    }
     GiveDirectoriesTheirModes();
     GiveDirectoriesTheirTimes();
     TakeStateFromDisk();
     if (!failed.empty()) {
         // The files keep their private names and the journal; the next start tries again.
         dialog_.Close();
-        ShowError(context_, WithSubject(texts_.Msg_WriteFileError.Text(), failed),
+        ShowError(context_, WithSubject(texts_.Msg_FilesWaitUnderPrivateNames.Text(), failed),
                   texts_.Title_WriteError.Text());
     }
     return true;
@@ -764,6 +797,10 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         }
         if (!TrustedDirectory(letter, path.substr(0, slash)))
             return RefuseDirectory();
+        if (!HoldDirectoryWrittenTo(path.substr(0, slash))) {
+            WriteFailure(path);
+            return Step::WriteFailure;
+        }
     }
     lastDirectory_ = directory;
 
@@ -870,7 +907,8 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
 
 std::unique_ptr<File> DecryptRun::CreateRestored(const std::string& path, std::int64_t size) {
     // Written in blocks; a large file behind the cipher, on the disk worker.
-    return WriteInBlocks(platform_.Create(path, kModePrivate), blocks_,
+    // New: a file, a link or a pipe planted at the private name makes the run stop, unopened.
+    return WriteInBlocks(platform_.CreateNew(path, kModePrivate), blocks_,
                          size > std::int64_t(kDiskBlock) ? disk_.get() : nullptr);
 }
 
@@ -927,7 +965,7 @@ bool DecryptRun::MovePrivateNamesAside() {
             continue;
         const std::string directory = move.from.substr(0, move.from.rfind('\\') + 1);
         const std::string aside = UnusedPrivatePath(directory, targets);
-        if (aside.empty() || !platform_.Rename(move.from, aside))
+        if (aside.empty() || !platform_.RenameNoReplace(move.from, aside))
             return false;
         std::replace(restored_.begin(), restored_.end(), move.from, aside);
         move.from = aside;
@@ -1008,7 +1046,7 @@ std::string DecryptRun::KeepDamagedArchive(char letter) {
             to = candidate;
     }
     auto in = platform_.OpenRead(from);
-    auto out = to.empty() ? nullptr : platform_.Create(to, kModePrivate);
+    auto out = to.empty() ? nullptr : platform_.CreateNew(to, kModePrivate);
     bool copied = in && out;
     for (std::int64_t left = copied ? in->Size() : 0; copied && left > 0;) {
         const std::size_t count =
@@ -1038,8 +1076,12 @@ void DecryptRun::WipeRestored() {
     dialog_.SetCancelEnabled(false);
     for (const std::string& path : restored_) {
         StepGauge();
-        if (platform_.Exists(path))
-            folder_.WipeFile(path);
+        bool outOfReach = false;
+        const std::string where = WherePrivateFileIs(path, outOfReach);
+        if (!where.empty())
+            folder_.WipeFile(where);
+        else if (outOfReach)
+            unreached_.push_back(path);
         ui_.ProcessMessages();
     }
     restored_.clear();
@@ -1115,6 +1157,105 @@ Step DecryptRun::RefuseDirectory() {
                           Utf8ToCp1252Visible(platform_.HostPath(unsafeDirectory_))),
               texts_.Title_FolderDirUnsafe.Text());
     return Step::End;
+}
+
+bool DecryptRun::HoldDirectoryWrittenTo(const std::string& directory) {
+    const auto [held, added] = held_.try_emplace(directory);
+    if (!added)
+        return true;
+    FileIdentity identity;
+    if (!platform_.IdentifyDirectory(directory, identity)) {
+        held_.erase(held);
+        return false;
+    }
+    held->second.device = identity.device;
+    held->second.inode = identity.inode;
+    if (held_.size() <= kMostHeldDirectories)
+        held->second.hold = platform_.HoldDirectory(directory);
+    return true;
+}
+
+std::string DecryptRun::MovedDirectory() {
+    for (const auto& [directory, held] : held_) {
+        FileIdentity now;
+        if (!platform_.IdentifyDirectory(directory, now) || now.device != held.device ||
+            now.inode != held.inode)
+            return directory;
+    }
+    return {};
+}
+
+bool DecryptRun::DirectoryMovedAway() {
+    const std::string moved = MovedDirectory();
+    if (moved.empty())
+        return false;
+    dialog_.Close();
+    ShowError(context_, WithSubject(texts_.Msg_DirectoryMoved.Text(), moved),
+              texts_.Title_WriteError.Text());
+    RollBack();
+    return true;
+}
+
+std::string DecryptRun::WherePrivateFileIs(const std::string& path, bool& outOfReach) {
+    outOfReach = false;
+    const std::size_t slash = path.rfind('\\');
+    const auto held = held_.find(path.substr(0, slash));
+    FileIdentity now;
+    const bool stayed = held == held_.end() ||
+                        (platform_.IdentifyDirectory(held->first, now) &&
+                         now.device == held->second.device && now.inode == held->second.inode);
+    if (stayed)
+        return platform_.Exists(path) ? path : std::string();
+    // Written after the directory was replaced: in the one at the path now.
+    if (platform_.Exists(path))
+        return path;
+    const std::string moved = held->second.hold ? held->second.hold->Path() : std::string();
+    if (moved.empty()) {
+        outOfReach = true;
+        return {};
+    }
+    const std::string there = moved + path.substr(slash);
+    return platform_.Exists(there) ? there : std::string();
+}
+
+void DecryptRun::FollowMovedDirectories(char letter) {
+    std::vector<RestoreMove> onDrive;
+    bool followed = false;
+    for (RestoreMove move : moves_) {
+        if (move.to[0] != letter)
+            continue;
+        const std::string directory = move.from.substr(0, move.from.rfind('\\'));
+        const auto held = held_.find(directory);
+        if (held != held_.end() && held->second.hold && !platform_.Exists(move.from)) {
+            const std::string now = held->second.hold->Path();
+            if (!now.empty() && now != directory &&
+                move.to.compare(0, directory.size() + 1, directory + "\\") == 0) {
+                move.from = now + move.from.substr(directory.size());
+                move.to = now + move.to.substr(directory.size());
+                followed = true;
+            }
+        }
+        onDrive.push_back(move);
+    }
+    // Written whole and flushed like the first list; when it cannot be, the first list stays
+    // and names the files where they were.
+    if (followed)
+        ListRestoreMoves(context_, letter, folder_.FileId, folder_.DirectoriesOnDrive(letter),
+                         onDrive, tag_);
+}
+
+void DecryptRun::ReportUnreached() {
+    if (unreached_.empty())
+        return;
+    std::set<std::string> directories;
+    for (const std::string& path : unreached_)
+        directories.insert(path.substr(0, path.rfind('\\')));
+    std::string list;
+    for (const std::string& dir : directories)
+        list += (list.empty() ? "" : "\r") + dir;
+    unreached_.clear();
+    ShowError(context_, WithSubject(texts_.Msg_PlainCopiesLeft.Text(), list),
+              texts_.Title_WriteError.Text());
 }
 
 bool DecryptRun::SyncRestored() {

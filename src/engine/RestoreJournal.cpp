@@ -104,7 +104,8 @@ bool WriteJournal(const EngineContext& context, char letter, const std::string& 
     Platform& platform = *context.platform;
     const std::string path = RestoreJournalFile(letter, fileId);
     const std::string next = path.substr(0, path.size() - 3) + "RSN";
-    auto file = platform.Create(next, kModePrivate);
+    platform.DeleteFile(next); // a leftover of a run cut short
+    auto file = platform.CreateNew(next, kModePrivate);
     const bool written =
         file && WriteExact(*file, text.data(), text.size()) && file->Sync() && file->Close();
     file.reset();
@@ -149,8 +150,17 @@ RestoreSettled MoveIn(const EngineContext& context, char letter, const std::stri
             platform.DeleteFile(marker);
     }
     for (const RestoreMove& move : journal.moves) {
-        if (!platform.Exists(move.from))
-            continue; // moved in before the interruption
+        if (!platform.Exists(move.from)) {
+            // Moved in before an interruption when the real name is there. With neither name
+            // there the file is not accounted for (its directory moved away, say): the journal
+            // keeps its line, the only map from the private name back to the real one.
+            if (platform.GetAttributes(move.to) >= 0)
+                continue;
+            left.push_back(move);
+            if (failedPath && failedPath->empty())
+                *failedPath = move.to;
+            continue;
+        }
         if (!platform.Rename(move.from, move.to)) {
             left.push_back(move);
             if (failedPath && failedPath->empty())

@@ -126,6 +126,12 @@ struct GlobalTexts {
                                    // cut; title Title_BadPassword
     T255 Msg_RestorePending;       // encryption refused: files of the last decryption still wait
                              // under private names (+ the first real name); Title_EncryptError
+    T255 Msg_DirectoryMoved;  // decryption undone: a directory it wrote into was moved or replaced
+                              // (+ its path); title Title_WriteError
+    T255 Msg_PlainCopiesLeft; // after an undone decryption: private files it could not reach in a
+                              // directory moved away (+ where the directory was)
+    T255 Msg_FilesWaitUnderPrivateNames; // decrypted, but files could not take their names; the
+                                         // journal keeps them (+ the first real name)
     // The progress dialog's whole run; "%s" stands for a size, a duration or a number.
     T100 Text_RunBytes;                  // "%s of %s": bytes done, then the run's total
     T100 Text_TimeLeft;                  // the time the run still needs
@@ -270,6 +276,9 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Msg_RunNotRemembered", t.Msg_RunNotRemembered);
     visit("Msg_GivenPasswordTooLong", t.Msg_GivenPasswordTooLong);
     visit("Msg_RestorePending", t.Msg_RestorePending);
+    visit("Msg_DirectoryMoved", t.Msg_DirectoryMoved);
+    visit("Msg_PlainCopiesLeft", t.Msg_PlainCopiesLeft);
+    visit("Msg_FilesWaitUnderPrivateNames", t.Msg_FilesWaitUnderPrivateNames);
     visit("Text_RunBytes", t.Text_RunBytes);
     visit("Text_TimeLeft", t.Text_TimeLeft);
     visit("Text_FileCount", t.Text_FileCount);

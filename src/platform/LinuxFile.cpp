@@ -218,9 +218,19 @@ std::unique_ptr<File> OpenHostFile(const std::string& hostPath, OpenMode how, in
             errno = S_ISDIR(st.st_mode) ? EISDIR : ELOOP;
             return nullptr; // never truncate anything but a plain file
         }
+        // Nor one with another name somewhere (a hard link planted at the name): truncating
+        // it would empty that other file too.
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+            errno = EMLINK;
+            return nullptr;
+        }
         flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
         break;
     }
+    case OpenMode::New:
+        // O_EXCL: a link, a pipe or a file planted at the name makes the open fail.
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
     }
     const int fd = ::open(hostPath.c_str(), flags, static_cast<mode_t>(mode & 07777));
     if (fd < 0)

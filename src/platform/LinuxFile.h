@@ -13,6 +13,7 @@ enum class OpenMode {
     Read,   // existing file, read only
     Write,  // existing file, read and write, not truncated
     Create, // created or truncated, read and write
+    New,    // created; fails when anything has the name
 };
 
 // Only regular files open. Writing never follows a symbolic link in the last component, so a

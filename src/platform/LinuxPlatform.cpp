@@ -2,6 +2,7 @@
 #include "platform/LinuxPlatform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "platform/Anchor.h"
 #include "platform/Attributes.h"
 #include "platform/DriveDetect.h"
+#include "platform/HeldDirectory.h"
 #include "platform/LinuxFile.h"
 #include "platform/Listing.h"
 #include "platform/PathMapping.h"
@@ -190,6 +192,15 @@ bool LinuxPlatform::Identify(const std::string& path, FileIdentity& out) {
     return true;
 }
 
+bool LinuxPlatform::IdentifyDirectory(const std::string& path, FileIdentity& out) {
+    const auto a = Reach(map_, current_, path);
+    struct stat st {};
+    if (!a || !StatAt(*a, st) || !S_ISDIR(st.st_mode))
+        return false;
+    out = IdentityOf(st);
+    return true;
+}
+
 bool LinuxPlatform::CreateDirectory(const std::string& path, bool privateDir) {
     const auto a = Reach(map_, current_, path);
     return a && ::mkdirat(a->directory(), a->name().c_str(), privateDir ? 0700 : 0777) == 0;
@@ -279,6 +290,11 @@ std::unique_ptr<File> LinuxPlatform::Create(const std::string& path, int mode) {
     return a ? OpenHostFile(a->path(), OpenMode::Create, mode) : nullptr;
 }
 
+std::unique_ptr<File> LinuxPlatform::CreateNew(const std::string& path, int mode) {
+    const auto a = Reach(map_, current_, path);
+    return a ? OpenHostFile(a->path(), OpenMode::New, mode) : nullptr;
+}
+
 bool LinuxPlatform::DeleteFile(const std::string& path) {
     // Without AT_REMOVEDIR a directory is refused (EISDIR): no look first.
     const auto a = Reach(map_, current_, path);
@@ -291,6 +307,29 @@ bool LinuxPlatform::Rename(const std::string& from, const std::string& to) {
     return source && target &&
            ::renameat(source->directory(), source->name().c_str(), target->directory(),
                       target->name().c_str()) == 0;
+}
+
+bool LinuxPlatform::RenameNoReplace(const std::string& from, const std::string& to) {
+    const auto source = Reach(map_, current_, from);
+    const auto target = Reach(map_, current_, to);
+    if (!source || !target)
+        return false;
+    if (::renameat2(source->directory(), source->name().c_str(), target->directory(),
+                    target->name().c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: looked at first, as close to the rename as can be.
+    struct stat st {};
+    if (StatAt(*target, st) || errno != ENOENT)
+        return false;
+    return ::renameat(source->directory(), source->name().c_str(), target->directory(),
+                      target->name().c_str()) == 0;
+}
+
+std::unique_ptr<DirectoryHold> LinuxPlatform::HoldDirectory(const std::string& path) {
+    const auto resolved = ResolvePath(map_, current_, path);
+    return resolved ? HoldHostDirectory(map_, *resolved) : nullptr;
 }
 
 std::unique_ptr<Lock> LinuxPlatform::TryLock(const std::string& path) {

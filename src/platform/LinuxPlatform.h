@@ -52,6 +52,7 @@ public:
     bool GetTime(const std::string& path, FileTime& out) override;
     bool SetTime(const std::string& path, const FileTime& time) override;
     bool Identify(const std::string& path, FileIdentity& out) override;
+    bool IdentifyDirectory(const std::string& path, FileIdentity& out) override;
     int NewEntryMode(bool directory) override;
     std::size_t MaxNameBytes(const std::string& directory) override;
     bool CreateDirectory(const std::string& path, bool privateDir = false) override;
@@ -65,7 +66,10 @@ public:
     std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;
     bool DeleteFile(const std::string& path) override;
+    std::unique_ptr<File> CreateNew(const std::string& path, int mode = kModeDefault) override;
     bool Rename(const std::string& from, const std::string& to) override;
+    bool RenameNoReplace(const std::string& from, const std::string& to) override;
+    std::unique_ptr<DirectoryHold> HoldDirectory(const std::string& path) override;
     std::unique_ptr<Lock> TryLock(const std::string& path) override;
     std::string ReadProfileString(const std::string& file, const std::string& section,
                                   const std::string& key, const std::string& defaultValue) override;

@@ -123,6 +123,17 @@ public:
     virtual ~Lock() = default;
 };
 
+// A directory kept open while a run writes into it: moved elsewhere by someone else, it is still
+// found where it went.
+class DirectoryHold {
+public:
+    virtual ~DirectoryHold() = default;
+    // The DOS path the directory has now: the path it was held at while it stays there, its new
+    // path on a drive when it was moved; empty when it was removed or lies where no drive
+    // reaches it by a name code page 1252 can spell.
+    virtual std::string Path() = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -150,6 +161,12 @@ public:
     virtual bool GetTime(const std::string& path, FileTime& out) = 0;
     virtual bool SetTime(const std::string& path, const FileTime& time) = 0;
     virtual bool Identify(const std::string& path, FileIdentity& out) = 0; // false when missing
+    // The same for a directory (never through a link); false when there is none at path.
+    virtual bool IdentifyDirectory(const std::string& path, FileIdentity& out) {
+        (void)path;
+        (void)out;
+        return false;
+    }
     // The longest name, in bytes of its host spelling (UTF-8), that the file system holding the
     // directory takes.
     virtual std::size_t MaxNameBytes(const std::string& directory) {
@@ -188,8 +205,24 @@ public:
         return OpenWrite(path);
     }
     virtual std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) = 0;
+    // A file that must be new: nullptr when anything (a file, a link, a pipe) has the name,
+    // with no window between the look and the create where the platform allows it.
+    virtual std::unique_ptr<File> CreateNew(const std::string& path, int mode = kModeDefault) {
+        if (GetAttributes(path) >= 0 || LinkCount(path) >= 0)
+            return nullptr;
+        return Create(path, mode);
+    }
     virtual bool DeleteFile(const std::string& path) = 0;
     virtual bool Rename(const std::string& from, const std::string& to) = 0; // replaces `to`
+    // A rename that fails when anything has the name `to` already.
+    virtual bool RenameNoReplace(const std::string& from, const std::string& to) {
+        return GetAttributes(to) < 0 && LinkCount(to) < 0 && Rename(from, to);
+    }
+    // The directory at path kept open (without following a link); nullptr when it cannot be.
+    virtual std::unique_ptr<DirectoryHold> HoldDirectory(const std::string& path) {
+        (void)path;
+        return nullptr;
+    }
     // An exclusive advisory lock on the file at path (created, private, when missing);
     // nullptr when another holder has it or it cannot be taken.
     virtual std::unique_ptr<Lock> TryLock(const std::string& path) = 0;

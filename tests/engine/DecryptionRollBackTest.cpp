@@ -177,7 +177,9 @@ TEST_P(DecryptionRollBack, ADirectoryMovedAwayDuringTheRunKeepsTheArchives) {
     ASSERT_FALSE(std::filesystem::exists(sub));
     ASSERT_EQ(world.ui->messages.size(), 1u) << MessagesOf(*world.ui);
     EXPECT_EQ(world.ui->messages[0].text,
-              WithSubject(Texts().Msg_WriteFileError.Text(), "C:\\docs\\sub\\b.bin"));
+              WithSubject(Texts().Msg_DirectoryMoved.Text(), "C:\\docs\\sub"));
+    // The run found the file it wrote there where the directory went, and wiped it.
+    EXPECT_TRUE(std::filesystem::is_empty(away));
     std::filesystem::remove_all(away);
     ExpectStillEncrypted();
 }

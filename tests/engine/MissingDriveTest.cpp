@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "lang/GlobalTexts.h"
 #include "support/FaultyPlatform.h"
 
 namespace bs::test {
@@ -110,9 +112,11 @@ TEST_F(MissingDrive, ADriveGoneWhileTheDefinitionsAreWrittenLeavesTheFolderEncry
     TFolder folder(watched, "Fold", fileId_);
     folder.Decrypt("secret123");
     EXPECT_EQ(folder.State, fsEncrypted) << MessagesOf(ui);
-    // A failed write of the folder, not a drive "left out" of it.
-    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    // A failed write of the folder, not a drive "left out" of it; and the files restored on D
+    // are out of reach until it is back.
+    ASSERT_EQ(ui.messages.size(), 2u) << MessagesOf(ui);
     EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Write error");
+    EXPECT_EQ(ui.messages[1].text, WithSubject(Texts().Msg_PlainCopiesLeft.Text(), "D:\\G"));
     SetDriveAway(false);
 
     ui.messages.clear();

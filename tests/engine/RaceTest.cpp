@@ -219,12 +219,12 @@ TEST_F(Races, AFileReplacedBetweenIdentifyingAndOverwritingIsKept) {
         using FaultyPlatform::FaultyPlatform;
         // The wipe identifies the file, moves it to its remnant name and checks the open file
         // again before it writes: the file is replaced in that moment, just before the move.
-        bool Rename(const std::string& from, const std::string& to) override {
+        bool RenameNoReplace(const std::string& from, const std::string& to) override {
             if (from == target && replace) {
                 replace();
                 replace = nullptr;
             }
-            return FaultyPlatform::Rename(from, to);
+            return FaultyPlatform::RenameNoReplace(from, to);
         }
         std::string target;
         std::function<void()> replace;

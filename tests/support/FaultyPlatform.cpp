@@ -96,6 +96,7 @@ void FaultyPlatform::Reset() {
     failures_ = 0;
     filter_ = nullptr;
     lastFailure_.clear();
+    numberedRaces_.clear();
 }
 
 bool FaultyPlatform::Count(FaultKind kind, const std::string& path, const std::string& otherPath) {
@@ -103,11 +104,24 @@ bool FaultyPlatform::Count(FaultKind kind, const std::string& path, const std::s
     const std::size_t k = Index(kind);
     ++calls_[k];
     ++totalCalls_;
+    if (logCalls_)
+        log_.push_back(LoggedCall{kind, path});
     for (Race& race : races_) {
         if (race.action && race.kind == kind && race.path == path) {
             auto action = std::move(race.action);
             race.action = nullptr;
             action();
+        }
+    }
+    for (NumberedRace& race : numberedRaces_) {
+        if (race.plain && race.when && race.when(kind, path)) {
+            auto action = std::move(race.plain);
+            race.plain = nullptr;
+            action();
+        } else if (race.action && race.callNumber == totalCalls_) {
+            auto action = std::move(race.action);
+            race.action = nullptr;
+            action(kind, path);
         }
     }
     if (filter_ && !filter_(path) && (otherPath.empty() || !filter_(otherPath)))
@@ -232,12 +246,22 @@ std::unique_ptr<File> FaultyPlatform::Create(const std::string& path, int mode) 
     return Wrap(inner_.Create(path, mode), path);
 }
 
+std::unique_ptr<File> FaultyPlatform::CreateNew(const std::string& path, int mode) {
+    if (Count(FaultKind::Create, path))
+        return nullptr;
+    return Wrap(inner_.CreateNew(path, mode), path);
+}
+
 bool FaultyPlatform::DeleteFile(const std::string& path) {
     return !Count(FaultKind::Delete, path) && inner_.DeleteFile(path);
 }
 
 bool FaultyPlatform::Rename(const std::string& from, const std::string& to) {
     return !Count(FaultKind::Rename, from, to) && inner_.Rename(from, to);
+}
+
+bool FaultyPlatform::RenameNoReplace(const std::string& from, const std::string& to) {
+    return !Count(FaultKind::Rename, from, to) && inner_.RenameNoReplace(from, to);
 }
 
 std::unique_ptr<Lock> FaultyPlatform::TryLock(const std::string& path) {

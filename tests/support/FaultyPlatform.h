@@ -25,14 +25,14 @@ namespace bs {
 
 enum class FaultKind {
     Open,            // OpenRead, OpenWrite, OpenToOverwrite
-    Create,          // Create
+    Create,          // Create, CreateNew
     Read,            // File::Read
     Write,           // File::Write
     SetAttributes,   // SetAttributes
     Delete,          // DeleteFile, RemoveDirectory
     FreeSpace,       // DiskFree
     Listing,         // FindFiles
-    Rename,          // Rename
+    Rename,          // Rename, RenameNoReplace
     Sync,            // File::Sync, SyncDirectory
     SetTime,         // File::SetDosTime, File::SetTime, SetTime
     CreateDirectory, // CreateDirectory
@@ -71,6 +71,28 @@ public:
         races_.push_back(Race{kind, std::move(path), std::move(action)});
     }
 
+    // Runs action once, before the k-th counted call (of any kind, 1-based) is made, with the
+    // call's kind and path: another process acting between two calls of a run.
+    void BeforeCallNumber(long k, std::function<void(FaultKind, const std::string&)> action) {
+        numberedRaces_.push_back(NumberedRace{k, std::move(action), {}, {}});
+    }
+
+    // Every counted call's kind and path, in order, while logging is on.
+    struct LoggedCall {
+        FaultKind kind;
+        std::string path;
+    };
+    void LogCalls(bool on) { logCalls_ = on; }
+    const std::vector<LoggedCall>& Log() const { return log_; }
+
+    // Runs action once, before the first call for which when(kind, path) holds.
+    void BeforeCallWhere(std::function<bool(FaultKind, const std::string&)> when,
+                         std::function<void()> action) {
+        BeforeCallNumber(-1, [](FaultKind, const std::string&) {});
+        numberedRaces_.back().when = std::move(when);
+        numberedRaces_.back().plain = std::move(action);
+    }
+
     // Forgets counts, plans, the filter and the last failure.
     void Reset();
 
@@ -106,8 +128,16 @@ public:
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
     std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;
     std::unique_ptr<File> Create(const std::string& path, int mode = kModeDefault) override;
+    std::unique_ptr<File> CreateNew(const std::string& path, int mode = kModeDefault) override;
     bool DeleteFile(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
+    bool RenameNoReplace(const std::string& from, const std::string& to) override;
+    bool IdentifyDirectory(const std::string& path, FileIdentity& out) override {
+        return inner_.IdentifyDirectory(path, out);
+    }
+    std::unique_ptr<DirectoryHold> HoldDirectory(const std::string& path) override {
+        return inner_.HoldDirectory(path);
+    }
     std::unique_ptr<Lock> TryLock(const std::string& path) override;
     std::string ReadProfileString(const std::string& file, const std::string& section,
                                   const std::string& key, const std::string& defaultValue) override;
@@ -140,6 +170,15 @@ private:
         std::function<void()> action;
     };
     std::vector<Race> races_;
+    struct NumberedRace {
+        long callNumber; // -1: the first call `when` picks
+        std::function<void(FaultKind, const std::string&)> action;
+        std::function<bool(FaultKind, const std::string&)> when;
+        std::function<void()> plain;
+    };
+    std::vector<NumberedRace> numberedRaces_;
+    bool logCalls_ = false;
+    std::vector<LoggedCall> log_;
     std::string lastFailure_;
 };
 

@@ -65,6 +65,12 @@ public:
     bool Identify(const std::string& path, FileIdentity& out) override {
         return inner_.Identify(path, out);
     }
+    bool IdentifyDirectory(const std::string& path, FileIdentity& out) override {
+        return inner_.IdentifyDirectory(path, out);
+    }
+    std::unique_ptr<DirectoryHold> HoldDirectory(const std::string& path) override {
+        return inner_.HoldDirectory(path);
+    }
     int GetMode(const std::string& path) override { return inner_.GetMode(path); }
     bool SetMode(const std::string& path, int mode) override { return inner_.SetMode(path, mode); }
     bool GetTime(const std::string& path, FileTime& out) override {
