@@ -50,10 +50,12 @@ TEST_P(RestoreSettling, APendingCommitIsFinishedBeforeAnyRestoreIsSettled) {
     ASSERT_TRUE(platform.Exists(JournalFile('C', world.fileId)));
 
     other->Folders[0].Folder->Encrypt();
-    ASSERT_EQ(otherUi.messages.size(), 1u) << MessagesOf(otherUi);
-    EXPECT_EQ(otherUi.messages[0].text, WithSubject(Texts().Msg_RestorePending.Text(),
-                                                    Utf8ToCp1252Visible(world.drives.HostPath(
-                                                        RestoreJournalFile('D', world.fileId)))));
+    // Refused, naming the drive whose files wait; the test goes on to what the files became.
+    EXPECT_EQ(otherUi.messages.size(), 1u) << MessagesOf(otherUi);
+    EXPECT_EQ(otherUi.messages.empty() ? std::string() : otherUi.messages[0].text,
+              WithSubject(Texts().Msg_RestorePending.Text(),
+                          Utf8ToCp1252Visible(
+                              world.drives.HostPath(RestoreJournalFile('D', world.fileId)))));
 
     ScriptedUi quiet;
     auto next = world.Load(platform, quiet); // the next start

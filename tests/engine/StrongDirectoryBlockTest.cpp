@@ -70,7 +70,7 @@ TEST_P(StrongDirectoryBlocks, MakeTheFileDamagedWhenLoaded) {
               WithSubject(Texts().Msg_CannotReadFolder.Text(), folder->DefinitionFile('C')));
     EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Read error");
     const HostTree after = Disk();
-    EXPECT_EQ(before, after) << HostTreeDifference(before, after);
+    EXPECT_TRUE(before == after) << HostTreeDifference(before, after);
 }
 
 // Replaced after the folder was loaded: the encryption reads the file again and stops.
@@ -86,7 +86,7 @@ TEST_P(StrongDirectoryBlocks, StopAnEncryptionWhoseFileWasReplacedAfterLoading) 
     ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
     EXPECT_EQ(ui.messages[0].text, WithSubject(Texts().Msg_ReadFolderError.Text(), "Docs"));
     const HostTree after = Disk();
-    EXPECT_EQ(before, after) << HostTreeDifference(before, after);
+    EXPECT_TRUE(before == after) << HostTreeDifference(before, after);
 }
 
 const StrongBlockCase kStrongBlockCases[] = {
