@@ -54,13 +54,14 @@ void ReadStrong(File& file, std::int64_t size, const std::string& fileId, DriveD
         out.status = DefinitionStatus::Misplaced;
         return;
     }
+    // The name comes first, as in the given format: a refusal names the folder.
+    out.name = definition.name;
     for (const std::string& dir : definition.directories) {
         if (!IsValidDirectoryBlock(out.drive, dir)) {
             out.status = DefinitionStatus::BadDirectory;
             return;
         }
     }
-    out.name = definition.name;
     out.directories = definition.directories;
     out.strongKeys = definition.part;
     out.strongKeys.name.clear();

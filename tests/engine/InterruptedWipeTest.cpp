@@ -5,6 +5,8 @@
 // and no file keeps its name half overwritten, and a decryption that answers No to every replace
 // prompt restores every file byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "engine/TwoDriveWorld.h"
 #include "engine/WipeList.h"
 #include "lang/GlobalTexts.h"
+#include "support/FaultyPlatform.h"
 #include "support/PowerCutPlatform.h"
 
 namespace bs::test {
@@ -319,6 +322,121 @@ TEST(WipeListFormat, ReadsBackAndRefusesWhatNoWriterMakes) {
         ASSERT_TRUE(WriteWipeList(context, 'C', "123456", bad));
         WipeList out;
         EXPECT_FALSE(ReadWipeList(drives.Platform(), 'C', "123456", out)) << outside;
+    }
+}
+
+struct Killed {};
+
+// An encryption killed as another process would kill it, before the named call of the run on
+// the named path; true when the kill came.
+bool KilledBefore(StoppedWipe& run, FaultKind kind, const std::string& path) {
+    FaultyPlatform faulty(run.world.drives.Platform());
+    faulty.BeforeCall(kind, path, [] { throw Killed{}; });
+    auto set = run.world.Load(faulty, *run.world.ui);
+    try {
+        set->Folders[0].Folder->Encrypt();
+    } catch (const Killed&) {
+        return true;
+    }
+    return false;
+}
+
+// Killed as the wipe of D:\pics\c.bin begins, after the commit: every list is still there.
+void KillAtTheWipe(StoppedWipe& run) {
+    ASSERT_TRUE(KilledBefore(run, FaultKind::Rename, "D:\\pics\\c.bin"));
+    ASSERT_TRUE(run.world.drives.Platform().Exists(WipeListFile('D', run.world.fileId)));
+    ASSERT_EQ(run.world.drives.ReadFile("D:\\pics\\c.bin"), run.files.at("D:\\pics\\c.bin"));
+}
+
+// Killed between its drives' commit steps, C holds its archive and D not yet; the journal says the
+// commit is to be finished. A command on the folder before the next start (here the dialog's save,
+// in an instance running since before) leaves every wipe list alone: D's list is what wipes D's
+// plain files once the start has put D's archive in place.
+TEST(InterruptedWipe, AWipeWaitsForTheCommitToBeFinished) {
+    StoppedWipe run(FolderFormat::Given);
+    Platform& platform = run.world.drives.Platform();
+    ASSERT_TRUE(KilledBefore(run, FaultKind::Rename, StagedFile('D', run.world.fileId)));
+    const auto kind = [&](char letter) {
+        return ReadDefinitionKind(platform,
+                                  FolderDirectory(letter) + "\\" + run.world.fileId + ".FLD");
+    };
+    ASSERT_EQ(kind('C'), DefinitionKind::Archive);
+    ASSERT_EQ(kind('D'), DefinitionKind::Plain);
+    ASSERT_TRUE(platform.Exists(JournalFile('C', run.world.fileId)));
+
+    ScriptedUi ui;
+    EngineContext context = run.world.context;
+    context.ui = &ui;
+    TFolder folder(context, "Docs", run.world.fileId);
+    folder.State = fsEncrypted;
+    folder.SaveDefinition();
+    EXPECT_TRUE(platform.Exists(WipeListFile('C', run.world.fileId)));
+    EXPECT_TRUE(platform.Exists(WipeListFile('D', run.world.fileId)));
+
+    auto set = TFolderSet::Create(context); // the next start finishes the commit, then the wipe
+    ASSERT_EQ(set->Folders.size(), 1u);
+    TFolder& loaded = *set->Folders[0].Folder;
+    EXPECT_TRUE(loaded.IsEncrypted());
+    EXPECT_FALSE(run.ListLeft());
+    const std::vector<std::string> left = run.FilesLeft();
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, " << left.front();
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    run.ExpectDecryptsAnsweringNo(loaded, ui);
+}
+
+// A file the finishing wipe cannot remove (here its rename fails) keeps the list: the start says
+// so, and a later start wipes it. Without the list it would stay plain beside its archive.
+TEST(InterruptedWipe, AFileThatCannotBeWipedKeepsTheListForTheNextStart) {
+    StoppedWipe run(FolderFormat::Given);
+    KillAtTheWipe(run);
+    ScriptedUi ui;
+    {
+        FaultyPlatform faulty(run.world.drives.Platform());
+        faulty.FailOnlyPaths([](const std::string& p) { return p == "D:\\pics\\c.bin"; });
+        faulty.FailFrom(FaultKind::Rename, 1);
+        run.world.Load(faulty, ui);
+        ASSERT_GT(faulty.Failures(), 0);
+    }
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, Texts().Msg_CannotRemoveEncrypted.Text());
+    EXPECT_TRUE(run.world.drives.Platform().Exists(WipeListFile('D', run.world.fileId)));
+
+    ui.messages.clear();
+    auto set = run.world.Load(run.world.drives.Platform(), ui); // a later start
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    EXPECT_FALSE(run.ListLeft());
+    const std::vector<std::string> left = run.FilesLeft();
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, " << left.front();
+    run.ExpectDecryptsAnsweringNo(*set->Folders[0].Folder, ui);
+}
+
+// A wipe list that is not the user's own (someone else's, or one others may write to) could name
+// any file of the user's: it is not read, and no file it names is touched.
+TEST(InterruptedWipe, AListThatIsNotTheUsersOwnWipesNothing) {
+    const struct {
+        const char* label;
+        bool needsRoot; // only root can give a file to another user
+        int (*spoil)(const char* hostPath);
+    } cases[] = {
+        {"writable by others", false, [](const char* p) { return ::chmod(p, 0666); }},
+        {"another user's", true, [](const char* p) { return ::chown(p, 65534, 65534); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        StoppedWipe run(FolderFormat::Given);
+        KillAtTheWipe(run);
+        const std::string list = WipeListFile('D', run.world.fileId);
+        const std::string listBytes = run.world.drives.ReadFile(list);
+        ASSERT_EQ(c.spoil(run.world.drives.HostPath(list).c_str()), 0);
+        ScriptedUi ui;
+        run.world.Load(run.world.drives.Platform(), ui); // the next start
+        for (const char* path : {"D:\\pics\\c.bin", "D:\\pics\\d.txt"}) {
+            EXPECT_TRUE(run.world.drives.Platform().Exists(path)) << path;
+            EXPECT_BYTES_EQ(run.world.drives.ReadFile(path), run.files.at(path));
+        }
+        EXPECT_BYTES_EQ(run.world.drives.ReadFile(list), listBytes);
     }
 }
 
