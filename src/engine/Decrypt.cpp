@@ -468,10 +468,16 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
         RememberRun(context_, folder_.FileId, run_);
     std::string failed;
     for (char letter : journaled_) {
-        FollowMovedDirectories(letter);
-        if (SettleRestore(context_, letter, folder_.FileId, &failed) != RestoreSettled::MovedIn &&
-            failed.empty())
-            failed = folder_.Name;
+        // A directory moved while the files took their names is followed once more.
+        std::string notMoved;
+        RestoreSettled settled = RestoreSettled::None;
+        for (int attempt = 0; attempt < 2 && settled != RestoreSettled::MovedIn; ++attempt) {
+            FollowMovedDirectories(letter);
+            notMoved.clear();
+            settled = SettleRestore(context_, letter, folder_.FileId, &notMoved);
+        }
+        if (settled != RestoreSettled::MovedIn && failed.empty())
+            failed = notMoved.empty() ? folder_.Name : notMoved;
     }
     GiveDirectoriesTheirModes();
     GiveDirectoriesTheirTimes();
@@ -847,16 +853,17 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
     if (writing) {
         const std::string privatePath =
             directory + RestoringName(folder_.FileId, tag_, moves_.size());
+        out = CreateRestored(privatePath, entry.size);
+        if (!out) {
+            // Whatever has the name (planted there) is not the run's, and stays as it is.
+            WriteFailure(path);
+            return Step::WriteFailure;
+        }
         restored_.push_back(privatePath);
         moves_.push_back({privatePath, path});
         if (std::find(restoredDrives_.begin(), restoredDrives_.end(), letter) ==
             restoredDrives_.end())
             restoredDrives_.push_back(letter);
-        out = CreateRestored(privatePath, entry.size);
-        if (!out) {
-            WriteFailure(path);
-            return Step::WriteFailure;
-        }
     }
     // The rollback wipes the file this run was writing with the others.
     auto abandon = [&] { out.reset(); };

@@ -366,9 +366,12 @@ std::string TFolder::SettleRestores() {
 
 bool TFolder::WipeFile(const std::string& path) {
     const WipeStep step = Overwrite(path, true);
-    if (step == WipeStep::CannotOpen || step == WipeStep::WriteFailed)
+    if (step == WipeStep::CannotOpen)
         return false;
-    return context_.platform->DeleteFile(path);
+    // Partly overwritten (a full disk): what is left is of no use to anyone and must not stay
+    // readable under its name. The name goes at least; the wipe still counts as failed.
+    const bool removed = context_.platform->DeleteFile(path);
+    return removed && step != WipeStep::WriteFailed;
 }
 
 } // namespace bs

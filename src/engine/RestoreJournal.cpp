@@ -190,8 +190,14 @@ RestoreSettled WipeOut(const EngineContext& context, char letter, const std::str
     for (const std::string& dir : journal.directories)
         CollectRestoring(platform, dir, fileId, journal.tag, files);
     TFolder owner(context, "", fileId);
+    bool left = false;
     for (const std::string& path : files)
-        owner.WipeFile(path);
+        if (!owner.WipeFile(path) && platform.GetAttributes(path) >= 0)
+            left = true;
+    // A plain file that could not be removed keeps the journal, so that the next start tries
+    // again rather than forgetting the file.
+    if (left)
+        return RestoreSettled::Incomplete;
     platform.DeleteFile(RestoreJournalFile(letter, fileId));
     platform.SyncDirectory(FolderDirectory(letter));
     return RestoreSettled::WipedOut;

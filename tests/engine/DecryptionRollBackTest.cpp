@@ -17,6 +17,7 @@
 #include "engine/RestoreJournal.h"
 #include "engine/TwoDriveWorld.h"
 #include "lang/GlobalTexts.h"
+#include "support/FaultyPlatform.h"
 #include "support/SharedGroup.h"
 
 namespace bs::test {
@@ -259,6 +260,40 @@ TEST_P(DecryptionRollBack, AFileInTheWayIsReplacedNotTruncated) {
     EXPECT_TRUE(world.ui->messages.empty()) << MessagesOf(*world.ui);
     ExpectEveryFileBack();
     EXPECT_EQ(world.drives.ReadFile("C:\\elsewhere\\link"), "someone else's");
+}
+
+// The disk fails as D's files are restored and no file opens any more: C's private files cannot
+// be wiped by the run. Their journal stays, and the next start wipes them.
+TEST_P(DecryptionRollBack, PrivateFilesTheRollBackCannotWipeKeepTheirJournal) {
+    // Private files refuse to open once the disk failed; everything else still works.
+    class StuckPlatform : public FaultyPlatform {
+    public:
+        using FaultyPlatform::FaultyPlatform;
+        std::unique_ptr<File> OpenToOverwrite(const std::string& path) override {
+            if (stuck && path.find(".~bs") != std::string::npos)
+                return nullptr;
+            return FaultyPlatform::OpenToOverwrite(path);
+        }
+        bool stuck = false;
+    };
+    StuckPlatform faulty(world.drives.Platform());
+    faulty.BeforeCallWhere(
+        [](FaultKind kind, const std::string& path) {
+            return kind == FaultKind::Create && path.starts_with("D:\\pics\\.~bs");
+        },
+        [&] {
+            faulty.FailFrom(FaultKind::Create, int(faulty.Calls(FaultKind::Create)));
+            faulty.stuck = true;
+        });
+    auto set = world.Load(faulty, *world.ui);
+    TFolder& folder = *set->Folders[0].Folder;
+    EXPECT_TRUE(folder.Decrypt("secret123"));
+    EXPECT_EQ(folder.State, fsEncrypted) << MessagesOf(*world.ui);
+    ASSERT_GT(FilesOnDisk().size(), 2u); // the run said it could not remove them
+    EXPECT_TRUE(world.drives.Platform().Exists(RestoreJournalFile('C', world.fileId)));
+
+    RecoverInterruptedRestores(world.context);
+    ExpectStillEncrypted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecryptionRollBack,
