@@ -229,9 +229,11 @@ protected:
             EXPECT_TRUE(said) << left.front();
         }
         // What was planted is not the run's: it is neither wiped nor complained about.
-        if (PlantsAtTheNextName(act))
-            for (const RecordedMessage& m : ui.messages)
+        if (PlantsAtTheNextName(act)) {
+            for (const RecordedMessage& m : ui.messages) {
                 EXPECT_FALSE(m.text.starts_with(Texts().Msg_CannotRemoveFile.Text())) << m.text;
+            }
+        }
         // What the run said is on the disk: encrypted means archives and nothing plain of the
         // folder where the run worked (a run that said nothing left nothing behind).
         ScriptedUi freshUi;
