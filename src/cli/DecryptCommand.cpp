@@ -46,7 +46,7 @@ int DecryptCommand::Run(Session& session) {
     SecureClear(kept);
     if (!matched) {
         const GlobalTexts& texts = Texts();
-        session.Report(texts.Msg_WrongPasswordEntered.Text(), texts.Title_WrongPassword.Text());
+        session.Report(WrongPasswordText(*folder), texts.Title_WrongPassword.Text());
         return kExitWrongPassword;
     }
     if (session.ui().SignalCancelled())

@@ -285,7 +285,9 @@ void DecryptRun::WriteFailure(const std::string& path) {
     archive_.reset();
     dialog_.Cancelled = true;
     dialog_.Close();
-    ShowError(context_, WithSubject(texts_.Msg_WriteFileError.Text(), path),
+    ShowError(context_,
+              WithSubject(texts_.Msg_WriteFileError.Text(), path) +
+                  DiskFullLine(context_, path.size() > 1 && path[1] == ':' ? path[0] : 0),
               texts_.Title_WriteError.Text());
 }
 
@@ -641,6 +643,8 @@ Step DecryptRun::DecryptDrive(char letter) {
         if (dialog_.IsShown())
             dialog_.Close();
         result_ = false;
+        if (!journaled_.empty())
+            folder_.PasswordRefusedOn = letter;
         archive_.reset();
         return Step::Next; // the loop ends: progress stays false
     }
@@ -797,7 +801,9 @@ Step DecryptRun::RestoreFile(char letter, const ArchiveEntryInfo& entry) {
         if (!platform_.ChangeDirectory(directory) && !CreateDirectoryChain(directory)) {
             archive_.reset();
             dialog_.Close();
-            ShowWarning(context_, texts_.Msg_CannotCreateDir.Text(),
+            ShowWarning(context_,
+                        WithSubject(texts_.Msg_CannotCreateDir.Text(), path.substr(0, slash)) +
+                            DiskFullLine(context_, letter),
                         texts_.Title_DecryptError.Text());
             return Step::End;
         }
@@ -1295,6 +1301,7 @@ bool TFolder::Decrypt(const std::string& password) {
     ReadBack();
     if (State == fsUnknown)
         return true; // unreadable: reported
+    PasswordRefusedOn = 0;
     DecryptRun run(*this, Format == FolderFormat::Strong ? password : Short(password));
     return run.Run();
 }

@@ -151,6 +151,7 @@ private:
     std::map<std::pair<std::uint64_t, std::uint64_t>, FirstName> firstNames_;
     std::vector<std::string> changed_; // files not wiped because they are no longer what was read
     std::unique_ptr<File> archive_;    // the staged definition file being written
+    char writingDrive_ = 0;            // the drive whose archive is being written
     std::unique_ptr<ModeJournal> modeJournal_; // the modes the run changes on this drive
     std::vector<char> staged_;                 // drives whose archive has been staged
     std::vector<WipeList> wipeLists_;          // what the clean-up wipes, one per staged drive
@@ -272,6 +273,7 @@ void EncryptRun::Run() {
             folder_.FileId = folder_.NewFileId();
         const std::string path = StagedFile(letter, folder_.FileId);
         staged_.push_back(letter);
+        writingDrive_ = letter;
         archive_ = WriteInBlocks(platform_.Create(path, kModePrivate), blocks_, disk_.get());
         driveEntries_ = 0;
         modeJournal_ = ModeJournal::Begin(context_, letter, folder_.FileId);
@@ -301,6 +303,8 @@ void EncryptRun::Run() {
         const int attr = platform_.GetAttributes(path);
         platform_.SetAttributes(path, (attr < 0 ? faArchive : attr) | faReadOnly);
     }
+    if (failure == 0)
+        writingDrive_ = 0; // what fails from here is the commit, not a drive's archive
 
     CommitResult commit = CommitResult::Failed;
     if (failure == 0 && !dialog_.Cancelled) {
@@ -334,7 +338,12 @@ void EncryptRun::Run() {
         dialog_.Cancelled = true;
         archive_.reset();
         dialog_.Close();
-        ShowError(context_, WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
+        // The drive being written when it failed, and whether it is full.
+        ShowError(context_,
+                  writingDrive_ ? WithSubject(texts_.Msg_WriteFolderError.Text(),
+                                              FolderOnDrive(folder_.Name, writingDrive_)) +
+                                      DiskFullLine(context_, writingDrive_)
+                                : WithSubject(texts_.Msg_WriteFolderError.Text(), folder_.Name),
                   texts_.Title_WriteError.Text());
     } else if (failure == kNotRemembered) {
         dialog_.Cancelled = true;

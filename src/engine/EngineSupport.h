@@ -40,6 +40,12 @@ inline void ShowWarning(const EngineContext& context, const std::string& text,
 // largest number.
 std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter);
 
+// A second line for a message about a failed write on a drive: "Not enough free space on D: to
+// continue." when the drive is full (or nearly), empty otherwise.
+std::string DiskFullLine(const EngineContext& context, char letter);
+// The subject of a message about a folder on one drive: "Docs: D:".
+std::string FolderOnDrive(const std::string& folderName, char letter);
+
 // Makes the contents of the given files on one drive durable: one flush of the drive's file
 // system for many files, one flush per file for a few (a file-system flush also writes out
 // everything else waiting on that disk, which costs more than a handful of file flushes).

@@ -54,6 +54,28 @@ bool IsFixedDrive(const EngineContext& context, char letter) {
     return context.platform->GetDriveType(letter) == DriveType::Fixed;
 }
 
+std::string DiskFullLine(const EngineContext& context, char letter) {
+    // A write fails on a full disk with little room left, not always with none: what a block
+    // of the archive or a file needs.
+    constexpr std::int64_t kNearlyFull = std::int64_t(1) << 20;
+    const std::int64_t free = letter ? context.platform->DiskFree(letter) : -1;
+    if (free < 0 || free >= kNearlyFull)
+        return {};
+    const GlobalTexts& texts = Texts();
+    return "\r" + texts.Text_NoSpace1.Text() + letter + ":" + texts.Text_NoSpace2.Text();
+}
+
+std::string WrongPasswordText(const TFolder& folder) {
+    const std::string text = Texts().Msg_WrongPasswordEntered.Text();
+    return folder.PasswordRefusedOn
+               ? WithSubject(text, FolderOnDrive(folder.Name, folder.PasswordRefusedOn))
+               : text;
+}
+
+std::string FolderOnDrive(const std::string& folderName, char letter) {
+    return folderName + ": " + std::string(1, letter) + ":";
+}
+
 std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter) {
     const std::int64_t free = context.platform->DiskFree(letter);
     return free < 0 ? INT64_MAX : free;

@@ -158,7 +158,11 @@ public:
     std::vector<std::int32_t> SavedAttributes; // attributes before the run, one per file taken
     FolderState State = fsUnknown;
     std::string MissingDrives; // read with State: drive letters, empty when complete
-    std::string PlainDrives;   // read with State: plain drives beside archives (or missing ones)
+    // After a decryption the password did not open: the drive whose archive refused it when the
+    // same password opened another drive's first (drives encrypted with other passwords); 0
+    // when it opened none.
+    char PasswordRefusedOn = 0;
+    std::string PlainDrives; // read with State: plain drives beside archives (or missing ones)
     FolderFormat Format = FolderFormat::Given;
     // A strong folder's key fields (salt, public key, wrapped secret key, parameters); its name
     // and directories are the folder's own.
@@ -220,6 +224,9 @@ void RefillWipePattern();
 
 // The folder directory of a drive: X:\Brackenshade.DIR
 std::string FolderDirectory(char letter);
+// "Wrong password entered!", naming the drive when the password opened another drive of the
+// folder first (TFolder::PasswordRefusedOn).
+std::string WrongPasswordText(const TFolder& folder);
 bool IsFixedDrive(const EngineContext& context, char letter);
 
 } // namespace bs

@@ -631,7 +631,7 @@ void TForm_Main::Button_EncryptDecryptClick() {
                                                   : Short(Cp(verify->Edit_Password->text()));
                     verify->Edit_Password->clear();
                     if (!folder->Decrypt(password))
-                        ShowMessage(nullptr, bs::Texts().Msg_WrongPasswordEntered.Text(),
+                        ShowMessage(nullptr, bs::WrongPasswordText(*folder),
                                     bs::Texts().Title_WrongPassword.Text(), BoxIcon::Error);
                 }
             }
