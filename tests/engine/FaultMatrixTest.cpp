@@ -26,8 +26,15 @@ struct Outcome {
 
 class FaultMatrix : public ::testing::TestWithParam<FolderFormat> {
 protected:
-    // Runs one operation over a platform whose k-th call fails (0: none).
-    static Outcome RunWithFault(TwoDriveWorld& world, long k, bool encrypt) {
+    // How a chosen call fails: alone, together with the retry that follows it, or with every
+    // later call of its kind (a drive that goes away in the middle of a step).
+    enum class Span { Once, WithRetry, FromThenOn };
+
+    // Runs one operation over a platform whose k-th call fails (0: none). With a span other
+    // than Once, calls gives the kind of every call of an undisturbed run.
+    static Outcome RunWithFault(TwoDriveWorld& world, long k, bool encrypt, Span span = Span::Once,
+                                const std::vector<FaultyPlatform::LoggedCall>* calls = nullptr,
+                                std::vector<FaultyPlatform::LoggedCall>* log = nullptr) {
         FaultyPlatform faulty(world.drives.Platform());
         ScriptedUi ui;
         ui.replace.defaultAnswer = rrYesToAll;
@@ -35,13 +42,25 @@ protected:
         TFolder& folder = *set->Folders[0].Folder;
         folder.IsEncrypted();
         faulty.Reset();
-        faulty.FailCallNumber(k);
+        faulty.LogCalls(log != nullptr);
+        if (span == Span::Once) {
+            faulty.FailCallNumber(k);
+        } else if (k > 0) {
+            // The k-th call is the n-th of its kind.
+            const FaultKind kind = (*calls)[std::size_t(k - 1)].kind;
+            int n = 0;
+            for (long i = 0; i < k; ++i)
+                n += (*calls)[std::size_t(i)].kind == kind;
+            faulty.FailFrom(kind, n, span == Span::WithRetry ? 2 : -1);
+        }
         if (encrypt)
             folder.Encrypt();
         else
             EXPECT_TRUE(folder.Decrypt("secret123"));
         for (const RecordedMessage& m : ui.messages)
             EXPECT_TRUE(kCaptions.count(m.caption)) << m.caption << ": " << m.text;
+        if (log)
+            *log = faulty.Log();
         return {faulty.TotalCalls(), faulty.LastFailure(), folder.State};
     }
 
@@ -119,6 +138,33 @@ TEST_P(FaultMatrix, EveryCallOfDecryption) {
     }
     std::printf("decryption fault points covered: %ld of %ld calls\n", failed, calls);
     RecordProperty("fault_points_decrypt", static_cast<int>(failed));
+}
+
+// A call that fails again when it is retried, or a kind of call that fails from one point on,
+// at every call of both runs.
+TEST_P(FaultMatrix, EveryCallFailingWithItsRetryOrFromThenOn) {
+    for (const bool encrypt : {true, false}) {
+        std::vector<FaultyPlatform::LoggedCall> calls;
+        {
+            TwoDriveWorld world(GetParam());
+            if (!encrypt)
+                RunWithFault(world, 0, true);
+            RunWithFault(world, 0, encrypt, Span::Once, nullptr, &calls);
+        }
+        ASSERT_GT(calls.size(), 20u);
+        for (const Span span : {Span::WithRetry, Span::FromThenOn}) {
+            for (long k = 1; k <= long(calls.size()); ++k) {
+                TwoDriveWorld world(GetParam());
+                if (!encrypt)
+                    RunWithFault(world, 0, true);
+                const Outcome outcome = RunWithFault(world, k, encrypt, span, &calls);
+                ExpectConsistent(world, std::string(encrypt ? "encrypt" : "decrypt") +
+                                            (span == Span::WithRetry ? ", with its retry: "
+                                                                     : ", from then on: ") +
+                                            outcome.failure);
+            }
+        }
+    }
 }
 
 // D is away while the folder is decrypted: whatever call fails, the folder stays encrypted
