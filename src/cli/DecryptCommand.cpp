@@ -14,16 +14,9 @@ namespace bs::cli {
 
 int DecryptCommand::Run(Session& session) {
     auto set = TFolderSet::Create(session.context());
-    TFolder* folder = session.FindFolder(*set, session.options().args[0]);
+    TFolder* folder = session.FindFolderToRun(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
-    // While another run works on the folder, its disks do not say yet what it will be.
-    if (folder->HeldByAnotherRun()) {
-        const GlobalTexts& texts = Texts();
-        session.Report(WithSubject(texts.Msg_FolderBusy.Text(), folder->Name),
-                       texts.Title_FolderBusy.Text());
-        return kExitFailed;
-    }
     if (!folder->IsEncrypted()) {
         if (folder->State == fsUnknown)
             return kExitFailed; // reported

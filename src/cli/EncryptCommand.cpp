@@ -25,16 +25,9 @@ int Outcome(Session& session, bool allEncrypted) {
 
 int EncryptCommand::Run(Session& session) {
     auto set = TFolderSet::Create(session.context());
-    TFolder* folder = session.FindFolder(*set, session.options().args[0]);
+    TFolder* folder = session.FindFolderToRun(*set, session.options().args[0]);
     if (folder == nullptr)
         return kExitFailed;
-    // While another run works on the folder, its disks do not say yet what it will be.
-    if (folder->HeldByAnotherRun()) {
-        const GlobalTexts& texts = Texts();
-        session.Report(WithSubject(texts.Msg_FolderBusy.Text(), folder->Name),
-                       texts.Title_FolderBusy.Text());
-        return kExitFailed;
-    }
     // Encrypted whole already: nothing to do, but not without a word.
     if (!folder->IsIncomplete() && folder->IsEncrypted() && !folder->IsPartlyEncrypted()) {
         session.Say(Tr(CliText::AlreadyEncrypted, {Cp1252ToUtf8(folder->Name)}));

@@ -17,6 +17,7 @@
 #include "common/SecureZero.h"
 #include "config/PasswordRules.h"
 #include "config/Settings.h"
+#include "engine/EngineSupport.h"
 #include "engine/Foldset.h"
 #include "lang/Catalogue.h"
 #include "lang/GlobalTexts.h"
@@ -247,6 +248,17 @@ TFolder* Session::FindFolder(TFolderSet& set, const std::string& nameOrId) {
     }
     Say(Tr(CliText::NoSuchFolder, {nameOrId}));
     return nullptr;
+}
+
+TFolder* Session::FindFolderToRun(TFolderSet& set, const std::string& nameOrId) {
+    TFolder* folder = FindFolder(set, nameOrId);
+    if (folder && folder->HeldByAnotherRun()) {
+        const GlobalTexts& texts = Texts();
+        Report(WithSubject(texts.Msg_FolderBusy.Text(), folder->Name),
+               texts.Title_FolderBusy.Text());
+        return nullptr;
+    }
+    return folder;
 }
 
 void Session::ReportUnableToWrite(const std::string& file) {

@@ -71,6 +71,9 @@ public:
 
     // The folder named by its name or its FileId; reports and returns nullptr when none.
     TFolder* FindFolder(TFolderSet& set, const std::string& nameOrId);
+    // The folder a run is to change, found as FindFolder finds it; nullptr (reported, "Folder in
+    // use") as well while another run holds it: its disks do not say yet what it will be.
+    TFolder* FindFolderToRun(TFolderSet& set, const std::string& nameOrId);
 
     // A message as a box would show it, on standard error.
     void Report(const std::string& text, const std::string& caption);
