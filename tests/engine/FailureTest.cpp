@@ -82,7 +82,14 @@ TEST_F(Failures, EncryptWriteFailuresRollBack) {
             SCOPED_TRACE(faulty.LastFailure());
             EXPECT_EQ(run->State, fsDecrypted);
             ASSERT_GE(ui.messages.size(), 1u);
-            EXPECT_EQ(ui.messages[0].text, "Error when writing to the folder\r\rDocs");
+            // While a drive's archive is written the message names that drive; in the commit,
+            // the folder.
+            const std::string failed = faulty.LastFailure();
+            const std::string drive = failed.substr(failed.find('(') + 1, 1);
+            const std::string text = ui.messages[0].text;
+            EXPECT_TRUE(text == "Error when writing to the folder\r\rDocs" ||
+                        text == "Error when writing to the folder\r\rDocs: " + drive + ":")
+                << text;
             EXPECT_EQ(ui.messages[0].caption, "Brackenshade - Write error");
             faulty.Reset();
             ExpectUntouched();
@@ -396,7 +403,7 @@ TEST_F(Failures, DecryptFailureRows) {
          "Brackenshade - Write error"},
         {FaultKind::Write, 1, onFile, "Error when writing to the file\r\rC:\\docs\\a.txt",
          "Brackenshade - Write error"},
-        {FaultKind::CreateDirectory, 1, onSub, "Could not create directory",
+        {FaultKind::CreateDirectory, 1, onSub, "Could not create directory\r\rC:\\docs\\sub",
          "Brackenshade - Error"},
     };
     for (const Case& c : cases) {
