@@ -3,14 +3,16 @@
 
 #include <exception>
 #include <system_error>
-#include <thread>
+
+#include "common/HelperThreads.h"
 
 namespace bs {
 
 bool CpuSplit::StartHelper() {
     if (helper_ || noHelper_)
         return helper_ != nullptr;
-    noHelper_ = std::thread::hardware_concurrency() < 2;
+    // One processor, or the others taken by other programs: the helper would only wait.
+    noHelper_ = !PlanHelpersNow().cipherHelper;
     if (!noHelper_) {
         try {
             helper_ = std::make_unique<DiskWorker>();

@@ -4,8 +4,8 @@
 // first half, the helper the second, and Run returns when both are done. Meant for work done
 // a few hundred kilobytes at a time (enciphering), where a thread per call would cost more
 // than it saves. The helper starts with the first range worth sharing; when it cannot be
-// started, or the machine has one processor, or the range is short, everything runs on the
-// caller.
+// started, or the run has no second processor free (HelperThreads.h), or the range is short,
+// everything runs on the caller.
 #include <cstddef>
 #include <functional>
 #include <memory>
