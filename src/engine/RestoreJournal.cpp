@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "common/HelperThreads.h"
+#include "common/ParallelFor.h"
 #include "common/Random.h"
 #include "engine/Commit.h"
 #include "engine/EngineSupport.h"
@@ -148,19 +150,28 @@ RestoreSettled MoveIn(const EngineContext& context, char letter, const std::stri
         if (platform.Exists(marker) && IsMarkerFile(platform, marker))
             platform.DeleteFile(marker);
     }
-    for (const RestoreMove& move : journal.moves) {
-        if (!platform.Exists(move.from))
-            continue; // moved in before the interruption
-        if (!platform.Rename(move.from, move.to)) {
+    // Renaming waits on the file system more than on the processor: several at once. A file
+    // no longer under its private name was moved in before an interruption.
+    enum : char { kLeft, kMoved, kMovedBefore };
+    std::vector<char> outcome(journal.moves.size(), kLeft);
+    ParallelFor(journal.moves.size(), DiskHelperThreads(), [&](std::size_t i) {
+        const RestoreMove& move = journal.moves[i];
+        if (platform.Rename(move.from, move.to))
+            outcome[i] = kMoved;
+        else if (!platform.Exists(move.from))
+            outcome[i] = kMovedBefore;
+    });
+    for (std::size_t i = 0; i < journal.moves.size(); ++i) {
+        const RestoreMove& move = journal.moves[i];
+        if (outcome[i] == kMoved) {
+            directories.insert(ParentOf(move.to));
+        } else if (outcome[i] == kLeft) {
             left.push_back(move);
             if (failedPath && failedPath->empty())
                 *failedPath = move.to;
-            continue;
         }
-        directories.insert(ParentOf(move.to));
     }
-    for (const std::string& dir : directories)
-        platform.SyncDirectory(dir);
+    FlushDirectories(context, directories);
     if (!left.empty()) {
         WriteJournal(context, letter, fileId, Compose(journal.tag, journal.directories, &left));
         return RestoreSettled::Incomplete;
