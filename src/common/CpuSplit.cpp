@@ -11,8 +11,8 @@ namespace bs {
 bool CpuSplit::StartHelper() {
     if (helper_ || noHelper_)
         return helper_ != nullptr;
-    // One processor, or the others taken by other programs: the helper would only wait.
-    noHelper_ = !PlanHelpersNow().cipherHelper;
+    // One processor, or every processor taken by other programs: the halves would wait.
+    noHelper_ = !ShareCipherWorkNow();
     if (!noHelper_) {
         try {
             helper_ = std::make_unique<DiskWorker>();

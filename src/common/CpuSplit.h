@@ -4,7 +4,7 @@
 // first half, the helper the second, and Run returns when both are done. Meant for work done
 // a few hundred kilobytes at a time (enciphering), where a thread per call would cost more
 // than it saves. The helper starts with the first range worth sharing; when it cannot be
-// started, or the run has no second processor free (HelperThreads.h), or the range is short,
+// started, or the run has no second processor (HelperThreads.h), or the range is short,
 // everything runs on the caller.
 #include <cstddef>
 #include <functional>

@@ -6,17 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <thread>
-
-#include "common/ParallelFor.h"
 
 namespace bs {
 
 namespace {
-
-// Below this many threads, work that waits on the disk no longer overlaps enough.
-constexpr int kFewDiskThreads = 4;
 
 int UsableProcessors() {
     cpu_set_t set;
@@ -57,31 +51,12 @@ int OthersRunning() {
 
 } // namespace
 
-HelperPlan PlanHelpers(int usableProcessors, int othersRunning) {
-    const int free = std::max(1, usableProcessors - std::max(0, othersRunning));
-    HelperPlan plan;
-    plan.cipherHelper = free >= 2;
-    plan.diskThreads = free >= 2 ? kRemovalThreads : kFewDiskThreads;
-    return plan;
+bool ShareCipherWork(int usableProcessors, int othersRunning) {
+    return usableProcessors >= 2 && std::max(0, othersRunning) < usableProcessors;
 }
 
-HelperPlan PlanHelpersNow() {
-    static std::mutex mutex;
-    static HelperPlan plan;
-    static std::chrono::steady_clock::time_point lookedAt;
-    static bool looked = false;
-    const std::lock_guard<std::mutex> hold(mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!looked || now - lookedAt > std::chrono::seconds(1)) {
-        plan = PlanHelpers(UsableProcessors(), OthersRunning());
-        lookedAt = now;
-        looked = true;
-    }
-    return plan;
-}
-
-int DiskHelperThreads() {
-    return PlanHelpersNow().diskThreads;
+bool ShareCipherWorkNow() {
+    return ShareCipherWork(UsableProcessors(), OthersRunning());
 }
 
 } // namespace bs

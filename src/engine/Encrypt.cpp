@@ -12,7 +12,6 @@
 
 #include "cipher/Blowfish.h"
 #include "common/Cp1252.h"
-#include "common/HelperThreads.h"
 #include "common/ParallelFor.h"
 #include "common/SecureZero.h"
 #include "common/ShortString.h"
@@ -677,7 +676,7 @@ void EncryptRun::RemoveSubdirectoriesBelow(const std::string& directory) {
     std::vector<std::vector<std::string>> levels;
     CollectSubdirectories(directory, 0, levels);
     for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-        ParallelFor(level->size(), DiskHelperThreads(), [&](std::size_t i) {
+        ParallelFor(level->size(), kRemovalThreads, [&](std::size_t i) {
             platform_.RemoveDirectory((*level)[i]); // one that is not empty stays, silently
         });
 }

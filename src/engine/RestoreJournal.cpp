@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "common/HelperThreads.h"
 #include "common/ParallelFor.h"
 #include "common/Random.h"
 #include "engine/Commit.h"
@@ -154,7 +153,7 @@ RestoreSettled MoveIn(const EngineContext& context, char letter, const std::stri
     // no longer under its private name was moved in before an interruption.
     enum : char { kLeft, kMoved, kMovedBefore };
     std::vector<char> outcome(journal.moves.size(), kLeft);
-    ParallelFor(journal.moves.size(), DiskHelperThreads(), [&](std::size_t i) {
+    ParallelFor(journal.moves.size(), kRemovalThreads, [&](std::size_t i) {
         const RestoreMove& move = journal.moves[i];
         if (platform.Rename(move.from, move.to))
             outcome[i] = kMoved;

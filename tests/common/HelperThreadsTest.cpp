@@ -2,41 +2,30 @@
 #include <gtest/gtest.h>
 
 #include "common/HelperThreads.h"
-#include "common/ParallelFor.h"
 
 namespace bs {
 namespace {
 
-TEST(HelperThreadsTest, HelpersOnlyWhereProcessorsAreFree) {
+TEST(HelperThreadsTest, TheCipherIsSharedWhileAProcessorIsLeftToTheRun) {
     struct Case {
         int processors;
         int othersRunning;
-        bool cipherHelper;
-        int diskThreads;
+        bool shared;
     };
     const Case cases[] = {
-        {1, 0, false, 4},               // one processor: nothing to share it with
-        {2, 0, true, kRemovalThreads},  // a quiet machine of two
-        {2, 1, false, 4},               // one of two kept busy by another program
-        {2, 5, false, 4},               // more busy threads than processors
-        {4, 1, true, kRemovalThreads},  // three of four free
-        {4, 2, true, kRemovalThreads},  // two of four free
-        {4, 3, false, 4},               // one of four free
-        {2, -3, true, kRemovalThreads}, // a nonsensical count is no load
-        {0, 0, false, 4},               // no processor told: as one
+        {1, 0, false}, // one processor: nothing to share it with
+        {0, 0, false}, // no processor told: as one
+        {2, 0, true},  // a quiet machine of two
+        {2, 1, true},  // one of two kept busy by another program: a second thread still gains
+        {2, 2, false}, // both taken by others
+        {2, 7, false}, // more busy threads than processors
+        {4, 3, true},  // one of four left
+        {4, 4, false}, // none of four left
+        {2, -3, true}, // a nonsensical count is no load
     };
-    for (const Case& c : cases) {
-        const HelperPlan plan = PlanHelpers(c.processors, c.othersRunning);
-        EXPECT_EQ(plan.cipherHelper, c.cipherHelper) << c.processors << "/" << c.othersRunning;
-        EXPECT_EQ(plan.diskThreads, c.diskThreads) << c.processors << "/" << c.othersRunning;
-    }
-}
-
-TEST(HelperThreadsTest, ThePlanForNowIsOneOfThePlans) {
-    const HelperPlan now = PlanHelpersNow();
-    EXPECT_TRUE(now.diskThreads == 4 || now.diskThreads == kRemovalThreads);
-    EXPECT_EQ(now.cipherHelper, now.diskThreads == kRemovalThreads);
-    EXPECT_EQ(DiskHelperThreads(), now.diskThreads);
+    for (const Case& c : cases)
+        EXPECT_EQ(ShareCipherWork(c.processors, c.othersRunning), c.shared)
+            << c.processors << " processors, " << c.othersRunning << " running";
 }
 
 } // namespace
