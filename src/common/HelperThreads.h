@@ -1,24 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Whether a run shares its enciphering with a second thread, from the processors it may use and
-// what else runs on them. A second thread gets the run a larger share of a busy machine as long
-// as some processor is left to it; once other programs keep every processor busy, the halves
-// of each batch wait on each other for a turn, and the run is faster alone.
+// Whether a run shares its enciphering with a second thread. Only the processors the process
+// may run on decide it (a process bound to one processor gains nothing from a second thread),
+// not how busy other programs keep them: a second thread gets the run a larger share of a busy
+// machine. Runs that left the helper out while other programs kept both processors of a
+// machine of two busy took 15 to 35 % longer (medians of 4 alternated runs of a 256 MB tree).
+// How much each thread does follows the processor it actually gets: CpuSplit hands the work
+// out in steps.
 //
-// Threads that wait on the disk (renames and removals) are not counted: they hardly use a
-// processor, and fewer of them made removing small files slower on a busy machine.
+// Threads that wait on the disk (renames and removals) are not counted either: they hardly use
+// a processor, and fewer of them made the encryption of small files slower on a busy machine.
 
 namespace bs {
 
-// For usableProcessors processors of which othersRunning are taken by threads of other
-// programs right now.
-bool ShareCipherWork(int usableProcessors, int othersRunning);
+// For a process that may run on usableProcessors processors.
+bool ShareCipherWork(int usableProcessors);
 
-// The same for the machine as it is now: the processors this process may run on
-// (sched_getaffinity) and the threads of others running at this moment ("running" in
-// /proc/loadavg, the fewest of three looks a moment apart, less the one looking). The load
-// averages are no use here: they follow the last minutes, which on a machine running one
-// command after another is mostly the command before.
-bool ShareCipherWorkNow();
+// The processors this process may run on now (sched_getaffinity; the machine's count when
+// that cannot be told).
+int UsableProcessors();
 
 } // namespace bs
