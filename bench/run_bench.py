@@ -17,8 +17,16 @@ Every command runs once per round and the rounds alternate (each starting with t
 command), so the ratios compare runs made under the same load. Prints the medians, one table of ratios (ours / theirs: below 1 we are
 faster) and the peak resident memory of each command. --large adds a 100,000-file tree and a
 4 GB tree (ours, the floor and 7z only; one round unless --rounds is given).
+
+--old-cli runs another build of the program (the one before a change) in the same rounds, on the
+same trees, and prints new / old. --busy both measures every round twice, once on the quiet
+machine and once while another process keeps one processor busy, and prints busy / quiet for
+every ratio. --scale 100000,1000000 times our encryption and decryption alone on trees of that
+many 512-byte files, 100 a directory in a tree 10 levels deep, for the time per file and the
+peak memory.
 """
 import argparse
+import contextlib
 import fcntl
 import os
 import random
@@ -58,6 +66,24 @@ def make_small(root):
         os.makedirs(d, exist_ok=True)
         with open(os.path.join(d, f"m{i}.bin"), "wb") as f:
             f.write(rng.randbytes(64 * 1024))
+
+
+def make_deep(root, count):
+    """count files of 512 bytes, 100 in each directory at the bottom of a tree 10 levels deep
+    (three directories below each directory above)."""
+    rng = random.Random(4)
+    made = set()
+    for i in range(count):
+        leaf, digits = i // 100, []
+        for _ in range(10):
+            digits.append(f"l{leaf % 3}")
+            leaf //= 3
+        d = os.path.join(root, *digits)
+        if d not in made:
+            os.makedirs(d, exist_ok=True)
+            made.add(d)
+        with open(os.path.join(d, f"f{i}.txt"), "wb") as f:
+            f.write(rng.randbytes(512))
 
 
 def make_many(root, count=100000):
@@ -109,7 +135,7 @@ def timed(cmd, cwd=None, stdin=None, tty_answer=None):
     return seconds, peak_kb / 1024
 
 
-def commands(cli, root, peers):
+def commands(cli, root, peers, old_cli=None):
     """(name, encrypt, decrypt) steps of one round; each is (shell command, keyword args)."""
     drive = os.path.join(root, "drive")
     config = os.path.join(root, "config")
@@ -136,6 +162,10 @@ def commands(cli, root, peers):
                       (f"age -d '{arc}' | tar -xf - && sync", {"tty_answer": f"{PASSWORD}\n"})))
     steps.append(("ours", (f"{ours} encrypt Bench", {}),
                   (f"{ours} --replace all decrypt Bench", {"stdin": f"{PASSWORD}\n"})))
+    if old_cli:
+        old = ours.replace(f"'{cli}'", f"'{old_cli}'", 1)
+        steps.append(("old", (f"{old} encrypt Bench", {}),
+                      (f"{old} --replace all decrypt Bench", {"stdin": f"{PASSWORD}\n"})))
     if "strong" in peers:
         for step, folder in (("strong", "Strong"), ("strong empty", "Empty")):
             steps.append((step, (f"{ours} encrypt {folder}", {}),
@@ -157,7 +187,20 @@ def tidy(root, name):
         assert os.path.isdir(os.path.join(drive, "stree")), f"{name} lost the strong tree"
 
 
-def bench_tree(cli, work, name, maker, rounds, peers):
+class Busy:
+    """Another process keeping one processor busy while it is held."""
+
+    def __enter__(self):
+        self.proc = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+        time.sleep(0.5)  # running, and seen as running
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def bench_tree(cli, work, name, maker, rounds, peers, old_cli=None, loads=("quiet",)):
     root = os.path.join(work, name)
     drive = os.path.join(root, "drive")
     tree = os.path.join(drive, "tree")
@@ -187,29 +230,109 @@ def bench_tree(cli, work, name, maker, rounds, peers):
                            stdout=subprocess.DEVNULL)
     files = sum(len(fs) for _, _, fs in os.walk(tree))
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(tree) for f in fs)
-    times, memory = {}, {}
-    steps = commands(cli, root, peers)
+    times = {load: {} for load in loads}
+    memory = {load: {} for load in loads}
+    steps = commands(cli, root, peers, old_cli)
     for round_ in range(rounds):
-        # Each round starts with another command, so that none always follows the same one
-        # (a predecessor's deletions keep the disk busy for a while); every command starts
-        # with the disk flushed.
-        for step, encrypt, decrypt in steps[round_ % len(steps):] + steps[:round_ % len(steps)]:
-            for kind, command in (("encrypt", encrypt), ("decrypt", decrypt)):
-                if command is None:
-                    continue
-                cmd, kwargs = command
-                subprocess.run(["sync"], check=True)
-                key = step if step in ("floor", "openssl") else f"{step} {kind}"
-                t, m = timed(cmd, cwd=drive, **kwargs)
-                times.setdefault(key, []).append(t)
-                memory[key] = max(memory.get(key, 0.0), m)
-            tidy(root, step)
+        for turn in range(len(loads)):
+            # Each round starts with another command, so that none always follows the same one
+            # (a predecessor's deletions keep the disk busy for a while); every command starts
+            # with the disk flushed. With both loads, they take turns starting a round.
+            order = steps[round_ % len(steps):] + steps[:round_ % len(steps)]
+            load = loads[(turn + round_) % len(loads)]
+            with Busy() if load == "busy" else contextlib.nullcontext():
+                for step, encrypt, decrypt in order:
+                    for kind, command in (("encrypt", encrypt), ("decrypt", decrypt)):
+                        if command is None:
+                            continue
+                        cmd, kwargs = command
+                        subprocess.run(["sync"], check=True)
+                        key = step if step in ("floor", "openssl") else f"{step} {kind}"
+                        t, m = timed(cmd, cwd=drive, **kwargs)
+                        times[load].setdefault(key, []).append(t)
+                        memory[load][key] = max(memory[load].get(key, 0.0), m)
+                    tidy(root, step)
     shutil.rmtree(root)
-    med = {k: statistics.median(v) for k, v in times.items()}
-    print(f"\n== {name} tree: {files} files, {size / MB:.0f} MB, {rounds} round(s) ==")
-    for k, v in med.items():
-        print(f"  {k:20s} median {v:8.3f} s  {size / MB / v:8.1f} MB/s  peak {memory[k]:7.1f} MB")
-    return {"files": files, "mb": size / MB, "med": med, "mem": memory}
+    results = {}
+    for load in loads:
+        med = {k: statistics.median(v) for k, v in times[load].items()}
+        label = name if load == "quiet" else f"{name}, one processor busy"
+        print(f"\n== {label} tree: {files} files, {size / MB:.0f} MB, {rounds} round(s) ==")
+        for k, v in med.items():
+            print(f"  {k:20s} median {v:8.3f} s  {size / MB / v:8.1f} MB/s  "
+                  f"peak {memory[load][k]:7.1f} MB")
+        results[label] = {"files": files, "mb": size / MB, "med": med, "mem": memory[load],
+                          "tree": name, "load": load}
+    return results
+
+
+def bench_scale(cli, work, count):
+    """Our encryption and decryption alone of a deep tree of count small files."""
+    root = os.path.join(work, f"scale{count}")
+    drive = os.path.join(root, "drive")
+    config = os.path.join(root, "config")
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(config)
+    make_deep(os.path.join(drive, "tree"), count)
+    base = [cli, "--config-dir", config, "--drive", f"C={drive}", "--quiet", "--language", "english"]
+    subprocess.run(base + ["master-password"], input=b"bench-master\nbench-master\n", check=True)
+    subprocess.run(base + ["create", "Bench", "C:\\tree"],
+                   input=f"bench-master\n{PASSWORD}\n{PASSWORD}\n".encode(), check=True,
+                   stdout=subprocess.DEVNULL)
+    ours = " ".join(f"'{a}'" for a in base)
+    subprocess.run(["sync"], check=True)
+    enc, enc_mem = timed(f"{ours} encrypt Bench", cwd=drive)
+    subprocess.run(["sync"], check=True)
+    dec, dec_mem = timed(f"{ours} --replace all decrypt Bench", cwd=drive,
+                         stdin=f"{PASSWORD}\n")
+    files = sum(len(fs) for _, _, fs in os.walk(os.path.join(drive, "tree")))
+    shutil.rmtree(root)
+    assert files == count, f"{files} of {count} files came back"
+    print(f"\n== scale: {count} files ==\n  encrypt {enc:8.2f} s  {enc / count * 1e6:7.1f} µs per file"
+          f"  peak {enc_mem:7.1f} MB\n  decrypt {dec:8.2f} s  {dec / count * 1e6:7.1f} µs per file"
+          f"  peak {dec_mem:7.1f} MB")
+    return count, enc, dec, enc_mem, dec_mem
+
+
+def old_table(results):
+    """New against old from the same rounds."""
+    rows = {k: r for k, r in results.items() if "old encrypt" in r["med"]}
+    if not rows:
+        return
+    print("\n== new / old build (below 1: the new one is faster) ==")
+    print("| tree | new encrypt | old encrypt | ÷ old | new decrypt | old decrypt | ÷ old |")
+    print("|---|---|---|---|---|---|---|")
+    for name, r in rows.items():
+        med = r["med"]
+        print(f"| {name} | {med['ours encrypt']:.2f} s | {med['old encrypt']:.2f} s | "
+              f"{med['ours encrypt'] / med['old encrypt']:.2f} | {med['ours decrypt']:.2f} s | "
+              f"{med['old decrypt']:.2f} s | {med['ours decrypt'] / med['old decrypt']:.2f} |")
+
+
+def busy_table(results):
+    """Each ratio with one processor busy against the same ratio on the quiet machine."""
+    pairs = [(r, b) for r in results.values() if r["load"] == "quiet"
+             for b in results.values() if b["load"] == "busy" and b["tree"] == r["tree"]]
+    if not pairs:
+        return
+    print("\n== busy / quiet, for each ratio (the goal: at most 1.2) ==")
+    print("| tree | build | enc ÷ floor | enc ÷ 7z | dec ÷ floor | dec ÷ 7z x |")
+    print("|---|---|---|---|---|---|")
+    for quiet, busy in pairs:
+        for build in ("ours", "old"):
+            if f"{build} encrypt" not in quiet["med"]:
+                continue
+            cells = []
+            for kind, peer in (("encrypt", "floor"), ("encrypt", "7z encrypt"),
+                               ("decrypt", "floor"), ("decrypt", "7z decrypt")):
+                if peer not in quiet["med"] or peer not in busy["med"]:
+                    cells.append("–")
+                    continue
+                q = quiet["med"][f"{build} {kind}"] / quiet["med"][peer]
+                b = busy["med"][f"{build} {kind}"] / busy["med"][peer]
+                cells.append(f"{b:.2f} / {q:.2f} = {b / q:.2f}")
+            print(f"| {quiet['tree']} | {'new' if build == 'ours' else 'old'} | "
+                  + " | ".join(cells) + " |")
 
 
 def ratio_table(results):
@@ -231,6 +354,8 @@ def ratio_table(results):
               f"{ratio('ours decrypt', 'gpgtar decrypt')} | {ratio('ours decrypt', 'age decrypt')} | "
               f"{r['mem']['ours encrypt']:.1f} / {r['mem']['ours decrypt']:.1f} MB |")
     strong_table({k: r for k, r in results.items() if "strong decrypt" in r["med"]})
+    old_table(results)
+    busy_table(results)
 
 
 def strong_table(results):
@@ -261,29 +386,49 @@ def main():
     parser.add_argument("--work", default="/var/tmp/brackenshade-bench")
     parser.add_argument("--rounds", type=int)
     parser.add_argument("--large-mb", type=int, default=256)
-    parser.add_argument("--only", choices=["large", "small"])
+    parser.add_argument("--only", choices=["large", "small", "none"])
     parser.add_argument("--peers", help="comma-separated subset of openssl,7z,gpgtar,age,strong")
     parser.add_argument("--large", action="store_true",
                         help="also the 100,000-file and the 4 GB trees (needs about 20 GB free)")
+    parser.add_argument("--old-cli", help="another build, run in the same rounds (new / old)")
+    parser.add_argument("--busy", choices=["no", "yes", "both"], default="no",
+                        help="another process keeps one processor busy: never, always, or in "
+                             "every round a second time")
+    parser.add_argument("--scale", help="comma-separated file counts for our runs alone on deep "
+                                        "trees of small files")
     args = parser.parse_args()
     args.cli = os.path.abspath(args.cli)
+    old_cli = os.path.abspath(args.old_cli) if args.old_cli else None
+    loads = {"no": ("quiet",), "yes": ("busy",), "both": ("quiet", "busy")}[args.busy]
     os.makedirs(args.work, exist_ok=True)
     rounds = args.rounds or 3
     everyone = ["openssl", "7z", "gpgtar", "age", "strong"]
     if args.peers:
         everyone = [p for p in everyone if p in args.peers.split(",")]
     results = {}
-    if args.only != "small":
-        results["large"] = bench_tree(args.cli, args.work, "large",
-                                      lambda r: make_large(r, args.large_mb), rounds, everyone)
-    if args.only != "large":
-        results["small"] = bench_tree(args.cli, args.work, "small", make_small, rounds, everyone)
+    if args.only not in ("small", "none"):
+        results.update(bench_tree(args.cli, args.work, "large",
+                                  lambda r: make_large(r, args.large_mb), rounds, everyone,
+                                  old_cli, loads))
+    if args.only not in ("large", "none"):
+        results.update(bench_tree(args.cli, args.work, "small", make_small, rounds, everyone,
+                                  old_cli, loads))
     if args.large:
         big_rounds = args.rounds or 1
-        results["100k files"] = bench_tree(args.cli, args.work, "many", make_many, big_rounds, ["7z"])
-        results["4 GB"] = bench_tree(args.cli, args.work, "4gb", lambda r: make_large(r, 4096),
-                                     big_rounds, ["7z"])
+        results.update(bench_tree(args.cli, args.work, "100k files", make_many, big_rounds,
+                                  ["7z"], old_cli, loads))
+        results.update(bench_tree(args.cli, args.work, "4 GB", lambda r: make_large(r, 4096),
+                                  big_rounds, ["7z"], old_cli, loads))
     ratio_table(results)
+    scale = [bench_scale(args.cli, args.work, int(n)) for n in args.scale.split(",")] \
+        if args.scale else []
+    if scale:
+        print("\n| files (10 levels, 100 a directory) | encrypt | per file | decrypt | per file "
+              "| peak memory (enc / dec) |")
+        print("|---|---|---|---|---|---|")
+        for count, enc, dec, enc_mem, dec_mem in scale:
+            print(f"| {count:,} | {enc:.1f} s | {enc / count * 1e6:.0f} µs | {dec:.1f} s | "
+                  f"{dec / count * 1e6:.0f} µs | {enc_mem:.1f} / {dec_mem:.1f} MB |")
 
 
 if __name__ == "__main__":

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/CpuSplit.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
-#include <thread>
+
+#include "common/HelperThreads.h"
 
 namespace bs {
 
 bool CpuSplit::StartHelper() {
     if (helper_ || noHelper_)
         return helper_ != nullptr;
-    noHelper_ = std::thread::hardware_concurrency() < 2;
+    // A process that may run on one processor only gains nothing from a second thread.
+    noHelper_ = policy_ == Helper::WithSecondProcessor && !ShareCipherWork(UsableProcessors());
     if (!noHelper_) {
         try {
             helper_ = std::make_unique<DiskWorker>();
@@ -24,24 +28,33 @@ bool CpuSplit::StartHelper() {
 void CpuSplit::Run(std::size_t count, std::size_t grain, const Work& work) {
     if (grain == 0)
         grain = 1;
-    const std::size_t middle = (count / 2 + grain - 1) / grain * grain;
-    if (count < kMinimum || middle >= count || !StartHelper()) {
+    if (count < kMinimum || count <= grain || !StartHelper()) {
         work(0, count);
         return;
     }
-    helper_->Post([&work, middle, count] { work(middle, count); });
+    // Both threads take the next few grains until none are left, rather than a half each: a
+    // helper kept waiting for a processor by other programs leaves its share to the caller
+    // instead of holding it up.
+    const std::size_t step = std::max<std::size_t>(1, count / grain / kSteps) * grain;
+    std::atomic<std::size_t> next{0};
+    const auto share = [&work, &next, step, count] {
+        for (std::size_t begin = next.fetch_add(step); begin < count; begin = next.fetch_add(step))
+            work(begin, std::min(count, begin + step));
+    };
+    helper_->Post(share);
     try {
-        work(0, middle);
+        share();
     } catch (...) {
-        // The helper's half must end before what it works on goes; its own failure, if any,
-        // is dropped for the caller's.
+        // The helper must end before what it works on goes; its own failure, if any, is
+        // dropped for the caller's.
+        next = count;
         try {
             helper_->Finish();
         } catch (...) {
         }
         throw;
     }
-    helper_->Finish(); // an exception of the helper's half comes out here
+    helper_->Finish(); // an exception of the helper's comes out here
 }
 
 } // namespace bs

@@ -3,6 +3,7 @@
 // Small helpers the engine's modules share: reading exact counts, message texts, paths.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,14 @@ std::string DiskFullLine(const EngineContext& context, char letter);
 // The subject of a message about a folder on one drive: "Docs: D:".
 std::string FolderOnDrive(const std::string& folderName, char letter);
 
-// Makes the contents of the given files on one drive durable: one flush of the drive's file
-// system for many files, one flush per file for a few (a file-system flush also writes out
-// everything else waiting on that disk, which costs more than a handful of file flushes).
+// Makes the contents of the given files on one drive durable, with their names: one flush of
+// each file system that holds them for many files, one flush per file and directory for a few
+// (a file-system flush also writes out everything else waiting on that disk, which costs more
+// than a handful of file flushes).
 bool FlushFiles(const EngineContext& context, char letter, const std::vector<std::string>& paths);
+// Makes the names in these directories durable: each directory flushed once, or for more than
+// a few, each file system that holds them once.
+bool FlushDirectories(const EngineContext& context, const std::set<std::string>& directories);
 
 // The marker file left in an encrypted directory.
 std::string MarkerFilePath(const std::string& directory);

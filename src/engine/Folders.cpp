@@ -81,28 +81,6 @@ std::int64_t FreeSpaceForCheck(const EngineContext& context, char letter) {
     return free < 0 ? INT64_MAX : free;
 }
 
-bool FlushFiles(const EngineContext& context, char letter, const std::vector<std::string>& paths) {
-    constexpr std::size_t kFileSystemFlushFrom = 64;
-    Platform& platform = *context.platform;
-    if (paths.size() >= kFileSystemFlushFrom && platform.SyncFileSystem(DriveRoot(letter)))
-        return true;
-    // Each file's data, then every directory on the way to it: a name (or a directory made
-    // for it) is only on the disk once the directory that holds it has been flushed.
-    bool ok = true;
-    std::set<std::string> directories;
-    for (const std::string& path : paths) {
-        auto file = platform.OpenRead(path);
-        ok = file && file->Sync() && ok;
-        for (std::size_t slash = path.rfind('\\'); slash != std::string::npos && slash > 2;
-             slash = path.rfind('\\', slash - 1))
-            directories.insert(path.substr(0, slash));
-        directories.insert(DriveRoot(letter));
-    }
-    for (const std::string& dir : directories)
-        ok = platform.SyncDirectory(dir) && ok;
-    return ok;
-}
-
 std::string MarkerFilePath(const std::string& directory) {
     return directory + "\\Brackenshade " + Texts().Text_EncryptedMarker.Text() + ".txt";
 }

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "common/ParallelFor.h"
 #include "common/Random.h"
 #include "engine/Commit.h"
 #include "engine/EngineSupport.h"
@@ -149,28 +150,30 @@ RestoreSettled MoveIn(const EngineContext& context, char letter, const std::stri
         if (platform.Exists(marker) && IsMarkerFile(platform, marker))
             platform.DeleteFile(marker);
     }
-    for (const RestoreMove& move : journal.moves) {
-        if (!platform.Exists(move.from)) {
-            // Moved in before an interruption when the real name is there. With neither name
-            // there the file is not accounted for (its directory moved away, say): the journal
-            // keeps its line, the only map from the private name back to the real one.
-            if (platform.GetAttributes(move.to) >= 0)
-                continue;
+    // Renaming waits on the file system more than on the processor: several at once. A file
+    // no longer under its private name was moved in before an interruption when its real name is
+    // there. With neither name there it is not accounted for (its directory moved away, say):
+    // the journal keeps its line, the only map from the private name back to the real one.
+    enum : char { kLeft, kMoved, kMovedBefore };
+    std::vector<char> outcome(journal.moves.size(), kLeft);
+    ParallelFor(journal.moves.size(), kRemovalThreads, [&](std::size_t i) {
+        const RestoreMove& move = journal.moves[i];
+        if (platform.Rename(move.from, move.to))
+            outcome[i] = kMoved;
+        else if (!platform.Exists(move.from) && platform.GetAttributes(move.to) >= 0)
+            outcome[i] = kMovedBefore;
+    });
+    for (std::size_t i = 0; i < journal.moves.size(); ++i) {
+        const RestoreMove& move = journal.moves[i];
+        if (outcome[i] == kMoved) {
+            directories.insert(ParentOf(move.to));
+        } else if (outcome[i] == kLeft) {
             left.push_back(move);
             if (failedPath && failedPath->empty())
                 *failedPath = move.to;
-            continue;
         }
-        if (!platform.Rename(move.from, move.to)) {
-            left.push_back(move);
-            if (failedPath && failedPath->empty())
-                *failedPath = move.to;
-            continue;
-        }
-        directories.insert(ParentOf(move.to));
     }
-    for (const std::string& dir : directories)
-        platform.SyncDirectory(dir);
+    FlushDirectories(context, directories);
     if (!left.empty()) {
         WriteJournal(context, letter, fileId, Compose(journal.tag, journal.directories, &left));
         return RestoreSettled::Incomplete;

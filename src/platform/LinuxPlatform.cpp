@@ -260,6 +260,15 @@ bool LinuxPlatform::SyncFileSystem(const std::string& path) {
     return a && FlushDirectory(*a, true);
 }
 
+bool LinuxPlatform::FileSystemOf(const std::string& path, std::uint64_t& out) {
+    const auto a = Reach(map_, current_, path);
+    struct stat st {};
+    if (!a || !StatAt(*a, st))
+        return false;
+    out = static_cast<std::uint64_t>(st.st_dev);
+    return true;
+}
+
 std::unique_ptr<File> LinuxPlatform::OpenRead(const std::string& path) {
     const auto a = Reach(map_, current_, path);
     return a ? OpenHostFile(a->path(), OpenMode::Read, 0, a->followLinks()) : nullptr;

@@ -61,6 +61,7 @@ public:
     std::string CurrentDirectory() override;
     bool SyncDirectory(const std::string& path) override;
     bool SyncFileSystem(const std::string& path) override;
+    bool FileSystemOf(const std::string& path, std::uint64_t& out) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
     std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;

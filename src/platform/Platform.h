@@ -190,6 +190,14 @@ public:
         (void)path;
         return false;
     }
+    // Which file system holds the entry at path: the same number for entries of the same one
+    // (a directory below a drive's root may be the root of another). False when the platform
+    // cannot tell.
+    virtual bool FileSystemOf(const std::string& path, std::uint64_t& out) {
+        (void)path;
+        (void)out;
+        return false;
+    }
 
     // Files -----------------------------------------------------------------------------
     virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;

@@ -4,6 +4,7 @@
 // by decrypting.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -123,6 +124,49 @@ TEST_P(PowerCuts, AtEveryPointOfADecryptionWithADriveAway) {
         RunWithCut(world, k, false);
         ASSERT_TRUE(world.drives.SetDriveAway('D', false));
         ExpectRecoverable(world, "decrypt with D away, cut at point " + std::to_string(k));
+    }
+}
+
+// Enough files in enough directories that both runs flush whole file systems rather than file
+// by file and directory by directory: a cut at every seventh point of both runs (every point
+// would take minutes), after the restart every file can be had.
+TEST_P(PowerCuts, AtEverySeventhPointOfRunsThatFlushWholeFileSystems) {
+    std::map<std::string, std::string> many;
+    for (int i = 0; i < 72; ++i)
+        many["C:\\docs\\m" + std::to_string(i % 9) + "\\f" + std::to_string(i) + ".txt"] =
+            RandomBytes(100 + static_cast<std::size_t>(i), static_cast<unsigned>(i));
+    const auto makeWorld = [&](World& world) {
+        for (const auto& [path, bytes] : many)
+            ASSERT_TRUE(world.drives.WriteFile(path, bytes));
+    };
+    const auto expectMany = [&](World& world) {
+        for (const auto& [path, bytes] : many)
+            EXPECT_BYTES_EQ(world.drives.ReadFile(path), bytes);
+    };
+    for (const bool encrypt : {true, false}) {
+        long points = 0;
+        {
+            World world(GetParam());
+            makeWorld(world);
+            if (!encrypt)
+                RunWithCut(world, 0, true);
+            points = RunWithCut(world, 0, encrypt);
+        }
+        ASSERT_GT(points, 200);
+        std::printf("%s with many files: %ld cut points, every seventh tried\n",
+                    encrypt ? "encryption" : "decryption", points);
+        for (long k = 1; k <= points; k += 7) {
+            World world(GetParam());
+            makeWorld(world);
+            if (!encrypt)
+                RunWithCut(world, 0, true);
+            RunWithCut(world, k, encrypt);
+            const std::string trace = (encrypt ? "encrypt" : "decrypt") +
+                                      std::string(", cut at point ") + std::to_string(k);
+            ExpectRecoverable(world, trace);
+            SCOPED_TRACE(trace);
+            expectMany(world);
+        }
     }
 }
 

@@ -31,7 +31,10 @@ public:
     }
     bool Seek(std::int64_t position) override { return inner_->Seek(position); }
     std::int64_t Position() override { return inner_->Position(); }
-    std::int64_t Size() override { return inner_->Size(); }
+    std::int64_t Size() override {
+        owner_.CountLookup();
+        return inner_->Size();
+    }
     bool SetDosTime(std::int32_t dosTime) override {
         return !owner_.Count(FaultKind::SetTime, path_) && inner_->SetDosTime(dosTime);
     }
@@ -41,9 +44,18 @@ public:
     bool SetAttributes(int attr) override {
         return !owner_.Count(FaultKind::SetAttributes, path_) && inner_->SetAttributes(attr);
     }
-    bool SetMode(int mode) override { return inner_->SetMode(mode); } // as the path call
-    bool Sync() override { return !owner_.Count(FaultKind::Sync, path_) && inner_->Sync(); }
-    bool Identify(FileIdentity& out) override { return inner_->Identify(out); }
+    bool SetMode(int mode) override { // as the path call
+        owner_.CountLookup();
+        return inner_->SetMode(mode);
+    }
+    bool Sync() override {
+        owner_.CountFileFlush();
+        return !owner_.Count(FaultKind::Sync, path_) && inner_->Sync();
+    }
+    bool Identify(FileIdentity& out) override {
+        owner_.CountLookup();
+        return inner_->Identify(out);
+    }
     bool Close() override { return inner_->Close(); }
 
 private:
@@ -82,6 +94,9 @@ long FaultyPlatform::Calls(FaultKind kind) const {
 long FaultyPlatform::TotalCalls() const {
     return totalCalls_;
 }
+FaultyPlatform::Flushes FaultyPlatform::FlushesMade() const {
+    return {fileFlushes_, directoryFlushes_, fileSystemFlushes_};
+}
 std::string FaultyPlatform::LastFailure() const {
     return lastFailure_;
 }
@@ -93,6 +108,7 @@ void FaultyPlatform::Reset() {
     failFrom_.fill(0);
     failCount_.fill(0);
     totalCalls_ = eligibleTotal_ = failCallNumber_ = 0;
+    lookups_ = fileFlushes_ = directoryFlushes_ = fileSystemFlushes_ = 0;
     failures_ = 0;
     filter_ = nullptr;
     lastFailure_.clear();
@@ -165,6 +181,7 @@ bool FaultyPlatform::FindFiles(const std::string& pattern, int attr, std::vector
 }
 
 int FaultyPlatform::GetAttributes(const std::string& path) {
+    CountLookup();
     return inner_.GetAttributes(path);
 }
 
@@ -173,26 +190,33 @@ bool FaultyPlatform::SetAttributes(const std::string& path, int attr) {
 }
 
 bool FaultyPlatform::Exists(const std::string& path) {
+    CountLookup();
     return inner_.Exists(path);
 }
 Ownership FaultyPlatform::GetOwnership(const std::string& path) {
+    CountLookup();
     return inner_.GetOwnership(path);
 }
 
 bool FaultyPlatform::Identify(const std::string& path, FileIdentity& out) {
+    CountLookup();
     return inner_.Identify(path, out);
 }
 
 int FaultyPlatform::LinkCount(const std::string& path) {
+    CountLookup();
     return inner_.LinkCount(path);
 }
 int FaultyPlatform::GetMode(const std::string& path) {
+    CountLookup();
     return inner_.GetMode(path);
 }
 bool FaultyPlatform::SetMode(const std::string& path, int mode) {
+    CountLookup();
     return inner_.SetMode(path, mode);
 }
 bool FaultyPlatform::GetTime(const std::string& path, FileTime& out) {
+    CountLookup();
     return inner_.GetTime(path, out);
 }
 bool FaultyPlatform::SetTime(const std::string& path, const FileTime& time) {
@@ -208,6 +232,7 @@ bool FaultyPlatform::RemoveDirectory(const std::string& path) {
 }
 
 bool FaultyPlatform::ChangeDirectory(const std::string& path) {
+    CountLookup();
     return inner_.ChangeDirectory(path);
 }
 std::string FaultyPlatform::CurrentDirectory() {
@@ -215,11 +240,18 @@ std::string FaultyPlatform::CurrentDirectory() {
 }
 
 bool FaultyPlatform::SyncDirectory(const std::string& path) {
+    ++directoryFlushes_;
     return !Count(FaultKind::Sync, path) && inner_.SyncDirectory(path);
 }
 
 bool FaultyPlatform::SyncFileSystem(const std::string& path) {
+    ++fileSystemFlushes_;
     return !Count(FaultKind::Sync, path) && inner_.SyncFileSystem(path);
+}
+
+bool FaultyPlatform::FileSystemOf(const std::string& path, std::uint64_t& out) {
+    CountLookup();
+    return inner_.FileSystemOf(path, out);
 }
 
 std::unique_ptr<File> FaultyPlatform::OpenRead(const std::string& path) {

@@ -12,6 +12,7 @@
 // was asked; both report that short count and leave the file position after it. FreeSpace fails by
 // reporting 0 bytes free. Files it returns are wrapped and must not outlive it.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,19 @@ public:
 
     long Calls(FaultKind kind) const;
     long TotalCalls() const;
+    // The calls no fault is planned for (looking up names, attributes, modes, times and
+    // identities; changing directory): with TotalCalls, every call the engine made.
+    long Lookups() const { return lookups_; }
+    // The flushes among the Sync calls, by what they flush.
+    struct Flushes {
+        long files = 0;       // File::Sync
+        long directories = 0; // SyncDirectory
+        long fileSystems = 0; // SyncFileSystem
+    };
+    Flushes FlushesMade() const;
+    // Notes a lookup. Used by the wrapped files too.
+    void CountLookup() { ++lookups_; }
+    void CountFileFlush() { ++fileFlushes_; }
     // "Write #3 (C:\Brackenshade.DIR\123456.FLD)" for the last failed call; empty when none.
     std::string LastFailure() const;
     int Failures() const { return failures_; }
@@ -124,6 +138,7 @@ public:
     std::string CurrentDirectory() override;
     bool SyncDirectory(const std::string& path) override;
     bool SyncFileSystem(const std::string& path) override;
+    bool FileSystemOf(const std::string& path, std::uint64_t& out) override;
     std::unique_ptr<File> OpenRead(const std::string& path) override;
     std::unique_ptr<File> OpenWrite(const std::string& path) override;
     std::unique_ptr<File> OpenToOverwrite(const std::string& path) override;
@@ -160,6 +175,10 @@ private:
     std::array<int, kFaultKindCount> failFrom_{};
     std::array<int, kFaultKindCount> failCount_{};
     long totalCalls_ = 0;
+    std::atomic<long> lookups_{0}; // runs call from several threads
+    std::atomic<long> fileFlushes_{0};
+    std::atomic<long> directoryFlushes_{0};
+    std::atomic<long> fileSystemFlushes_{0};
     long eligibleTotal_ = 0;
     long failCallNumber_ = 0;
     int failures_ = 0;
