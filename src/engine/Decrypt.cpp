@@ -1232,29 +1232,37 @@ std::string DecryptRun::WherePrivateFileIs(const std::string& path, bool& outOfR
 }
 
 void DecryptRun::FollowMovedDirectories(char letter) {
+    // Each directory is looked at once; only the files of one that moved are looked for.
+    std::map<std::string, std::string> movedTo;
+    for (const auto& [directory, held] : held_) {
+        FileIdentity now;
+        if (directory[0] != letter || !held.hold ||
+            (platform_.IdentifyDirectory(directory, now) && now.device == held.device &&
+             now.inode == held.inode))
+            continue;
+        const std::string path = held.hold->Path();
+        if (!path.empty() && path != directory)
+            movedTo[directory] = path;
+    }
+    if (movedTo.empty())
+        return;
     std::vector<RestoreMove> onDrive;
-    bool followed = false;
     for (RestoreMove move : moves_) {
         if (move.to[0] != letter)
             continue;
         const std::string directory = move.from.substr(0, move.from.rfind('\\'));
-        const auto held = held_.find(directory);
-        if (held != held_.end() && held->second.hold && !platform_.Exists(move.from)) {
-            const std::string now = held->second.hold->Path();
-            if (!now.empty() && now != directory &&
-                move.to.compare(0, directory.size() + 1, directory + "\\") == 0) {
-                move.from = now + move.from.substr(directory.size());
-                move.to = now + move.to.substr(directory.size());
-                followed = true;
-            }
+        const auto moved = movedTo.find(directory);
+        if (moved != movedTo.end() && !platform_.Exists(move.from) &&
+            move.to.compare(0, directory.size() + 1, directory + "\\") == 0) {
+            move.from = moved->second + move.from.substr(directory.size());
+            move.to = moved->second + move.to.substr(directory.size());
         }
         onDrive.push_back(move);
     }
     // Written whole and flushed like the first list; when it cannot be, the first list stays
     // and names the files where they were.
-    if (followed)
-        ListRestoreMoves(context_, letter, folder_.FileId, folder_.DirectoriesOnDrive(letter),
-                         onDrive, tag_);
+    ListRestoreMoves(context_, letter, folder_.FileId, folder_.DirectoriesOnDrive(letter), onDrive,
+                     tag_);
 }
 
 void DecryptRun::ReportUnreached() {

@@ -20,6 +20,7 @@
 #include "engine/WipeList.h"
 #include "lang/GlobalTexts.h"
 #include "support/FaultyPlatform.h"
+#include "support/HostTree.h"
 #include "support/PowerCutPlatform.h"
 
 namespace bs::test {
@@ -430,12 +431,14 @@ TEST(InterruptedWipe, AListThatIsNotTheUsersOwnWipesNothing) {
         const std::string list = WipeListFile('D', run.world.fileId);
         const std::string listBytes = run.world.drives.ReadFile(list);
         ASSERT_EQ(c.spoil(run.world.drives.HostPath(list).c_str()), 0);
+        // The wipe renames its files on several threads: a name or two may have gone to its
+        // remnant before the kill. Whatever the kill left is what the next start leaves.
+        const HostTree before = ReadHostTree(run.world.drives.HostPath("D:\\pics"));
+        ASSERT_EQ(run.world.drives.ReadFile("D:\\pics\\c.bin"), run.files.at("D:\\pics\\c.bin"));
         ScriptedUi ui;
         run.world.Load(run.world.drives.Platform(), ui); // the next start
-        for (const char* path : {"D:\\pics\\c.bin", "D:\\pics\\d.txt"}) {
-            EXPECT_TRUE(run.world.drives.Platform().Exists(path)) << path;
-            EXPECT_BYTES_EQ(run.world.drives.ReadFile(path), run.files.at(path));
-        }
+        const HostTree after = ReadHostTree(run.world.drives.HostPath("D:\\pics"));
+        EXPECT_EQ(after, before) << HostTreeDifference(before, after);
         EXPECT_BYTES_EQ(run.world.drives.ReadFile(list), listBytes);
     }
 }
