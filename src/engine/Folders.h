@@ -4,11 +4,13 @@
 // definition files, one per drive in the hidden folder directory at the drive's root.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cipher/strong/PlainPart.h"
 #include "cipher/strong/RecoveryKey.h"
+#include "cipher/strong/WriterKey.h"
 #include "config/FolderRules.h" // kFolderDirName
 #include "engine/Context.h"
 #include "platform/Platform.h"
@@ -169,6 +171,9 @@ public:
     // as FolderPinValue gives them: remembered as the folder's own once its definition is
     // written with them (FolderPins.h).
     std::string ChosenPin;
+    // The writer key of a key pair this object made itself: kept on this computer once the
+    // definition is written with that pair (WriterKeys.h).
+    std::optional<strong::WriterKey> ChosenWriterKey;
 
 private:
     // Under the folder's lock: finishes a wipe that was cut short, then reads the folder as its

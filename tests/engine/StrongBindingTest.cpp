@@ -413,7 +413,8 @@ TEST_F(StrongBinding, APlainPartRewrittenToJoinTheRunFailsAsDamagedAndRestoresNo
         ASSERT_TRUE(file && ReadStrongDefinition(*file, definition) == strong::Status::Ok);
     }
     definition.part.run = RunOf(Rel("run1", 'C', kA));
-    const std::vector<std::uint8_t> forged = strong::SerialisePlainPart(definition.part);
+    const std::vector<std::uint8_t> forged =
+        strong::SerialisePlainPart(definition.part, definition.part.version);
     ASSERT_EQ(forged.size(), definition.bytes.size());
     std::string bytes = File('D', kA);
     bytes.replace(0, forged.size(), std::string(forged.begin(), forged.end()));
@@ -481,9 +482,10 @@ TEST_F(StrongBinding, AnOlderEncryptionIsRefusedUnlessAccepted) {
 TEST_F(StrongBinding, ALaterEncryptionElsewhereOrNothingRememberedGoesOn) {
     const strong::RunIdentity run1 = RunOf(Rel("run1", 'C', kA));
     const strong::RunIdentity run2 = RunOf(Rel("run2", 'C', kA));
-    // Remembered: run 1; the archives: run 2, later (an encryption on another computer).
+    // Remembered: run 1; the archives: run 2, later (an encryption on another computer). Both
+    // are of the second format version.
     InstallRun("run2", "run2");
-    ASSERT_TRUE(RememberRun(context, kA, run1));
+    ASSERT_TRUE(RememberRun(context, kA, run1, 2));
     auto set = LoadSet();
     ASSERT_TRUE(set->FindByFileId(kA)->Decrypt(kPassword)) << MessagesOf(ui);
     ExpectRestored(kPlans[0], 2);
