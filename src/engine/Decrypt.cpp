@@ -518,8 +518,10 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
         return Step::End;
     }
     strongArchive_ = std::make_unique<StrongDriveArchive>();
-    if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_, blocks_,
-                             disk_.get()) != strong::Status::Ok ||
+    const strong::Status opened = strongArchive_->Open(platform_, folder_.DefinitionFile(letter),
+                                                       secret_, blocks_, disk_.get());
+    forged_ = opened == strong::Status::Forged;
+    if (opened != strong::Status::Ok ||
         !BoundToRun(strongArchive_->Definition().part, folder_.FileId, letter, run_))
         return Step::ReadFailure;
     archiveSize_ = strongArchive_->FileSize();

@@ -96,9 +96,11 @@ Status ArchiveReader::Begin(ByteSource& source, const PlainPart& part, const Sec
     if (part.Signed()) {
         // The writer key named in the plain part must be the folder's own, which only the
         // secret key (so the password or the recovery key) gives.
+        // The plain part's hash rules out accidental damage, and any other key named is a
+        // claim only a forger makes.
         writerKey_ = WriterKey::FromFolderSecret(secret).PublicKey();
         if (sodium_memcmp(writerKey_.data(), part.writerPublicKey.data(), kWriterKeySize) != 0)
-            return Status::Damaged;
+            return Status::Forged;
     }
     if (Status s = stream_.Begin(source, part, secret, plainPart); s != Status::Ok)
         return s;
@@ -128,8 +130,10 @@ Status ArchiveReader::CheckSignature() {
     std::size_t got = 0;
     if (Status s = stream_.Read(signature.data(), signature.size(), got); s != Status::Ok)
         return s;
+    // The stream authenticated every byte up to its final tag: a signature missing from it was
+    // left out on purpose, by a writer without the key.
     if (got != signature.size())
-        return Status::Damaged;
+        return Status::Forged;
     return VerifySignature(writerKey_, hash_->Final(), signature) ? Status::Ok : Status::Forged;
 }
 

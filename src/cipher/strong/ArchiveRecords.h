@@ -53,8 +53,8 @@ private:
 
 class ArchiveReader {
 public:
-    // Damaged when a version-3 plain part names a writer key that is not the one the secret
-    // key derives.
+    // Forged when a version-3 plain part names a writer key that is not the one the secret key
+    // derives.
     Status Begin(ByteSource& source, const PlainPart& part, const SecretKey& secret,
                  const std::vector<std::uint8_t>& plainPart);
     // The next record; atEnd is set (and the stream proved complete) at the end record. The

@@ -78,7 +78,10 @@ TEST(SignedArchive, AnArchiveWrittenWithoutTheWriterKeyIsRefused) {
         {"the folder's key named, another key's signature", folder.writer->PublicKey(), &stranger,
          Status::Forged},
         // Its own writer key named and used: not the key the secret key derives.
-        {"another writer key named and used", stranger.PublicKey(), &stranger, Status::Damaged},
+        {"another writer key named and used", stranger.PublicKey(), &stranger, Status::Forged},
+        // The folder's key named and no signature written at all.
+        {"the folder's key named, no signature", folder.writer->PublicKey(), nullptr,
+         Status::Forged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,15 +105,6 @@ TEST(SignedArchive, AnArchiveWrittenWithoutTheWriterKeyIsRefused) {
         std::vector<StoredEntry> read;
         EXPECT_EQ(DecryptFile(sink.bytes, kPassword, read), c.expected);
     }
-}
-
-// A signed plain part whose archive ends without a signature (an unsigned writer's archive with
-// the key's name copied in) is refused: the signature's bytes are missing.
-TEST(SignedArchive, ANamedKeyWithoutItsSignatureIsRefused) {
-    SignedFolder folder;
-    const auto file = EncryptedFile(folder.part, {File("C:\\docs\\a.txt", "alpha")});
-    std::vector<StoredEntry> read;
-    EXPECT_EQ(DecryptFile(file, kPassword, read), Status::Damaged);
 }
 
 // An unsigned archive (no writer key named) reads: the caller asks the user before it restores.
