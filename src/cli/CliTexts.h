@@ -101,12 +101,14 @@ enum class CliText {
     HelpOptionQuiet,
     HelpOptionStrong,
     HelpOptionAcceptOlder,
+    HelpOptionAcceptUnsigned,
     HelpOptionNoRecoveryKey,
     HelpMore, // where more is said: "help COMMAND", the manual page
     RenameArguments,
     DirectoryArguments,
     AtMostArguments,     // %1 count
     AcceptOlderHint,     // after a decryption refused as older
+    AcceptUnsignedHint,  // after a decryption of an unsigned archive refused
     DriveNotFixed,       // %1 drive, %2 host directory, %3 its type, %4 letter, %5 drive map file
     AlreadyEncrypted,    // %1 folder
     NotEncrypted,        // %1 folder

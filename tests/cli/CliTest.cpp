@@ -682,5 +682,45 @@ TEST_F(Cli, AnOlderArchiveIsDecryptedOnlyWithAcceptOlder) {
     EXPECT_NE(Run({"--help"}).out.find("--accept-older"), std::string::npos);
 }
 
+// A strong folder encrypted by the tool on a computer that does not keep its writer key (its
+// password never used here) is written unsigned, with a warning; its decryption is refused with
+// a hint, and goes on only with --accept-unsigned. Once decrypted with the password here, the
+// key is kept and the next encryption is signed.
+TEST_F(Cli, AnUnsignedArchiveIsDecryptedOnlyWithAcceptUnsigned) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ProcessResult r = Run({"create", "--strong", "--no-recovery-key", "Vault", "C:\\docs"},
+                          "master-pw\n" + kStrongPassword + "\n" + kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path keys = fs::path(drives.ConfigDir()) / "WriterKeys.INI";
+    ASSERT_TRUE(fs::exists(keys));
+    EXPECT_EQ(fs::status(keys).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Another computer: the configuration directory without the writer key.
+    fs::remove(keys);
+    r = Run({"--quiet", "encrypt", "Vault"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("written unsigned"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot be proved to be yours"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--accept-unsigned"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+
+    r = Run({"--quiet", "--accept-unsigned", "decrypt", "Vault"}, kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_TRUE(fs::exists(keys));
+
+    r = Run({"--quiet", "encrypt", "Vault"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_NE(Run({"--help"}).out.find("--accept-unsigned"), std::string::npos);
+}
+
 } // namespace
 } // namespace bs::test
