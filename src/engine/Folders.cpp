@@ -169,9 +169,14 @@ bool TFolder::HasPassword() const {
 }
 
 bool TFolder::IsStrongPassword(const std::string& utf8Password) const {
+    return CheckStrongPassword(utf8Password) == strong::Status::Ok;
+}
+
+strong::Status TFolder::CheckStrongPassword(const std::string& utf8Password) const {
+    if (Format != FolderFormat::Strong || !HasStrongKeys())
+        return strong::Status::WrongPassword;
     strong::SecretKey secret;
-    return Format == FolderFormat::Strong && HasStrongKeys() &&
-           strong::UnwrapSecretKey(StrongKeys, utf8Password, secret) == strong::Status::Ok;
+    return strong::UnwrapSecretKey(StrongKeys, utf8Password, secret);
 }
 
 bool TFolder::HasStrongKeys() const {

@@ -67,6 +67,9 @@ public:
     bool HasPassword() const;
     // Whether the password (UTF-8) opens a strong folder's secret key; runs the key derivation.
     bool IsStrongPassword(const std::string& utf8Password) const;
+    // The same, telling a wrong password (WrongPassword, InvalidPassword) from a derivation the
+    // system has not the memory for now (OutOfMemory), which says nothing of the password.
+    strong::Status CheckStrongPassword(const std::string& utf8Password) const;
     // A decrypted folder in the given format takes the strong one with this password (UTF-8);
     // its given password is forgotten. False, changing nothing, when it is not such a folder or
     // the keys could not be made. The caller writes the definition.

@@ -190,6 +190,8 @@ struct GlobalTexts {
     T255 Msg_WrittenUnsigned;
     // A definition file of a later format version (+ name); Title_ReadError.
     T255 Msg_NewerFormat;
+    // Too little free memory to check a strong folder's password before a change; Title_ReadError.
+    T255 Msg_StrongNoMemoryUnchanged;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -320,6 +322,7 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Title_UnsignedArchive", t.Title_UnsignedArchive);
     visit("Msg_WrittenUnsigned", t.Msg_WrittenUnsigned);
     visit("Msg_NewerFormat", t.Msg_NewerFormat);
+    visit("Msg_StrongNoMemoryUnchanged", t.Msg_StrongNoMemoryUnchanged);
 }
 
 // The program's one set of global slots (one language per process).

@@ -884,6 +884,11 @@ constexpr SlotRow kSlotRows[] = {
       "Deze map is geschreven door een nieuwere versie van Brackenshade. Er is niets gewijzigd; gebruik die versie ervoor.",
       "Dieser Ordner wurde von einer neueren Version von Brackenshade geschrieben. Nichts wurde geändert; verwenden Sie diese Version dafür.",
       "Esta carpeta la escribió una versión más reciente de Brackenshade. No se ha cambiado nada; use esa versión para ella."}},
+    {"Global", "Msg_StrongNoMemoryUnchanged",
+     {"There is not enough free memory to check this folder's password. Close other programs and try again. Nothing was changed.",
+      "Er is niet genoeg vrij geheugen om het wachtwoord van deze map te controleren. Sluit andere programma's en probeer het opnieuw. Er is niets gewijzigd.",
+      "Es ist nicht genug Arbeitsspeicher frei, um das Kennwort dieses Ordners zu prüfen. Schließen Sie andere Programme und versuchen Sie es erneut. Nichts wurde geändert.",
+      "No hay suficiente memoria libre para comprobar la contraseña de esta carpeta. Cierre otros programas e inténtelo de nuevo. No se ha cambiado nada."}},
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/EngineFixture.h"
 #include "engine/EngineSupport.h"
@@ -99,6 +100,26 @@ TEST_F(FolderPins, AReplacedPublicKeyIsRefusedBeforeAnythingIsWrittenOrWiped) {
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
 }
 
+// One drive's file replaced by one of another key pair while nothing is remembered (a new
+// configuration directory): the drives disagree, and neither key is taken, so nothing is
+// sealed to a key the owner may not have.
+TEST_F(FolderPins, DrivesThatDisagreeOnTheKeyAreNotEncrypted) {
+    auto folder = MakeStrong();
+    TFolder other(context, "Vault", folder->FileId);
+    other.Format = FolderFormat::Strong;
+    other.StrongKdf = strong::CheapestKdfParameters();
+    other.State = fsDecrypted;
+    ASSERT_TRUE(other.SetStrongPassword("someone else's password"));
+    other.SetDirectories(Dirs());
+    {
+        auto file = drives.Platform().Create(other.DefinitionFile('D'), 0600);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(WriteDecryptedDefinition(*file, other, other.DirectoriesOnDrive('D')));
+    }
+    ASSERT_EQ(::unlink(PinsFile().c_str()), 0);
+    ExpectRefused(folder->FileId);
+}
+
 TEST_F(FolderPins, AFormatReplacedEitherWayIsRefused) {
     // Downgrade: the strong folder's files replaced by given-format ones.
     auto strongFolder = MakeStrong();
@@ -174,7 +195,6 @@ TEST_F(FolderPins, ADecryptionProvesTheKeyAndAnUnrememberedFolderIsRememberedAtI
     ASSERT_EQ(Only(*set).DeleteFromDisk(), DiskOutcome::Done);
     EXPECT_EQ(MatchFolderPin(context, *folder), PinMatch::NoneRemembered);
 }
-
 
 // [FolderRuns] takes only the form it writes: anything else remembers nothing.
 TEST(FolderRunValue, OnlyTheWrittenFormIsTaken) {

@@ -232,5 +232,18 @@ TEST_F(StrongRecords, TooLittleMemoryForTheKeyDerivationIsSaidAndRestoresNothing
     EXPECT_EQ(drives.ReadFile("C:\\docs\\keep.txt"), "kept");
 }
 
+// A password checked before a change (the tool's passwd, the dialog's old password) with too
+// little memory for the derivation is not a wrong password: the caller says what is missing.
+TEST_F(StrongRecords, TooLittleMemoryToCheckAPasswordIsNoWrongPassword) {
+    {
+        const strong::MemoryProbe previous = strong::SetMemoryProbe(&NoMemory);
+        EXPECT_EQ(folder_->CheckStrongPassword(kPassword), strong::Status::OutOfMemory);
+        EXPECT_EQ(folder_->CheckStrongPassword("not the password"), strong::Status::OutOfMemory);
+        strong::SetMemoryProbe(previous);
+    }
+    EXPECT_EQ(folder_->CheckStrongPassword(kPassword), strong::Status::Ok);
+    EXPECT_EQ(folder_->CheckStrongPassword("not the password"), strong::Status::WrongPassword);
+}
+
 } // namespace
 } // namespace bs::test
