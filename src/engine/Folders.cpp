@@ -184,6 +184,27 @@ bool TFolder::HasStrongKeys() const {
                        [](std::uint8_t b) { return b != 0; });
 }
 
+bool TFolder::HasWriterKeyHere() const {
+    return KeptWriterKey(context_, *this).has_value();
+}
+
+strong::Status TFolder::KeepWriterKeyWith(const std::string& utf8Password) {
+    if (Format != FolderFormat::Strong || !HasStrongKeys())
+        return strong::Status::WrongPassword;
+    strong::SecretKey secret;
+    if (const strong::Status s = strong::UnwrapSecretKey(StrongKeys, utf8Password, secret);
+        s != strong::Status::Ok)
+        return s;
+    const strong::WriterKey writer = strong::WriterKey::FromFolderSecret(secret);
+    if (!strong::IsNoWriterKey(StrongKeys.writerPublicKey) &&
+        StrongKeys.writerPublicKey != writer.PublicKey())
+        return strong::Status::Damaged;
+    if (!KeepWriterKey(context_, FileId, StrongKeys.publicKey, writer))
+        return strong::Status::WriteFailed;
+    StrongKeys.writerPublicKey = writer.PublicKey();
+    return strong::Status::Ok;
+}
+
 void TFolder::GetDirectories(std::vector<std::string>& list) const {
     list.insert(list.end(), Directories.begin(), Directories.end());
 }

@@ -70,6 +70,13 @@ public:
     // The same, telling a wrong password (WrongPassword, InvalidPassword) from a derivation the
     // system has not the memory for now (OutOfMemory), which says nothing of the password.
     strong::Status CheckStrongPassword(const std::string& utf8Password) const;
+    // Whether this computer keeps the writer key of a strong folder's present key pair, so that
+    // its encryptions are signed (WriterKeys.h).
+    bool HasWriterKeyHere() const;
+    // Opens the secret key with the password (UTF-8) and keeps the writer key it gives on this
+    // computer; the status of the password check (Damaged when the definition names another
+    // writer key, WriteFailed when it could not be kept).
+    strong::Status KeepWriterKeyWith(const std::string& utf8Password);
     // A decrypted folder in the given format takes the strong one with this password (UTF-8);
     // its given password is forgotten. False, changing nothing, when it is not such a folder or
     // the keys could not be made. The caller writes the definition.
