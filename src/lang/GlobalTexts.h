@@ -178,7 +178,7 @@ struct GlobalTexts {
     T100 Text_StatePartly;
     T255 Text_StatePartlyWhy; // the tool tip's second line for the partly state
     // A strong archive whose signature is not the folder's writer key's: someone without the
-    // password made it (+ name); Title_FolderChanged.
+    // password made it (+ name); Title_ReadError.
     T255 Msg_ArchiveForged;
     // An archive written without the writer key (on a computer that does not keep it): the
     // question (Yes decrypts it all the same) and the refusal (+ name); Title_UnsignedArchive.
