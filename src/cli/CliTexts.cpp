@@ -192,6 +192,11 @@ constexpr Row kRows[] = {
      "Wachtwoord voor %1",
      "Kennwort für %1",
      "Contraseña para %1"},
+    // PromptPasswordToSign
+    {"Password for %1, to sign its archive (empty: encrypt it unsigned)",
+     "Wachtwoord voor %1, om het archief te ondertekenen (leeg: niet-ondertekend versleutelen)",
+     "Kennwort für %1, um sein Archiv zu signieren (leer: unsigniert verschlüsseln)",
+     "Contraseña para %1, para firmar su archivo (vacía: encriptarlo sin firmar)"},
     // PromptNewPasswordFor
     {"New password for %1",
      "Nieuw wachtwoord voor %1",

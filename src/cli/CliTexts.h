@@ -49,6 +49,7 @@ enum class CliText {
     PromptNewMasterPassword,
     PromptConfirmNewMasterPassword,
     PromptPasswordFor,          // %1 folder
+    PromptPasswordToSign,       // %1 folder
     PromptNewPasswordFor,       // %1 folder
     PromptNewStrongPasswordFor, // %1 folder
     PromptConfirmNewPassword,
