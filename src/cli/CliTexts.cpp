@@ -192,6 +192,11 @@ constexpr Row kRows[] = {
      "Wachtwoord voor %1",
      "Kennwort für %1",
      "Contraseña para %1"},
+    // PromptPasswordToSign
+    {"Password for %1, to sign its archive (empty: encrypt it unsigned)",
+     "Wachtwoord voor %1, om het archief te ondertekenen (leeg: niet-ondertekend versleutelen)",
+     "Kennwort für %1, um sein Archiv zu signieren (leer: unsigniert verschlüsseln)",
+     "Contraseña para %1, para firmar su archivo (vacía: encriptarlo sin firmar)"},
     // PromptNewPasswordFor
     {"New password for %1",
      "Nieuw wachtwoord voor %1",
@@ -447,6 +452,11 @@ constexpr Row kRows[] = {
      "decrypt: ook archieven ontsleutelen die ouder zijn dan de laatste versleuteling van de map op deze computer",
      "decrypt: auch Archive entschlüsseln, die älter sind als die letzte Verschlüsselung des Ordners auf diesem Computer",
      "decrypt: desencriptar también archivos anteriores a la última encriptación de la carpeta en este equipo"},
+    // HelpOptionAcceptUnsigned
+    {"decrypt: go on with archives encrypted on a computer without the folder's key (unsigned)",
+     "decrypt: ook archieven ontsleutelen die versleuteld zijn op een computer zonder de sleutel van de map (niet ondertekend)",
+     "decrypt: auch Archive entschlüsseln, die auf einem Computer ohne den Schlüssel des Ordners verschlüsselt wurden (unsigniert)",
+     "decrypt: desencriptar también archivos encriptados en un equipo sin la clave de la carpeta (sin firmar)"},
     // HelpOptionNoRecoveryKey
     {"create --strong, convert, passwd, recover: make no recovery key (a lost password then loses every encrypted file of the folder)",
      "create --strong, convert, passwd, recover: geen herstelsleutel maken (een verloren wachtwoord verliest dan elk versleuteld bestand van de map)",
@@ -477,6 +487,11 @@ constexpr Row kRows[] = {
      "om het oudere archief toch te ontsleutelen, voer decrypt opnieuw uit met --accept-older",
      "um das ältere Archiv trotzdem zu entschlüsseln, führen Sie decrypt erneut mit --accept-older aus",
      "para desencriptar de todos modos el archivo anterior, ejecute decrypt otra vez con --accept-older"},
+    // AcceptUnsignedHint
+    {"if you encrypted it yourself on another computer, run decrypt again with --accept-unsigned",
+     "als u het zelf op een andere computer hebt versleuteld, voer decrypt opnieuw uit met --accept-unsigned",
+     "wenn Sie es selbst auf einem anderen Computer verschlüsselt haben, führen Sie decrypt erneut mit --accept-unsigned aus",
+     "si lo encriptó usted en otro equipo, ejecute decrypt otra vez con --accept-unsigned"},
     // DriveNotFixed
     {"drive %1 stands for %2, which counts as %3 here; only fixed drives hold protected folders. To use it all the same, map it as fixed: --drive %4=%2,fixed (or %4=%2,fixed in %5)",
      "station %1 staat voor %2, dat hier als %3 telt; alleen vaste stations bevatten beveiligde mappen. Om het toch te gebruiken, wijs het als vast toe: --drive %4=%2,fixed (of %4=%2,fixed in %5)",

@@ -49,6 +49,7 @@ enum class CliText {
     PromptNewMasterPassword,
     PromptConfirmNewMasterPassword,
     PromptPasswordFor,          // %1 folder
+    PromptPasswordToSign,       // %1 folder
     PromptNewPasswordFor,       // %1 folder
     PromptNewStrongPasswordFor, // %1 folder
     PromptConfirmNewPassword,
@@ -101,12 +102,14 @@ enum class CliText {
     HelpOptionQuiet,
     HelpOptionStrong,
     HelpOptionAcceptOlder,
+    HelpOptionAcceptUnsigned,
     HelpOptionNoRecoveryKey,
     HelpMore, // where more is said: "help COMMAND", the manual page
     RenameArguments,
     DirectoryArguments,
     AtMostArguments,     // %1 count
     AcceptOlderHint,     // after a decryption refused as older
+    AcceptUnsignedHint,  // after a decryption of an unsigned archive refused
     DriveNotFixed,       // %1 drive, %2 host directory, %3 its type, %4 letter, %5 drive map file
     AlreadyEncrypted,    // %1 folder
     NotEncrypted,        // %1 folder

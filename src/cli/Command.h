@@ -45,7 +45,7 @@ struct CommandInfo {
 
 // The options that belong to some commands only; they are refused with any other.
 inline constexpr const char* kCommandOptions[] = {"--strong", "--no-recovery-key", "--replace",
-                                                  "--accept-older"};
+                                                  "--accept-older", "--accept-unsigned"};
 // Every exit status, in the manual's order.
 inline constexpr int kExitStatuses[] = {kExitDone, kExitFailed, kExitUsage, kExitWrongPassword,
                                         kExitCancelled};

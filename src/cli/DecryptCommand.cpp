@@ -48,6 +48,8 @@ int DecryptCommand::Run(Session& session) {
         return kExitUsage; // said; nothing was restored
     if (session.ui().DeclinedOlder())
         session.Say(Tr(CliText::AcceptOlderHint));
+    if (session.ui().DeclinedUnsigned())
+        session.Say(Tr(CliText::AcceptUnsignedHint));
     if (folder->State != fsDecrypted || session.ui().Complained())
         return kExitFailed;
     session.ui().TerminalDisplay().PrintSummary(CliText::SummaryDecrypted);

@@ -8,6 +8,7 @@
 #include "common/Cp1252.h"
 #include "common/SecureZero.h"
 #include "config/PasswordRules.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::cli {
 
@@ -26,9 +27,19 @@ int ChangeStrong(Session& session, EditTarget& target, bool askOld, const std::s
         !session.ReadTypedSecret(Tr(CliText::PromptNewStrongPasswordFor, {name}), password) ||
         !session.ReadTypedSecret(Tr(CliText::PromptConfirmNewPassword), confirmation))
         return kExitUsage;
-    if (askOld && !folder.IsStrongPassword(old)) {
-        ReportRule(session, RuleResult::WrongPasswordChange);
-        return kExitWrongPassword;
+    if (askOld) {
+        const strong::Status checked = folder.CheckStrongPassword(old);
+        // Too little memory to derive the key says nothing of the password.
+        if (checked == strong::Status::OutOfMemory) {
+            const GlobalTexts& texts = Texts();
+            session.Report(texts.Msg_StrongNoMemoryUnchanged.Text() + "\r\r" + folder.Name,
+                           texts.Title_ReadError.Text());
+            return kExitFailed;
+        }
+        if (checked != strong::Status::Ok) {
+            ReportRule(session, RuleResult::WrongPasswordChange);
+            return kExitWrongPassword;
+        }
     }
     if (const RuleResult result = CheckNewStrongPassword(password, confirmation);
         result != RuleResult::Ok) {

@@ -59,6 +59,10 @@ int OpenWithRecoveryKey(Session& session, TFolder& folder, const strong::Recover
         return kExitCancelled;
     if (session.ui().InputEnded())
         return kExitUsage; // said; nothing was restored
+    if (session.ui().DeclinedOlder())
+        session.Say(Tr(CliText::AcceptOlderHint));
+    if (session.ui().DeclinedUnsigned())
+        session.Say(Tr(CliText::AcceptUnsignedHint));
     if (folder.State != fsDecrypted || session.ui().Complained())
         return kExitFailed;
     if (wasEncrypted)

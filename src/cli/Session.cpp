@@ -109,6 +109,9 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         } else if (arg == "--accept-older") {
             options.acceptOlder = true;
             options.commandOptions.push_back(arg);
+        } else if (arg == "--accept-unsigned") {
+            options.acceptUnsigned = true;
+            options.commandOptions.push_back(arg);
         } else if (arg == "--no-recovery-key") {
             options.noRecoveryKey = true;
             options.commandOptions.push_back(arg);
@@ -160,6 +163,7 @@ bool Session::Init(std::string& error) {
     ui_ = std::make_unique<TerminalUi>(policy, options_.replace.has_value(),
                                        !options_.quiet && isatty(STDERR_FILENO));
     ui_->SetAcceptOlder(options_.acceptOlder);
+    ui_->SetAcceptUnsigned(options_.acceptUnsigned);
 
     context_.platform = platform_.get();
     context_.ui = ui_.get();

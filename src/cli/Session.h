@@ -25,8 +25,9 @@ struct Options {
     std::optional<std::string> language;    // --language NAME
     std::optional<ReplacePolicy> replace;
     bool quiet = false;
-    bool strong = false;      // create: the strong format
-    bool acceptOlder = false; // decrypt: archives older than the last encryption known here
+    bool strong = false;         // create: the strong format
+    bool acceptOlder = false;    // decrypt: archives older than the last encryption known here
+    bool acceptUnsigned = false; // decrypt: archives written without the folder's writer key
     // create --strong, convert, passwd, recover: the new key pair gets no recovery key.
     bool noRecoveryKey = false;
     // The options of kCommandOptions given, as named: each must be one the command takes.

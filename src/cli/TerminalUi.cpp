@@ -302,6 +302,9 @@ bool TerminalUi::Ask(Question question, const std::string&, const std::string&) 
     case Question::DecryptOlderArchive:
         declinedOlder_ = !acceptOlder_;
         return acceptOlder_;
+    case Question::DecryptUnsignedArchive:
+        declinedUnsigned_ = !acceptUnsigned_;
+        return acceptUnsigned_;
     }
     return false;
 }

@@ -106,6 +106,9 @@ public:
     bool Ask(Question question, const std::string& text, const std::string& caption) override;
     void SetAcceptOlder(bool accept) { acceptOlder_ = accept; }
     bool DeclinedOlder() const { return declinedOlder_; } // refused for want of the option
+    // An unsigned archive likewise only with --accept-unsigned.
+    void SetAcceptUnsigned(bool accept) { acceptUnsigned_ = accept; }
+    bool DeclinedUnsigned() const { return declinedUnsigned_; }
 
     // The tool's own line on standard error: "brackenshade-cli: " and the text (UTF-8).
     void Say(const std::string& text);
@@ -126,6 +129,8 @@ private:
     bool inputEnded_ = false;
     bool acceptOlder_ = false;
     bool declinedOlder_ = false;
+    bool acceptUnsigned_ = false;
+    bool declinedUnsigned_ = false;
 };
 
 // "Caption: text" on one line, in UTF-8: the line breaks of a box's text become separators and

@@ -35,6 +35,9 @@ public:
     virtual bool AddData(std::uint8_t* buffer, std::size_t count) = 0;
     // The end of the archive, after `entries` entries.
     virtual bool Finish(std::int64_t entries) = 0;
+    // A strong archive written without the folder's writer key: a decryption will ask before
+    // it restores it, and the run says so.
+    virtual bool WritesUnsigned() const { return false; }
 };
 
 std::unique_ptr<ArchiveEncoder> MakeGivenArchiveEncoder(const TFolder& folder);

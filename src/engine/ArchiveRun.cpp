@@ -66,15 +66,42 @@ bool AcceptArchiveRun(const EngineContext& context, const TFolder& folder,
             return false;
         }
     }
-    if (CompareWithRemembered(run, RememberedRun(context, folder.FileId)) != RunAge::Older)
-        return true;
-    if (context.ui->Ask(Question::DecryptOlderArchive,
-                        WithSubject(texts.Msg_AskDecryptOlder.Text(), folder.Name),
-                        texts.Title_OlderArchive.Text()))
-        return true;
-    ShowError(context, WithSubject(texts.Msg_OlderArchiveRefused.Text(), folder.Name),
-              texts.Title_OlderArchive.Text());
-    return false;
+    const bool older =
+        CompareWithRemembered(run, RememberedRun(context, folder.FileId)) == RunAge::Older ||
+        IsDowngrade(OldestArchiveVersion(disk), RememberedRunVersion(context, folder.FileId));
+    if (older && !context.ui->Ask(Question::DecryptOlderArchive,
+                                  WithSubject(texts.Msg_AskDecryptOlder.Text(), folder.Name),
+                                  texts.Title_OlderArchive.Text())) {
+        ShowError(context, WithSubject(texts.Msg_OlderArchiveRefused.Text(), folder.Name),
+                  texts.Title_OlderArchive.Text());
+        return false;
+    }
+    // An archive written without the writer key cannot be told from one someone else made from
+    // the plain part alone: it is decrypted only when the user says so (asked before the
+    // password is, so that nothing is read of it before).
+    const bool unsignedArchive =
+        std::any_of(disk.archiveDrives.begin(), disk.archiveDrives.end(), [&](char letter) {
+            const DriveDefinition* definition = disk.DefinitionOn(letter);
+            return definition && definition->strongKeys.version >= strong::kSignedVersion &&
+                   !definition->strongKeys.Signed();
+        });
+    if (unsignedArchive &&
+        !context.ui->Ask(Question::DecryptUnsignedArchive,
+                         WithSubject(texts.Msg_AskDecryptUnsigned.Text(), folder.Name),
+                         texts.Title_UnsignedArchive.Text())) {
+        ShowError(context, WithSubject(texts.Msg_UnsignedArchiveRefused.Text(), folder.Name),
+                  texts.Title_UnsignedArchive.Text());
+        return false;
+    }
+    return true;
+}
+
+unsigned OldestArchiveVersion(const FolderDiskState& disk) {
+    unsigned version = strong::kVersion;
+    for (char letter : disk.archiveDrives)
+        if (const DriveDefinition* definition = disk.DefinitionOn(letter))
+            version = std::min<unsigned>(version, definition->strongKeys.version);
+    return version;
 }
 
 bool BoundToRun(const strong::PlainPart& part, const std::string& fileId, char drive,

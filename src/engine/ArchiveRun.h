@@ -19,11 +19,15 @@ class TFolder;
 // the folder's archives keep one run; otherwise a new run of this moment.
 strong::RunIdentity RunForEncryption(const FolderDiskState& disk, bool joined);
 
+// The lowest format version of the archives on the disk (kVersion when there are none).
+unsigned OldestArchiveVersion(const FolderDiskState& disk);
+
 // Before a strong folder's decryption, with nothing changed yet: true with run set to the
 // archives' run when every archive drive of disk carries the same one (a first-version file
-// carries none) and it is not older than the run remembered for the folder, or the user
-// accepts it all the same when asked. Otherwise says why (naming the drives of a mix) and
-// returns false.
+// carries none), it is not older than the run remembered for the folder nor of an earlier
+// format version than it (a downgrade), and every archive is signed; or the user accepts an
+// older or unsigned archive all the same when asked. Otherwise says why (naming the drives of
+// a mix) and returns false.
 bool AcceptArchiveRun(const EngineContext& context, const TFolder& folder,
                       const FolderDiskState& disk, strong::RunIdentity& run);
 

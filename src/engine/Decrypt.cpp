@@ -34,6 +34,7 @@
 #include "engine/ReplaceDetails.h"
 #include "engine/RestoreJournal.h"
 #include "engine/StrongDriveArchive.h"
+#include "engine/WriterKeys.h"
 #include "lang/GlobalTexts.h"
 #include "platform/ProcessHardening.h"
 
@@ -159,9 +160,11 @@ private:
 
     std::unique_ptr<TBlowfish> cipher_;
     bool strong_ = false;
-    strong::SecretKey secret_; // a strong folder's, once the password opened it
-    strong::RunIdentity run_;  // the run every drive's archive must carry
-    bool haveSecret_ = false;  // given to the run: no password to open it with
+    strong::SecretKey secret_;    // a strong folder's, once the password opened it
+    strong::RunIdentity run_;     // the run every drive's archive must carry
+    unsigned archiveVersion_ = 0; // the lowest format version of the archives (strong)
+    bool forged_ = false;         // a strong archive's signature is not the folder's writer key's
+    bool haveSecret_ = false;     // given to the run: no password to open it with
     alignas(8) std::uint8_t buffer_[kPieceSize];
     LockedMemory bufferLock_{buffer_, sizeof buffer_}; // kept out of swap
     BatchBuffer batch_; // a file's data on its way out of the archive
@@ -311,6 +314,7 @@ bool DecryptRun::Run() {
     // refused (or, older, accepted by the user) before anything is looked at further.
     if (folder_.Format == FolderFormat::Strong && !AcceptArchiveRun(context_, folder_, disk, run_))
         return true;
+    archiveVersion_ = OldestArchiveVersion(disk);
     if (!CheckSpaceForDecrypt())
         return true;
     if (folder_.Format != FolderFormat::Strong && dialog_.WantsRunProgress())
@@ -341,7 +345,9 @@ bool DecryptRun::Run() {
         case Step::Next:
             break;
         case Step::ReadFailure:
-            if (strong_)
+            if (forged_)
+                StopOnReadError(texts_.Msg_ArchiveForged.Text());
+            else if (strong_)
                 StrongDamaged(); // damage, a changed file or a failed read
             else
                 ReadFailure();
@@ -447,6 +453,13 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
     folder_.State = fsDecrypted;
     if (!strong_) // a strong folder keeps its keys; no password is stored
         folder_.SetPassword(password_);
+    // The secret key is at hand: the decrypted definitions name the folder's writer key, and
+    // this computer keeps it (below) so that its encryptions are signed.
+    std::optional<strong::WriterKey> writerKey;
+    if (strong_) {
+        writerKey = strong::WriterKey::FromFolderSecret(secret_);
+        folder_.StrongKeys.writerPublicKey = writerKey->PublicKey();
+    }
     DefinitionWriter writer(context_, folder_);
     if (!writer.WriteRestored(archiveDrives)) {
         // Said by the writer. A commit cut short between drives (its journal stays) has dropped
@@ -466,8 +479,10 @@ bool DecryptRun::Commit(const std::string& archiveDrives) {
     }
     // The password opened this key (or this archive): it is the folder's own from now on.
     RememberFolderPin(context_, folder_);
-    if (strong_)
-        RememberRun(context_, folder_.FileId, run_);
+    if (strong_) {
+        RememberRun(context_, folder_.FileId, run_, archiveVersion_);
+        KeepWriterKey(context_, folder_.FileId, folder_.StrongKeys.publicKey, *writerKey);
+    }
     std::string failed;
     for (char letter : journaled_) {
         // A directory moved while the files took their names is followed once more.
@@ -544,8 +559,10 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
         return Step::End;
     }
     strongArchive_ = std::make_unique<StrongDriveArchive>();
-    if (strongArchive_->Open(platform_, folder_.DefinitionFile(letter), secret_, blocks_,
-                             disk_.get()) != strong::Status::Ok ||
+    const strong::Status opened = strongArchive_->Open(platform_, folder_.DefinitionFile(letter),
+                                                       secret_, blocks_, disk_.get());
+    forged_ = opened == strong::Status::Forged;
+    if (opened != strong::Status::Ok ||
         !BoundToRun(strongArchive_->Definition().part, folder_.FileId, letter, run_))
         return Step::ReadFailure;
     archiveSize_ = strongArchive_->FileSize();
@@ -559,8 +576,11 @@ Step DecryptRun::DecryptStrongDrive(char letter) {
     while (!dialog_.Cancelled) {
         ArchiveEntryInfo entry;
         bool atEnd = false;
-        if (strongArchive_->Next(entry, atEnd) != strong::Status::Ok)
+        if (const strong::Status status = strongArchive_->Next(entry, atEnd);
+            status != strong::Status::Ok) {
+            forged_ = status == strong::Status::Forged;
             return Step::ReadFailure;
+        }
         if (atEnd)
             break;
         entry.path[0] = letter;

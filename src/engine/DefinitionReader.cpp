@@ -26,7 +26,18 @@ bool SameKeys(const strong::PlainPart& a, const strong::PlainPart& b) {
            a.wrappedKey == b.wrappedKey && a.name == b.name && a.directories == b.directories &&
            a.version == b.version && a.fileId == b.fileId && a.driveLetter == b.driveLetter &&
            a.run == b.run && a.hasRecovery == b.hasRecovery && a.recoveryNonce == b.recoveryNonce &&
-           a.recoveryWrappedKey == b.recoveryWrappedKey;
+           a.recoveryWrappedKey == b.recoveryWrappedKey && a.writerPublicKey == b.writerPublicKey;
+}
+
+// From version 2 on an archive carries its encryption's identity, never zero in either part (a
+// time of 0 or an id of zeros is no encryption's), and a decrypted folder's file the empty one.
+bool RunIdentityInRange(const strong::PlainPart& part, bool archive) {
+    if (part.version < 2)
+        return true;
+    if (!archive)
+        return part.run.Empty();
+    return part.run.time != 0 && std::any_of(part.run.id.begin(), part.run.id.end(),
+                                             [](std::uint8_t b) { return b != 0; });
 }
 
 // The FileId a definition file's name gives it: its name up to the first dot.
@@ -39,8 +50,11 @@ std::string FileIdOfPath(const std::string& path) {
 void ReadStrong(File& file, std::int64_t size, const std::string& fileId, DriveDefinition& out) {
     out.format = FolderFormat::Strong;
     StrongDefinition definition;
-    if (!file.Seek(0) || ReadStrongDefinition(file, definition) != strong::Status::Ok) {
+    const strong::Status status =
+        file.Seek(0) ? ReadStrongDefinition(file, definition) : strong::Status::ReadFailed;
+    if (status != strong::Status::Ok) {
         out.status = DefinitionStatus::Damaged;
+        out.newerVersion = status == strong::Status::NewerVersion;
         return;
     }
     // A file of the second version names its folder and drive: one found under another
@@ -67,7 +81,8 @@ void ReadStrong(File& file, std::int64_t size, const std::string& fileId, DriveD
     out.strongKeys.name.clear();
     out.strongKeys.directories.clear();
     out.archive = file.Position() != size;
-    out.status = DefinitionStatus::Sound;
+    out.status = RunIdentityInRange(definition.part, out.archive) ? DefinitionStatus::Sound
+                                                                  : DefinitionStatus::Damaged;
 }
 
 // The given format's section after its name block and count: its directory blocks and its

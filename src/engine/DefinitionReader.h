@@ -58,6 +58,9 @@ struct DriveDefinition {
     // name and directories are the ones above.
     strong::PlainPart strongKeys;
     bool archive = false; // an archive section follows the definition section
+    // Damaged only in that a later version of the program wrote it (a strong format version
+    // above the one this program writes): said as such, not as a read error.
+    bool newerVersion = false;
 
     bool Present() const { return status != DefinitionStatus::Absent; }
     bool Sound() const { return status == DefinitionStatus::Sound; }

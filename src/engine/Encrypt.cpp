@@ -133,6 +133,7 @@ private:
 
     std::unique_ptr<ArchiveEncoder> encoder_;
     strong::RunIdentity run_;
+    unsigned runVersion_ = strong::kVersion; // the format version remembered with run_
     // The disk works beside the cipher: the archive is written behind, large files are read
     // ahead, both in blocks. Declared before the files that use them.
     BlockPool blocks_;
@@ -259,6 +260,9 @@ void EncryptRun::Run() {
     }
     // One run identity for every drive this run writes.
     run_ = RunForEncryption(disk, !onlyDrives_.empty());
+    // Drives that join archives of an earlier format version keep that version remembered, so
+    // that those archives do not count as a downgrade.
+    runVersion_ = onlyDrives_.empty() ? strong::kVersion : OldestArchiveVersion(disk);
     encoder_ = MakeArchiveEncoder(folder_, run_);
     folder_.SavedAttributes.clear(); // grows with the walk: there is no cap on the files
 
@@ -321,7 +325,7 @@ void EncryptRun::Run() {
             (!onlyDrives_.empty() &&
              CompareWithRemembered(run_, RememberedRun(context_, folder_.FileId)) ==
                  RunAge::Older) ||
-            RememberRun(context_, folder_.FileId, run_);
+            RememberRun(context_, folder_.FileId, run_, runVersion_);
         // The wipe is part of the commit: what it is to remove is on the disk before the
         // archives are put in place, so that a run cut short after the commit is finished.
         if (!remembered)
@@ -369,6 +373,9 @@ void EncryptRun::Run() {
         RollBack();
     } else {
         CleanUp();
+        if (encoder_ && encoder_->WritesUnsigned())
+            ShowWarning(context_, WithSubject(texts_.Msg_WrittenUnsigned.Text(), folder_.Name),
+                        texts_.Title_Warning.Text());
     }
 
     if (failedWipe_)

@@ -70,6 +70,9 @@ enum class MessageIcon { Error, Warning, Question, Information };
 // The questions the engine asks; each is answered Yes or No.
 enum class Question {
     DecryptOlderArchive, // decrypt archives older than the folder's last encryption known here
+    // decrypt archives written without the folder's writer key (unsigned), which cannot be
+    // told from archives someone else made
+    DecryptUnsignedArchive,
 };
 enum class MessageOwner { MainWindow, Application };
 

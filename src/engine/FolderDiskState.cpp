@@ -110,8 +110,16 @@ bool ReportUnreadable(const EngineContext& context, const FolderDiskState& state
         return true;
     }
     if (!state.damagedDrives.empty()) {
-        ShowError(context, WithSubject(texts.Msg_ReadFolderError.Text(), folderName),
-                  texts.Title_ReadError.Text());
+        const bool newer =
+            std::all_of(state.damagedDrives.begin(), state.damagedDrives.end(), [&](char letter) {
+                const DriveDefinition* definition = state.DefinitionOn(letter);
+                return definition && definition->newerVersion;
+            });
+        ShowError(
+            context,
+            WithSubject(newer ? texts.Msg_NewerFormat.Text() : texts.Msg_ReadFolderError.Text(),
+                        folderName),
+            texts.Title_ReadError.Text());
         return true;
     }
     return false;

@@ -22,6 +22,21 @@ DiskFolder::~DiskFolder() {
     SecureClear(password);
 }
 
+namespace {
+
+// The fields every drive's file of one strong folder shares: its key pair, how the secret key is
+// wrapped and its recovery slot. The run, the version and the writer's public key may differ
+// from drive to drive (a drive left plain keeps its older file).
+bool SameFolderKeys(const strong::PlainPart& a, const strong::PlainPart& b) {
+    return a.kdf.opsLimit == b.kdf.opsLimit && a.kdf.memLimit == b.kdf.memLimit &&
+           a.salt == b.salt && a.publicKey == b.publicKey && a.wrapNonce == b.wrapNonce &&
+           a.wrappedKey == b.wrappedKey && a.hasRecovery == b.hasRecovery &&
+           (!a.hasRecovery ||
+            (a.recoveryNonce == b.recoveryNonce && a.recoveryWrappedKey == b.recoveryWrappedKey));
+}
+
+} // namespace
+
 void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId, DiskFolder& out) {
     if (fileId.empty())
         return;
@@ -37,6 +52,7 @@ void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId,
         ReportMisplaced(context, out.name, disk.misplacedDrives);
         return;
     }
+    bool first = true; // no drive's definition taken yet
     for (const DriveDefinition& definition : disk.definitions) {
         if (!definition.Present())
             continue;
@@ -58,12 +74,29 @@ void ReadFolderFromDisk(const EngineContext& context, const std::string& fileId,
         }
         if (out.name.empty())
             out.name = definition.name;
+        // One drive's file of another format or another key pair than the drive read first was
+        // put there by someone else: which one is the folder's cannot be told, so neither is
+        // taken (an encryption would seal the files to a key the owner may not have).
+        if (!first && (definition.format != out.format ||
+                       (out.format == FolderFormat::Strong &&
+                        !SameFolderKeys(definition.strongKeys, out.strongKeys)))) {
+            out.readable = false;
+            const GlobalTexts& texts = Texts();
+            ShowError(context, WithSubject(texts.Msg_DefinitionReplaced.Text(), out.name),
+                      texts.Title_FolderChanged.Text());
+            return;
+        }
         out.directories.insert(out.directories.end(), definition.directories.begin(),
                                definition.directories.end());
         if (definition.format == FolderFormat::Strong) {
             out.format = FolderFormat::Strong;
+            // The writer key named by a drive that knows it (a drive left plain may not).
+            const strong::WriterPublicKey writer = out.strongKeys.writerPublicKey;
             out.strongKeys = definition.strongKeys;
+            if (!first && strong::IsNoWriterKey(out.strongKeys.writerPublicKey))
+                out.strongKeys.writerPublicKey = writer;
         }
+        first = false;
         if (definition.archive)
             out.state = fsEncrypted;
         else if (out.password.empty())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FolderPins.h"
 
+#include <algorithm>
 #include <sodium.h>
 
 #include "engine/EngineSupport.h"
@@ -76,29 +77,58 @@ bool ForgetFolderPin(const EngineContext& context, const std::string& fileId) {
     return ok;
 }
 
-std::string RunValue(const strong::RunIdentity& run) {
+std::string RunValue(const strong::RunIdentity& run, unsigned version) {
     char hex[2 * strong::kRunIdSize + 1];
     sodium_bin2hex(hex, sizeof hex, run.id.data(), run.id.size());
-    return std::string(hex) + " " + std::to_string(run.time);
+    std::string value = std::string(hex) + " " + std::to_string(run.time);
+    if (version >= strong::kSignedVersion)
+        value += " " + std::to_string(version);
+    return value;
 }
 
-bool ParseRunValue(const std::string& text, strong::RunIdentity& run) {
+namespace {
+
+bool LowerHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// A decimal number without sign or leading zero (and not zero), at most max.
+bool ParseDecimal(const std::string& text, std::uint64_t max, std::uint64_t& value) {
+    if (text.empty() || text[0] == '0')
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > (max - static_cast<std::uint64_t>(c - '0')) / 10)
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseRunValue(const std::string& text, strong::RunIdentity& run, unsigned* version) {
     constexpr std::size_t kHex = 2 * strong::kRunIdSize;
-    if (text.size() < kHex + 2 || text[kHex] != ' ')
+    if (text.size() < kHex + 2 || text[kHex] != ' ' ||
+        !std::all_of(text.begin(), text.begin() + kHex, LowerHexDigit))
         return false;
     std::size_t used = 0;
     if (sodium_hex2bin(run.id.data(), run.id.size(), text.data(), kHex, nullptr, &used, nullptr) !=
             0 ||
         used != run.id.size())
         return false;
-    run.time = 0;
-    for (std::size_t i = kHex + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9' || run.time > (UINT64_MAX - 9) / 10)
-            return false;
-        run.time = run.time * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return !run.Empty();
+    const std::string rest = text.substr(kHex + 1);
+    const std::size_t space = rest.find(' ');
+    std::uint64_t number = 2;
+    if (space != std::string::npos &&
+        (!ParseDecimal(rest.substr(space + 1), 0xFFFF, number) || number < strong::kSignedVersion))
+        return false;
+    if (!ParseDecimal(rest.substr(0, space), UINT64_MAX, run.time))
+        return false;
+    if (version != nullptr)
+        *version = static_cast<unsigned>(number);
+    // An encryption's identity is never zero in either part.
+    return std::any_of(run.id.begin(), run.id.end(), [](std::uint8_t b) { return b != 0; });
 }
 
 strong::RunIdentity RememberedRun(const EngineContext& context, const std::string& fileId) {
@@ -111,12 +141,26 @@ strong::RunIdentity RememberedRun(const EngineContext& context, const std::strin
     return ParseRunValue(text, run) ? run : strong::RunIdentity{};
 }
 
-bool RememberRun(const EngineContext& context, const std::string& fileId,
-                 const strong::RunIdentity& run) {
+unsigned RememberedRunVersion(const EngineContext& context, const std::string& fileId) {
     const std::string file = FolderPinsFile(context);
-    if (file.empty() || fileId.empty() || run.Empty() || RememberedRun(context, fileId) == run)
+    if (file.empty() || fileId.empty())
+        return 0;
+    const std::string text = context.platform->ReadProfileString(file, kRunsSection, fileId, "");
+    strong::RunIdentity run;
+    unsigned version = 0;
+    return ParseRunValue(text, run, &version) ? version : 0;
+}
+
+bool RememberRun(const EngineContext& context, const std::string& fileId,
+                 const strong::RunIdentity& run, unsigned version) {
+    const std::string file = FolderPinsFile(context);
+    if (file.empty() || fileId.empty())
         return true;
-    return context.platform->WriteProfileString(file, kRunsSection, fileId, RunValue(run));
+    const std::string known = context.platform->ReadProfileString(file, kRunsSection, fileId, "");
+    const std::string value = run.Empty() ? std::string() : RunValue(run, version);
+    if (known == value)
+        return true;
+    return context.platform->WriteProfileString(file, kRunsSection, fileId, value);
 }
 
 RunAge CompareWithRemembered(const strong::RunIdentity& archives,
@@ -126,6 +170,10 @@ RunAge CompareWithRemembered(const strong::RunIdentity& archives,
     if (archives == remembered)
         return RunAge::Same;
     return !archives.Empty() && archives.time > remembered.time ? RunAge::Newer : RunAge::Older;
+}
+
+bool IsDowngrade(unsigned archivesVersion, unsigned rememberedVersion) {
+    return rememberedVersion >= strong::kSignedVersion && archivesVersion < rememberedVersion;
 }
 
 bool RefuseReplacedDefinition(const EngineContext& context, const TFolder& folder) {

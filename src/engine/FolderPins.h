@@ -40,13 +40,18 @@ bool ForgetFolderPin(const EngineContext& context, const std::string& fileId);
 // per folder in the same file: a decryption compares the archives' run with it, so that an
 // older archive put back in place of a newer one is noticed. Empty when nothing is remembered.
 strong::RunIdentity RememberedRun(const EngineContext& context, const std::string& fileId);
-// False on a write failure; an empty run is not remembered (true).
+// The format version of the archives of the run remembered: 2 (the value names none) or the one
+// it names; 0 when nothing is remembered.
+unsigned RememberedRunVersion(const EngineContext& context, const std::string& fileId);
+// False on a write failure. An empty run (archives of the first version, which carry none)
+// forgets the run remembered: such archives, once accepted and decrypted, are the last known.
 bool RememberRun(const EngineContext& context, const std::string& fileId,
-                 const strong::RunIdentity& run);
-// "<32 hex digits of the id> <UTC seconds>" as the file keeps it, and back (false when the
-// text is no such value).
-std::string RunValue(const strong::RunIdentity& run);
-bool ParseRunValue(const std::string& text, strong::RunIdentity& run);
+                 const strong::RunIdentity& run, unsigned version = strong::kVersion);
+// "<32 lower-case hex digits of the id> <UTC seconds>", then " <version>" from version 3 on,
+// as the file keeps it, and back (false when the text is no such value: upper-case digits, a
+// time or id of zero, anything more or less).
+std::string RunValue(const strong::RunIdentity& run, unsigned version = strong::kVersion);
+bool ParseRunValue(const std::string& text, strong::RunIdentity& run, unsigned* version = nullptr);
 
 // How the archives' run compares with the remembered one. An archive without a run (the first
 // version of the format) is older than any run remembered; a run with another id is newer only
@@ -54,6 +59,10 @@ bool ParseRunValue(const std::string& text, strong::RunIdentity& run);
 enum class RunAge { Same, NoneRemembered, Newer, Older };
 RunAge CompareWithRemembered(const strong::RunIdentity& archives,
                              const strong::RunIdentity& remembered);
+// Archives of a version before the one remembered (version-2 archives after a version-3 run):
+// an archive of the earlier version carries no signature, so one put in place of a signed one
+// is a downgrade, refused unless the user accepts it as an older archive.
+bool IsDowngrade(unsigned archivesVersion, unsigned rememberedVersion);
 
 // For an encryption, after the folder was read back under its lock: true, after the message,
 // when a directory of the folder holds the configuration directory (the encryption would wipe

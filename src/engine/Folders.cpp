@@ -23,6 +23,7 @@
 #include "engine/FolderPins.h"
 #include "engine/RestoreJournal.h"
 #include "engine/StrongDefinition.h"
+#include "engine/WriterKeys.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs {
@@ -115,6 +116,7 @@ std::unique_ptr<TFolder> TFolder::Clone() const {
     copy->StrongKeys = StrongKeys;
     copy->StrongKdf = StrongKdf;
     copy->ChosenPin = ChosenPin;
+    copy->ChosenWriterKey = ChosenWriterKey;
     return copy;
 }
 
@@ -139,8 +141,12 @@ bool TFolder::SetStrongPassword(const std::string& utf8Password, std::string* re
     if (recoveryText != nullptr &&
         strong::WrapRecoverySlot(secret, recovery, keys) != strong::Status::Ok)
         return false;
+    // The writer key that signs the folder's archives, derived while the secret key is at hand.
+    const strong::WriterKey writer = strong::WriterKey::FromFolderSecret(secret);
+    keys.writerPublicKey = writer.PublicKey();
     StrongKeys = keys;
     ChosenPin = StrongPinValue(StrongKeys.publicKey);
+    ChosenWriterKey = writer;
     if (recoveryText != nullptr)
         *recoveryText = strong::RecoveryKeyText(recovery);
     return true;
@@ -163,14 +169,40 @@ bool TFolder::HasPassword() const {
 }
 
 bool TFolder::IsStrongPassword(const std::string& utf8Password) const {
+    return CheckStrongPassword(utf8Password) == strong::Status::Ok;
+}
+
+strong::Status TFolder::CheckStrongPassword(const std::string& utf8Password) const {
+    if (Format != FolderFormat::Strong || !HasStrongKeys())
+        return strong::Status::WrongPassword;
     strong::SecretKey secret;
-    return Format == FolderFormat::Strong && HasStrongKeys() &&
-           strong::UnwrapSecretKey(StrongKeys, utf8Password, secret) == strong::Status::Ok;
+    return strong::UnwrapSecretKey(StrongKeys, utf8Password, secret);
 }
 
 bool TFolder::HasStrongKeys() const {
     return std::any_of(StrongKeys.publicKey.begin(), StrongKeys.publicKey.end(),
                        [](std::uint8_t b) { return b != 0; });
+}
+
+bool TFolder::HasWriterKeyHere() const {
+    return KeptWriterKey(context_, *this).has_value();
+}
+
+strong::Status TFolder::KeepWriterKeyWith(const std::string& utf8Password) {
+    if (Format != FolderFormat::Strong || !HasStrongKeys())
+        return strong::Status::WrongPassword;
+    strong::SecretKey secret;
+    if (const strong::Status s = strong::UnwrapSecretKey(StrongKeys, utf8Password, secret);
+        s != strong::Status::Ok)
+        return s;
+    const strong::WriterKey writer = strong::WriterKey::FromFolderSecret(secret);
+    if (!strong::IsNoWriterKey(StrongKeys.writerPublicKey) &&
+        StrongKeys.writerPublicKey != writer.PublicKey())
+        return strong::Status::Damaged;
+    if (!KeepWriterKey(context_, FileId, StrongKeys.publicKey, writer))
+        return strong::Status::WriteFailed;
+    StrongKeys.writerPublicKey = writer.PublicKey();
+    return strong::Status::Ok;
 }
 
 void TFolder::GetDirectories(std::vector<std::string>& list) const {
@@ -287,6 +319,11 @@ bool TFolder::WriteDefinition() {
     if (!ChosenPin.empty() && ChosenPin == FolderPinValue(*this) &&
         RememberFolderPin(context_, *this))
         ChosenPin.clear();
+    // A failed write costs only the signature: the encryption says so when it writes unsigned.
+    if (ChosenWriterKey && Format == FolderFormat::Strong &&
+        ChosenWriterKey->PublicKey() == StrongKeys.writerPublicKey &&
+        KeepWriterKey(context_, FileId, StrongKeys.publicKey, *ChosenWriterKey))
+        ChosenWriterKey.reset();
     return true;
 }
 
@@ -300,6 +337,7 @@ void TFolder::DeleteDefinitionFiles() {
     }
     RememberDrives(context_, FileId, "");
     ForgetFolderPin(context_, FileId);
+    ForgetWriterKey(context_, FileId);
 }
 
 WipeStep TFolder::Overwrite(const std::string& path, bool sync, const FileIdentity* expected,

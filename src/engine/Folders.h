@@ -4,11 +4,13 @@
 // definition files, one per drive in the hidden folder directory at the drive's root.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cipher/strong/PlainPart.h"
 #include "cipher/strong/RecoveryKey.h"
+#include "cipher/strong/WriterKey.h"
 #include "config/FolderRules.h" // kFolderDirName
 #include "engine/Context.h"
 #include "platform/Platform.h"
@@ -65,6 +67,16 @@ public:
     bool HasPassword() const;
     // Whether the password (UTF-8) opens a strong folder's secret key; runs the key derivation.
     bool IsStrongPassword(const std::string& utf8Password) const;
+    // The same, telling a wrong password (WrongPassword, InvalidPassword) from a derivation the
+    // system has not the memory for now (OutOfMemory), which says nothing of the password.
+    strong::Status CheckStrongPassword(const std::string& utf8Password) const;
+    // Whether this computer keeps the writer key of a strong folder's present key pair, so that
+    // its encryptions are signed (WriterKeys.h).
+    bool HasWriterKeyHere() const;
+    // Opens the secret key with the password (UTF-8) and keeps the writer key it gives on this
+    // computer; the status of the password check (Damaged when the definition names another
+    // writer key, WriteFailed when it could not be kept).
+    strong::Status KeepWriterKeyWith(const std::string& utf8Password);
     // A decrypted folder in the given format takes the strong one with this password (UTF-8);
     // its given password is forgotten. False, changing nothing, when it is not such a folder or
     // the keys could not be made. The caller writes the definition.
@@ -173,6 +185,9 @@ public:
     // as FolderPinValue gives them: remembered as the folder's own once its definition is
     // written with them (FolderPins.h).
     std::string ChosenPin;
+    // The writer key of a key pair this object made itself: kept on this computer once the
+    // definition is written with that pair (WriterKeys.h).
+    std::optional<strong::WriterKey> ChosenWriterKey;
 
 private:
     // Under the folder's lock: finishes a wipe that was cut short, then reads the folder as its

@@ -82,6 +82,9 @@ public:
     void CannotRead(const std::string& subject) {
         Show(WithSubject(texts_.Msg_CannotReadFolder.Text(), subject));
     }
+    void WrittenByNewerVersion(const std::string& subject) {
+        Show(WithSubject(texts_.Msg_NewerFormat.Text(), subject));
+    }
 
 private:
     void Show(const std::string& text) {
@@ -139,8 +142,12 @@ void TFolderSet::LoadDefinition(const DriveDefinition& definition, const std::st
     }
     if (definition.format == FolderFormat::Strong) {
         if (!definition.Sound()) {
-            report.CannotRead(path);
+            if (definition.newerVersion)
+                report.WrittenByNewerVersion(path);
+            else
+                report.CannotRead(path);
             refuse(UnusableFolder::Reason::Damaged, {});
+            refused.back().newerVersion = definition.newerVersion;
             return;
         }
     } else {

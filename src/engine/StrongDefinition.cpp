@@ -43,10 +43,13 @@ strong::Status ReadStrongDefinition(File& file, StrongDefinition& definition) {
     return strong::Status::Ok;
 }
 
-std::vector<std::uint8_t> StrongPlainPart(const TFolder& folder,
-                                          const std::vector<std::string>& directories,
-                                          const strong::RunIdentity& run) {
+std::vector<std::uint8_t>
+StrongPlainPart(const TFolder& folder, const std::vector<std::string>& directories,
+                const strong::RunIdentity& run,
+                const std::array<std::uint8_t, strong::kWriterKeySize>* writerKey) {
     strong::PlainPart part = folder.StrongKeys;
+    if (writerKey != nullptr)
+        part.writerPublicKey = *writerKey;
     part.name = Cp1252ToUtf8(folder.Name);
     part.fileId = folder.FileId;
     // Every directory of a drive's list starts with that drive's letter.

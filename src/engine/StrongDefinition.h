@@ -53,9 +53,12 @@ strong::Status ReadStrongDefinition(File& file, StrongDefinition& definition);
 
 // The plain part of the folder's definition file for a drive holding these directories (all
 // on that drive), bound to the folder's FileId, the drive and the run (empty while decrypted).
-std::vector<std::uint8_t> StrongPlainPart(const TFolder& folder,
-                                          const std::vector<std::string>& directories,
-                                          const strong::RunIdentity& run);
+// writerKey: the writer key an archive that follows is signed with (zero: unsigned); without,
+// the one the folder knows of.
+std::vector<std::uint8_t>
+StrongPlainPart(const TFolder& folder, const std::vector<std::string>& directories,
+                const strong::RunIdentity& run,
+                const std::array<std::uint8_t, strong::kWriterKeySize>* writerKey = nullptr);
 
 // Writes the definition of a decrypted folder (either format) for one drive.
 bool WriteDecryptedDefinition(File& file, const TFolder& folder,

@@ -24,7 +24,9 @@ std::string UnusableReasonText(const EngineContext& context, const UnusableFolde
     case UnusableFolder::Reason::Unreadable:
         return WithSubject(texts.Msg_CannotOpenFolder.Text(), where);
     case UnusableFolder::Reason::Damaged:
-        return WithSubject(texts.Msg_CannotReadFolder.Text(), where);
+        return WithSubject(folder.newerVersion ? texts.Msg_NewerFormat.Text()
+                                               : texts.Msg_CannotReadFolder.Text(),
+                           where);
     case UnusableFolder::Reason::Misplaced:
         return WithSubject(texts.Msg_DefinitionMisplaced.Text(), where);
     }

@@ -25,6 +25,7 @@ struct UnusableFolder {
     std::string name;   // code page 1252; empty where it could not be read (or not safely)
     std::string path;   // the definition file or the folder directory (a DOS path)
     std::optional<FolderFormat> format; // where the file tells it
+    bool newerVersion = false;          // Damaged: a later version of the program wrote it
 };
 
 // What folder lists show for it: its name, else its FileId, else its folder directory.

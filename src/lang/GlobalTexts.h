@@ -183,6 +183,21 @@ struct GlobalTexts {
     T100 Text_StateDecrypted;
     T100 Text_StatePartly;
     T255 Text_StatePartlyWhy; // the tool tip's second line for the partly state
+    // A strong archive whose signature is not the folder's writer key's: someone without the
+    // password made it (+ name); Title_ReadError.
+    T255 Msg_ArchiveForged;
+    // An archive written without the writer key (on a computer that does not keep it): the
+    // question (Yes decrypts it all the same) and the refusal (+ name); Title_UnsignedArchive.
+    T255 Msg_AskDecryptUnsigned;
+    T255 Msg_UnsignedArchiveRefused;
+    T100 Title_UnsignedArchive;
+    // An encryption wrote the archive unsigned: this computer does not keep the folder's writer
+    // key (+ name); Title_Warning.
+    T255 Msg_WrittenUnsigned;
+    // A definition file of a later format version (+ name); Title_ReadError.
+    T255 Msg_NewerFormat;
+    // Too little free memory to check a strong folder's password before a change; Title_ReadError.
+    T255 Msg_StrongNoMemoryUnchanged;
 };
 
 // Calls visit(name, slot) for every slot of the global texts, in declaration order.
@@ -310,6 +325,13 @@ void ForEachSlot(Texts& t, Visit&& visit) {
     visit("Text_StateDecrypted", t.Text_StateDecrypted);
     visit("Text_StatePartly", t.Text_StatePartly);
     visit("Text_StatePartlyWhy", t.Text_StatePartlyWhy);
+    visit("Msg_ArchiveForged", t.Msg_ArchiveForged);
+    visit("Msg_AskDecryptUnsigned", t.Msg_AskDecryptUnsigned);
+    visit("Msg_UnsignedArchiveRefused", t.Msg_UnsignedArchiveRefused);
+    visit("Title_UnsignedArchive", t.Title_UnsignedArchive);
+    visit("Msg_WrittenUnsigned", t.Msg_WrittenUnsigned);
+    visit("Msg_NewerFormat", t.Msg_NewerFormat);
+    visit("Msg_StrongNoMemoryUnchanged", t.Msg_StrongNoMemoryUnchanged);
 }
 
 // The program's one set of global slots (one language per process).

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,6 +37,60 @@ protected:
         std::vector<std::string> all = base;
         all.insert(all.end(), args.begin(), args.end());
         return RunProcess(BRACKENSHADE_CLI, all, input);
+    }
+
+    // The tool on a terminal (a pseudo-terminal as its standard input, output and error), the
+    // lines typed one by one as it asks (each prompt ends with ": "). What the terminal showed
+    // is in out.
+    ProcessResult RunOnTerminal(std::vector<std::string> args, std::vector<std::string> lines) {
+        std::vector<std::string> all = {BRACKENSHADE_CLI};
+        all.insert(all.end(), base.begin(), base.end());
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ProcessResult result;
+        std::size_t typed = 0;
+        char buffer[512];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 30000) <= 0)
+                break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // the tool ended (EIO once the terminal's other side is closed)
+            result.out.append(buffer, static_cast<std::size_t>(n));
+            // A prompt is whole once nothing more follows its ": " for a moment (a prompt may
+            // hold ": " inside, and a line typed before the tool turns echo off is flushed).
+            pollfd more{master, POLLIN, 0};
+            if (typed < lines.size() && result.out.size() >= 2 &&
+                result.out.compare(result.out.size() - 2, 2, ": ") == 0 &&
+                poll(&more, 1, 300) == 0) {
+                const std::string line = lines[typed++] + "\n";
+                EXPECT_EQ(write(master, line.data(), line.size()),
+                          static_cast<ssize_t>(line.size()));
+            }
+        }
+        // A tool still waiting (for an answer never typed) is stopped: the test fails, not hangs.
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+                usleep(100000);
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        close(master);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return result;
     }
 
     void SetMaster() {
@@ -680,6 +735,87 @@ TEST_F(Cli, AnOlderArchiveIsDecryptedOnlyWithAcceptOlder) {
 
     // The option is in the help.
     EXPECT_NE(Run({"--help"}).out.find("--accept-older"), std::string::npos);
+}
+
+// A strong folder encrypted by the tool on a computer that does not keep its writer key (its
+// password never used here) is written unsigned, with a warning; its decryption is refused with
+// a hint, and goes on only with --accept-unsigned. Once decrypted with the password here, the
+// key is kept and the next encryption is signed.
+TEST_F(Cli, AnUnsignedArchiveIsDecryptedOnlyWithAcceptUnsigned) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ProcessResult r = Run({"create", "--strong", "--no-recovery-key", "Vault", "C:\\docs"},
+                          "master-pw\n" + kStrongPassword + "\n" + kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path keys = fs::path(drives.ConfigDir()) / "WriterKeys.INI";
+    ASSERT_TRUE(fs::exists(keys));
+    EXPECT_EQ(fs::status(keys).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Another computer: the configuration directory without the writer key.
+    fs::remove(keys);
+    r = Run({"--quiet", "encrypt", "Vault"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("written unsigned"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot be proved to be yours"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--accept-unsigned"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+
+    r = Run({"--quiet", "--accept-unsigned", "decrypt", "Vault"}, kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_TRUE(fs::exists(keys));
+
+    r = Run({"--quiet", "encrypt", "Vault"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_NE(Run({"--help"}).out.find("--accept-unsigned"), std::string::npos);
+}
+
+// On a terminal, encrypting a strong folder whose writer key this computer does not keep asks
+// for the password once, keeps the key and signs; a wrong password encrypts nothing; an empty
+// answer encrypts unsigned and says so.
+TEST_F(Cli, OnATerminalTheToolAsksForThePasswordToSign) {
+    SetMaster();
+    ASSERT_TRUE(drives.WriteFile("C:\\docs\\a.txt", "alpha"));
+    ProcessResult r = Run({"create", "--strong", "--no-recovery-key", "Vault", "C:\\docs"},
+                          "master-pw\n" + kStrongPassword + "\n" + kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path keys = fs::path(drives.ConfigDir()) / "WriterKeys.INI";
+    ASSERT_TRUE(fs::remove(keys));
+
+    r = RunOnTerminal({"--quiet", "encrypt", "Vault"}, {"not the password at all"});
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("to sign its archive"), std::string::npos) << r.out;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+    EXPECT_FALSE(fs::exists(keys));
+
+    r = RunOnTerminal({"--quiet", "encrypt", "Vault"}, {kStrongPassword});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("written unsigned"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(keys));
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
+    // Signed: decrypted without --accept-unsigned.
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
+
+    // Kept: no question; gone again and the answer empty: unsigned, and said.
+    r = RunOnTerminal({"--quiet", "encrypt", "Vault"}, {});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("to sign its archive"), std::string::npos) << r.out;
+    r = Run({"--quiet", "decrypt", "Vault"}, kStrongPassword + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::remove(keys));
+    r = RunOnTerminal({"--quiet", "encrypt", "Vault"}, {""});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("written unsigned"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(drives.HostPath("C:\\docs\\a.txt")));
 }
 
 } // namespace

@@ -245,15 +245,17 @@ TEST_F(EditCommands, EachCommandHasItsOwnHelp) {
         std::vector<std::string> options;
         std::vector<std::string> statuses;
     };
-    const std::vector<std::string> commandOptions = {
-        "--strong", "--no-recovery-key", "--replace ask|yes|all|no|cancel", "--accept-older"};
+    const std::vector<std::string> commandOptions = {"--strong", "--no-recovery-key",
+                                                     "--replace ask|yes|all|no|cancel",
+                                                     "--accept-older", "--accept-unsigned"};
     const Own own[] = {
         {"create", {"--strong", "--no-recovery-key"}, {"0", "1", "2", "3"}},
         {"decrypt",
-         {"--replace ask|yes|all|no|cancel", "--accept-older"},
+         {"--replace ask|yes|all|no|cancel", "--accept-older", "--accept-unsigned"},
          {"0", "1", "2", "3", "130"}},
         {"recover",
-         {"--replace ask|yes|all|no|cancel", "--accept-older", "--no-recovery-key"},
+         {"--replace ask|yes|all|no|cancel", "--accept-older", "--accept-unsigned",
+          "--no-recovery-key"},
          {"0", "1", "2", "3", "130"}},
         {"passwd", {"--no-recovery-key"}, {"0", "1", "2", "3"}},
         {"list", {}, {"0", "1", "2"}},

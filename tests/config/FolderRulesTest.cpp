@@ -320,3 +320,35 @@ TEST_F(FolderRulesTest, NewFolderDirectoriesAreCheckedAgainstEachOther) {
 
 } // namespace
 } // namespace bs
+
+namespace bs {
+namespace {
+
+// "A control character" in a directory's name is one of the C0 set, 0x00 to 0x1F. DEL and the
+// bytes 0x80 to 0x9F (code page 1252's printable characters there, and the five it leaves
+// unassigned, which stand for the Unicode characters of the same number) are ordinary name
+// characters: Linux names may hold them, and definition files already written hold them.
+TEST(PlainDirectoryPath, AControlCharacterIsOneOfTheC0Set) {
+    struct Case {
+        std::string path;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"C:\\a\x01", false},
+        {"C:\\a\x1F"
+         "b",
+         false},
+        {"C:\\a\tb", false},
+        {"C:\\a\x7F", true},
+        {"C:\\a\x81", true},
+        {"C:\\a\x8D\x8F\x90\x9D", true},
+        {"C:\\a\x80\x9F", true},
+        {"C:\\a b", true},
+        {"C:\\a<b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlainFullDirectoryPath(c.path), c.plain) << c.path;
+}
+
+} // namespace
+} // namespace bs

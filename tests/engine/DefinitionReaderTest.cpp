@@ -12,6 +12,8 @@
 #include "engine/EngineFixture.h"
 #include "engine/EngineSupport.h"
 #include "engine/FolderDiskState.h"
+#include "engine/StrongDefinition.h"
+#include "engine/UnusableFolder.h"
 #include "lang/GlobalTexts.h"
 #include "support/SharedGroup.h"
 
@@ -114,6 +116,57 @@ TEST_F(DefinitionReader, AStrongRecordHoldsItsKeys) {
     ASSERT_TRUE(folder->SetStrongPassword("another strong one"));
     ASSERT_TRUE(folder->WriteDefinition()) << MessagesOf(ui);
     EXPECT_FALSE(Read() == strong);
+}
+
+// A run identity is in range only as the program writes it: non-zero in both parts beside an
+// archive, zero in both in a decrypted folder's file. A version of the format above the one
+// this program writes is not damage but a newer program's file, and said as such.
+TEST_F(DefinitionReader, AStrongRunIdentityAndVersionAreInRange) {
+    folder->StrongKdf = strong::CheapestKdfParameters();
+    ASSERT_TRUE(folder->ConvertToStrong("a strong password"));
+    ASSERT_TRUE(folder->WriteDefinition()) << MessagesOf(ui);
+    strong::RunIdentity zeroTime = strong::NewRunIdentity(1);
+    zeroTime.time = 0;
+    const strong::RunIdentity zeroId{{}, 1800000000};
+    struct Case {
+        const char* name;
+        strong::RunIdentity run;
+        bool archive; // a byte follows the plain part
+        DefinitionStatus status;
+    };
+    const Case cases[] = {
+        {"an encryption's identity beside an archive", strong::NewRunIdentity(1800000000), true,
+         DefinitionStatus::Sound},
+        {"none in a decrypted folder's file", {}, false, DefinitionStatus::Sound},
+        {"none beside an archive", {}, true, DefinitionStatus::Damaged},
+        {"time 0 beside an archive", zeroTime, true, DefinitionStatus::Damaged},
+        {"id 0 beside an archive", zeroId, true, DefinitionStatus::Damaged},
+        {"an identity in a decrypted folder's file", strong::NewRunIdentity(1800000000), false,
+         DefinitionStatus::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plain = StrongPlainPart(*folder, {"C:\\F"}, c.run);
+        Replace(std::string(plain.begin(), plain.end()) + (c.archive ? "x" : ""));
+        const DriveDefinition read = Read();
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_FALSE(read.newerVersion);
+    }
+
+    auto newer = StrongPlainPart(*folder, {"C:\\F"}, {});
+    newer[8] = strong::kVersion + 1;
+    Replace(std::string(newer.begin(), newer.end()));
+    const DriveDefinition read = Read();
+    EXPECT_EQ(read.status, DefinitionStatus::Damaged);
+    EXPECT_TRUE(read.newerVersion);
+    ui.messages.clear();
+    auto set = LoadSet();
+    EXPECT_EQ(set->Folders.size(), 0u);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, WithSubject(Texts().Msg_NewerFormat.Text(), path));
+    ASSERT_EQ(set->Unusable.size(), 1u);
+    EXPECT_NE(UnusableReasonText(context, set->Unusable[0]).find("newer version of Brackenshade"),
+              std::string::npos);
 }
 
 TEST_F(DefinitionReader, SaysHowFarAFileCouldBeRead) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/EngineFixture.h"
 #include "engine/EngineSupport.h"
@@ -99,6 +100,26 @@ TEST_F(FolderPins, AReplacedPublicKeyIsRefusedBeforeAnythingIsWrittenOrWiped) {
     EXPECT_EQ(drives.ReadFile("C:\\docs\\a.txt"), "alpha");
 }
 
+// One drive's file replaced by one of another key pair while nothing is remembered (a new
+// configuration directory): the drives disagree, and neither key is taken, so nothing is
+// sealed to a key the owner may not have.
+TEST_F(FolderPins, DrivesThatDisagreeOnTheKeyAreNotEncrypted) {
+    auto folder = MakeStrong();
+    TFolder other(context, "Vault", folder->FileId);
+    other.Format = FolderFormat::Strong;
+    other.StrongKdf = strong::CheapestKdfParameters();
+    other.State = fsDecrypted;
+    ASSERT_TRUE(other.SetStrongPassword("someone else's password"));
+    other.SetDirectories(Dirs());
+    {
+        auto file = drives.Platform().Create(other.DefinitionFile('D'), 0600);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(WriteDecryptedDefinition(*file, other, other.DirectoriesOnDrive('D')));
+    }
+    ASSERT_EQ(::unlink(PinsFile().c_str()), 0);
+    ExpectRefused(folder->FileId);
+}
+
 TEST_F(FolderPins, AFormatReplacedEitherWayIsRefused) {
     // Downgrade: the strong folder's files replaced by given-format ones.
     auto strongFolder = MakeStrong();
@@ -173,6 +194,49 @@ TEST_F(FolderPins, ADecryptionProvesTheKeyAndAnUnrememberedFolderIsRememberedAtI
     set = LoadSet();
     ASSERT_EQ(Only(*set).DeleteFromDisk(), DiskOutcome::Done);
     EXPECT_EQ(MatchFolderPin(context, *folder), PinMatch::NoneRemembered);
+}
+
+// [FolderRuns] takes only the form it writes: anything else remembers nothing.
+TEST(FolderRunValue, OnlyTheWrittenFormIsTaken) {
+    strong::RunIdentity run;
+    run.time = 1797207570;
+    for (std::size_t i = 0; i < run.id.size(); ++i)
+        run.id[i] = static_cast<std::uint8_t>(0xA0 + i);
+    const std::string hex = "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf";
+    EXPECT_EQ(RunValue(run, 2), hex + " 1797207570");
+    EXPECT_EQ(RunValue(run, 3), hex + " 1797207570 3");
+    struct Case {
+        std::string text;
+        bool taken;
+        unsigned version;
+    };
+    const Case cases[] = {
+        {hex + " 1797207570", true, 2},
+        {hex + " 1797207570 3", true, 3},
+        {"A0A1A2A3A4A5A6A7A8A9AAABACADAEAF 1797207570", false, 0},
+        {"a0a1a2a3a4a5a6a7a8a9aaabacadaeAf 1797207570", false, 0},
+        {hex + " 0", false, 0},
+        {hex + " 01797207570", false, 0},
+        {hex + " ", false, 0},
+        {hex + " 1797207570 2", false, 0},
+        {hex + " 1797207570 03", false, 0},
+        {hex + " 1797207570 ", false, 0},
+        {hex + "  1797207570", false, 0},
+        {hex + " -1", false, 0},
+        {hex + " 18446744073709551616", false, 0},
+        {std::string(32, '0') + " 1797207570", false, 0},
+        {hex.substr(2) + " 1797207570", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        strong::RunIdentity parsed;
+        unsigned version = 0;
+        EXPECT_EQ(ParseRunValue(c.text, parsed, &version), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(parsed, run);
+            EXPECT_EQ(version, c.version);
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // keys the document gives. A change to the format, the writer or the document that leaves the
 // three apart fails here, so a reader written from the document alone reads real files.
 //
-// To write the example anew (only when the format is meant to change):
+// There are two examples: one of the second version (tests/data/strong-example, written by an
+// earlier release, which must go on decrypting) and one of the third (strong-example-v3), signed
+// with the folder's writer key. To write the third anew (only when the format is meant to
+// change):
 //   BRACKENSHADE_WRITE_FIXTURES=1 ./engine_tests --gtest_filter='FormatExample.*'
 // then paste the printed dump and keys into docs/format.md.
 #include <gtest/gtest.h>
@@ -14,12 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sodium.h>
 #include <sstream>
 
 #include "cipher/strong/KeySchedule.h"
 #include "cipher/strong/RecoveryKey.h"
 #include "cipher/strong/SecretStream.h"
 #include "cipher/strong/StrongTestSupport.h"
+#include "cipher/strong/WriterKey.h"
 #include "common/DosDateTime.h"
 #include "engine/CommittedFixture.h"
 #include "engine/EngineFixture.h"
@@ -37,6 +42,10 @@ const char* const kContent = "Hello, world!\n";
 
 fs::path ExampleDir() {
     return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "strong-example";
+}
+
+fs::path SignedExampleDir() {
+    return fs::path(BRACKENSHADE_TEST_DATA_DIR) / "strong-example-v3";
 }
 
 fs::path FormatDocument() {
@@ -146,25 +155,25 @@ protected:
         folder.Encrypt();
         ASSERT_EQ(folder.State, fsEncrypted) << MessagesOf(ui);
         const std::string bytes = drives.ReadFile(DefinitionPath(kExampleFile));
-        fs::create_directories((ExampleDir() / kExampleFile).parent_path());
-        std::ofstream(ExampleDir() / kExampleFile, std::ios::binary) << bytes;
+        fs::create_directories((SignedExampleDir() / kExampleFile).parent_path());
+        std::ofstream(SignedExampleDir() / kExampleFile, std::ios::binary) << bytes;
         strong::SecretKey secret;
         ASSERT_EQ(strong::UnwrapSecretKey(folder.StrongKeys, kPassword, secret),
                   strong::Status::Ok);
         const auto key = strong::ParseRecoveryKey(recovery);
         ASSERT_TRUE(key);
-        std::printf("%s\nstream:\n%s\nsecret key: %s\nrecovery key: %s\nrecovery key text: %s\n",
+        const strong::WriterKey writer = strong::WriterKey::FromFolderSecret(secret);
+        std::printf("%s\nstream:\n%s\nsecret key: %s\nrecovery key: %s\nrecovery key text: "
+                    "%s\nwriter seed: %s\nwriter public key: %s\n",
                     Dump(bytes).c_str(), Dump(StreamBytes(bytes, secret)).c_str(),
                     Hex(secret.data(), secret.size()).c_str(),
-                    Hex(key->data(), key->size()).c_str(), recovery.c_str());
+                    Hex(key->data(), key->size()).c_str(), recovery.c_str(),
+                    Hex(writer.Seed().data(), writer.Seed().size()).c_str(),
+                    Hex(writer.PublicKey().data(), writer.PublicKey().size()).c_str());
     }
 };
 
 TEST_F(FormatExample, TheDocumentsDumpIsTheCommittedFileAndItDecrypts) {
-    if (std::getenv("BRACKENSHADE_WRITE_FIXTURES")) {
-        WriteExample();
-        GTEST_SKIP() << "example written to " << ExampleDir();
-    }
     const std::string bytes = ReadHostFile(ExampleDir() / kExampleFile);
     ASSERT_FALSE(bytes.empty());
     const std::string document = ReadHostFile(FormatDocument());
@@ -206,6 +215,103 @@ TEST_F(FormatExample, TheDocumentsDumpIsTheCommittedFileAndItDecrypts) {
     ASSERT_NE(folder, nullptr) << MessagesOf(ui);
     ASSERT_TRUE(folder->IsEncrypted());
     ASSERT_TRUE(folder->Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("C:\\example\\hello.txt"), kContent);
+}
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The third version's example, signed: besides what the second's shows, the document gives the
+// writer key and the signature's input byte for byte, and a reader that follows it verifies
+// the signature without the program's reader.
+TEST_F(FormatExample, TheSignedExampleIsTheCommittedFileAndItsSignatureChecks) {
+    if (std::getenv("BRACKENSHADE_WRITE_FIXTURES")) {
+        WriteExample();
+        GTEST_SKIP() << "example written to " << SignedExampleDir();
+    }
+    const std::string bytes = ReadHostFile(SignedExampleDir() / kExampleFile);
+    ASSERT_FALSE(bytes.empty());
+    const std::string document = ReadHostFile(FormatDocument());
+    ASSERT_FALSE(document.empty()) << FormatDocument();
+    EXPECT_BYTES_EQ(Undump(DocumentBlock(document, "<!-- worked example 3: file -->")), bytes);
+    const std::string values = DocumentBlock(document, "<!-- worked example 3: keys -->");
+
+    const std::vector<std::uint8_t> fileBytes(bytes.begin(), bytes.end());
+    MemorySource source(fileBytes);
+    strong::PlainPart part;
+    std::vector<std::uint8_t> plain;
+    ASSERT_EQ(strong::ReadPlainPart(source, part, plain), strong::Status::Ok);
+    EXPECT_EQ(part.version, 3);
+    strong::SecretKey secret;
+    ASSERT_EQ(strong::UnwrapSecretKey(part, kPassword, secret), strong::Status::Ok);
+    EXPECT_EQ(DocumentValue(values, "secret key"), Hex(secret.data(), secret.size()));
+    const auto recovery = FromHex(DocumentValue(values, "recovery key"));
+    ASSERT_EQ(recovery.size(), strong::kKeySize);
+    strong::RecoveryKey recoveryKey;
+    std::copy(recovery.begin(), recovery.end(), recoveryKey.data());
+    EXPECT_EQ(strong::RecoveryKeyText(recoveryKey), DocumentValue(values, "recovery key text"));
+    strong::SecretKey fromRecovery;
+    ASSERT_EQ(strong::UnwrapWithRecoveryKey(part, recoveryKey, fromRecovery), strong::Status::Ok);
+    EXPECT_EQ(Hex(fromRecovery.data(), fromRecovery.size()), Hex(secret.data(), secret.size()));
+
+    // The writer key as the document derives it: BLAKE2b-256 keyed with the secret key over
+    // the domain text, then Ed25519 from that seed; its public half is the plain part's.
+    const std::string domain = "Brackenshade writer key";
+    std::uint8_t seed[32];
+    crypto_generichash(seed, sizeof seed, reinterpret_cast<const std::uint8_t*>(domain.data()),
+                       domain.size(), secret.data(), secret.size());
+    EXPECT_EQ(DocumentValue(values, "writer seed"), Hex(seed, sizeof seed));
+    std::uint8_t writerPublic[crypto_sign_PUBLICKEYBYTES];
+    std::uint8_t writerSecret[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_seed_keypair(writerPublic, writerSecret, seed);
+    EXPECT_EQ(DocumentValue(values, "writer public key"), Hex(writerPublic, sizeof writerPublic));
+    EXPECT_EQ(Hex(part.writerPublicKey.data(), part.writerPublicKey.size()),
+              Hex(writerPublic, sizeof writerPublic));
+
+    // The stream's plain bytes: the records, the end record and the signature.
+    const std::string stream = StreamBytes(bytes, secret);
+    ASSERT_GT(stream.size(), std::size_t(64 + 9));
+    EXPECT_BYTES_EQ(Undump(DocumentBlock(document, "<!-- worked example 3: stream -->")), stream);
+    // The signature's input as the document gives it: BLAKE2b-512 of every byte before the
+    // first chunk (plain part, sealed run key, stream header) and the stream's plain bytes up to
+    // the end record's count; the message signed is the domain text and that hash.
+    const std::size_t head = plain.size() + strong::kSealedKeySize + strong::kStreamHeaderSize;
+    const std::string records = stream.substr(0, stream.size() - 64);
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, 64);
+    crypto_generichash_update(&state, fileBytes.data(), head);
+    crypto_generichash_update(&state, reinterpret_cast<const std::uint8_t*>(records.data()),
+                              records.size());
+    std::uint8_t hash[64];
+    crypto_generichash_final(&state, hash, sizeof hash);
+    EXPECT_EQ(DocumentValue(values, "signed hash"), Hex(hash, sizeof hash));
+    std::string message = "Brackenshade archive signature";
+    message.append(reinterpret_cast<const char*>(hash), sizeof hash);
+    const std::string signature = stream.substr(stream.size() - 64);
+    EXPECT_EQ(crypto_sign_verify_detached(reinterpret_cast<const std::uint8_t*>(signature.data()),
+                                          reinterpret_cast<const std::uint8_t*>(message.data()),
+                                          message.size(), writerPublic),
+              0);
+    // A writer given the writer key signs the same bytes the same way (Ed25519 is
+    // deterministic).
+    std::uint8_t again[crypto_sign_BYTES];
+    crypto_sign_detached(again, nullptr, reinterpret_cast<const std::uint8_t*>(message.data()),
+                         message.size(), writerSecret);
+    EXPECT_EQ(Hex(again, sizeof again),
+              Hex(reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()));
+
+    // And the program restores the file from it without a question.
+    ASSERT_TRUE(drives.MakeDirectory("C:\\example"));
+    ASSERT_TRUE(drives.WriteFile(DefinitionPath(kExampleFile), bytes));
+    auto set = LoadSet();
+    TFolder* folder = set->FindByFileId(kExampleId);
+    ASSERT_NE(folder, nullptr) << MessagesOf(ui);
+    ASSERT_TRUE(folder->Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_TRUE(ui.questionsAsked.empty());
     EXPECT_EQ(drives.ReadFile("C:\\example\\hello.txt"), kContent);
 }
 

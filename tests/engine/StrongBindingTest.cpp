@@ -401,6 +401,35 @@ TEST_F(StrongBinding, FirstVersionFilesBesideOrBehindARunAreRefused) {
     EXPECT_EQ(RememberedRun(context, "234567"), run);
 }
 
+// First-version archives accepted as older and decrypted are the last known: the run
+// remembered goes, so that the same archives put back are not refused as older than themselves.
+TEST_F(StrongBinding, AcceptedFirstVersionArchivesAreRememberedAsTheLastKnown) {
+    const std::string password =
+        "fixture password with forty-odd characters \xE2\x82\xAC\xE6\x97\xA5";
+    const fs::path v1 = fs::path(BRACKENSHADE_TEST_DATA_DIR) / "strong";
+    const std::string c = "C:\\Brackenshade.DIR\\234567.FLD";
+    const std::string d = "D:\\Brackenshade.DIR\\234567.FLD";
+    ASSERT_TRUE(drives.MakeDirectory("C:\\vault"));
+    ASSERT_TRUE(drives.MakeDirectory("D:\\more"));
+    ASSERT_TRUE(RememberRun(context, "234567", strong::NewRunIdentity(1800000000)));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(drives.WriteFile(c, ReadHostFile(v1 / "C/234567.FLD")));
+        ASSERT_TRUE(drives.WriteFile(d, ReadHostFile(v1 / "D/234567.FLD")));
+        ui.messages.clear();
+        ui.questionsAsked.clear();
+        ui.questionAnswers = {true};
+        auto set = LoadSet();
+        TFolder* folder = set->FindByFileId("234567");
+        ASSERT_NE(folder, nullptr);
+        ASSERT_TRUE(folder->Decrypt(password)) << MessagesOf(ui);
+        EXPECT_EQ(folder->State, fsDecrypted) << MessagesOf(ui);
+        // Asked the first time only: once decrypted they are the last archives known here.
+        EXPECT_EQ(ui.questionsAsked.size(), round == 0 ? 1u : 0u);
+        EXPECT_TRUE(RememberedRun(context, "234567").Empty());
+    }
+}
+
 // The run a reader compares before anything is restored is the one the stream authenticates: a
 // plain part rewritten to claim the other drive's run (its unkeyed hash recomputed) makes the
 // archive fail as damaged, and what was restored of the other drive goes again.
@@ -413,7 +442,8 @@ TEST_F(StrongBinding, APlainPartRewrittenToJoinTheRunFailsAsDamagedAndRestoresNo
         ASSERT_TRUE(file && ReadStrongDefinition(*file, definition) == strong::Status::Ok);
     }
     definition.part.run = RunOf(Rel("run1", 'C', kA));
-    const std::vector<std::uint8_t> forged = strong::SerialisePlainPart(definition.part);
+    const std::vector<std::uint8_t> forged =
+        strong::SerialisePlainPart(definition.part, definition.part.version);
     ASSERT_EQ(forged.size(), definition.bytes.size());
     std::string bytes = File('D', kA);
     bytes.replace(0, forged.size(), std::string(forged.begin(), forged.end()));
@@ -481,9 +511,10 @@ TEST_F(StrongBinding, AnOlderEncryptionIsRefusedUnlessAccepted) {
 TEST_F(StrongBinding, ALaterEncryptionElsewhereOrNothingRememberedGoesOn) {
     const strong::RunIdentity run1 = RunOf(Rel("run1", 'C', kA));
     const strong::RunIdentity run2 = RunOf(Rel("run2", 'C', kA));
-    // Remembered: run 1; the archives: run 2, later (an encryption on another computer).
+    // Remembered: run 1; the archives: run 2, later (an encryption on another computer). Both
+    // are of the second format version.
     InstallRun("run2", "run2");
-    ASSERT_TRUE(RememberRun(context, kA, run1));
+    ASSERT_TRUE(RememberRun(context, kA, run1, 2));
     auto set = LoadSet();
     ASSERT_TRUE(set->FindByFileId(kA)->Decrypt(kPassword)) << MessagesOf(ui);
     ExpectRestored(kPlans[0], 2);

@@ -14,6 +14,8 @@
 #include "common/DosDateTime.h"
 #include "engine/CommittedFixture.h"
 #include "engine/EngineFixture.h"
+#include "engine/EngineSupport.h"
+#include "lang/GlobalTexts.h"
 
 namespace bs::test {
 namespace {
@@ -121,16 +123,38 @@ TEST_F(StrongFixture, CommittedDefinitionFilesLoadEncryptAndDecrypt) {
     EXPECT_EQ(folder->State, fsDecrypted);
     ExpectTreeRestored();
 
-    // The decrypted fixture holds only its public key: it encrypts without its password.
+    // The decrypted fixture holds only its public key: it encrypts without its password. This
+    // computer never had its password, so it keeps no writer key for it: the archive is
+    // written unsigned, the run says so, and it is decrypted only with the user's consent.
     TFolder* open = set->FindByFileId(kDecryptedId);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->Format, FolderFormat::Strong);
     ASSERT_FALSE(open->IsEncrypted());
     EXPECT_TRUE(open->Password.empty());
+    ui.messages.clear();
     open->Encrypt();
     ASSERT_EQ(open->State, fsEncrypted) << MessagesOf(ui);
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, WithSubject(Texts().Msg_WrittenUnsigned.Text(), open->Name));
     EXPECT_FALSE(drives.Platform().Exists("D:\\open\\note.txt"));
+    ui.messages.clear();
+    EXPECT_TRUE(open->Decrypt(kPassword)) << MessagesOf(ui); // declined: not a wrong password
+    EXPECT_EQ(ui.questionsAsked, std::vector<Question>{Question::DecryptUnsignedArchive});
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text,
+              WithSubject(Texts().Msg_UnsignedArchiveRefused.Text(), open->Name));
+    EXPECT_FALSE(drives.Platform().Exists("D:\\open\\note.txt"));
+    ui.questionAnswers = {true};
     ASSERT_TRUE(open->Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile("D:\\open\\note.txt"), "an open note");
+    // The password has now been used here: the next encryption is signed and asks nothing.
+    ui.messages.clear();
+    ui.questionsAsked.clear();
+    open->Encrypt();
+    ASSERT_EQ(open->State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_TRUE(ui.messages.empty()) << MessagesOf(ui);
+    ASSERT_TRUE(open->Decrypt(kPassword)) << MessagesOf(ui);
+    EXPECT_TRUE(ui.questionsAsked.empty());
     EXPECT_EQ(drives.ReadFile("D:\\open\\note.txt"), "an open note");
 }
 

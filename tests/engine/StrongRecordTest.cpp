@@ -12,6 +12,7 @@
 #include "engine/EngineSupport.h"
 #include "engine/StrongDefinition.h"
 #include "engine/StrongDriveArchive.h"
+#include "engine/WriterKeys.h"
 #include "lang/GlobalTexts.h"
 
 namespace bs::test {
@@ -74,22 +75,32 @@ protected:
         ASSERT_TRUE(folder_->WriteDefinition()) << MessagesOf(ui);
     }
 
-    // C:'s definition file with an archive holding exactly these records.
+    // C:'s definition file with an archive holding exactly these records, signed with the
+    // writer key this computer keeps for the folder.
     std::string WriteArchive(const std::string& records) {
         MemorySink sink;
-        const auto plain = StrongPlainPart(*folder_, {"C:\\docs"}, {});
+        const auto plain =
+            StrongPlainPart(*folder_, {"C:\\docs"}, strong::NewRunIdentity(1704067200 + ++runs_));
         sink.Write(plain.data(), plain.size());
         strong::SealedStreamWriter writer;
         EXPECT_EQ(writer.Begin(sink, folder_->StrongKeys.publicKey, plain), strong::Status::Ok);
+        const auto key = KeptWriterKey(context, *folder_);
+        EXPECT_TRUE(key);
+        strong::SignedHash hash;
+        hash.Add(writer.Head().data(), writer.Head().size());
+        hash.Add(reinterpret_cast<const std::uint8_t*>(records.data()), records.size());
+        const strong::Signature signature = key->Sign(hash.Final());
         EXPECT_EQ(
             writer.Write(reinterpret_cast<const std::uint8_t*>(records.data()), records.size()),
             strong::Status::Ok);
+        EXPECT_EQ(writer.Write(signature.data(), signature.size()), strong::Status::Ok);
         EXPECT_EQ(writer.Finish(), strong::Status::Ok);
         EXPECT_TRUE(drives.WriteFile(folder_->DefinitionFile('C'), sink.bytes));
         return sink.bytes;
     }
 
     std::unique_ptr<TFolder> folder_;
+    std::uint64_t runs_ = 0; // each archive a later encryption than the one before
 };
 
 TEST_F(StrongRecords, PathsAtAndBeyondTheirBoundsAreCheckedBeforeUse) {
@@ -219,6 +230,19 @@ TEST_F(StrongRecords, TooLittleMemoryForTheKeyDerivationIsSaidAndRestoresNothing
     auto set = LoadSet();
     EXPECT_TRUE(set->Folders.front().Folder->Decrypt(kPassword)) << MessagesOf(ui);
     EXPECT_EQ(drives.ReadFile("C:\\docs\\keep.txt"), "kept");
+}
+
+// A password checked before a change (the tool's passwd, the dialog's old password) with too
+// little memory for the derivation is not a wrong password: the caller says what is missing.
+TEST_F(StrongRecords, TooLittleMemoryToCheckAPasswordIsNoWrongPassword) {
+    {
+        const strong::MemoryProbe previous = strong::SetMemoryProbe(&NoMemory);
+        EXPECT_EQ(folder_->CheckStrongPassword(kPassword), strong::Status::OutOfMemory);
+        EXPECT_EQ(folder_->CheckStrongPassword("not the password"), strong::Status::OutOfMemory);
+        strong::SetMemoryProbe(previous);
+    }
+    EXPECT_EQ(folder_->CheckStrongPassword(kPassword), strong::Status::Ok);
+    EXPECT_EQ(folder_->CheckStrongPassword("not the password"), strong::Status::WrongPassword);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "config/Settings.h"
@@ -258,6 +260,93 @@ TEST_F(StrongFolderTest, AnOlderArchiveIsDecryptedOnlyWhenTheUserSaysYes) {
             EXPECT_FALSE(EncryptedOnDisk());
         }
     }
+}
+
+// The folder's writer key gone from this computer (as on a computer where its password was
+// never used): the main window asks for the password once before it encrypts, keeps the key and
+// signs; the decryption then asks nothing more than the password. Cancel encrypts unsigned, and
+// the run says so; the decryption of that archive asks first.
+TEST_F(StrongFolderTest, WithoutItsWriterKeyTheMainWindowAsksForThePasswordOnce) {
+    StartWithAStrongFolder();
+    const std::string keys = drives.ConfigDir() + "/WriterKeys.INI";
+    ASSERT_EQ(std::remove(keys.c_str()), 0); // kept when the folder was made strong
+    TForm_Main& main = Main();
+    main.TrayIcon1DblClick();
+    QApplication::processEvents();
+    ASSERT_EQ(main.ItemIndex(), 0);
+    const QString strong = kStrong;
+    const GlobalTexts& texts = Texts();
+
+    // Cancel: encrypted all the same, unsigned, and said.
+    WhenModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_VerifyPassword"));
+        EXPECT_FALSE(Find<QPushButton>(dialog, "Button_RecoveryKey")->isVisible());
+        ClickButton(dialog, "Button_Cancel");
+    });
+    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_TRUE(EncryptedOnDisk());
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, WithSubject(texts.Msg_WrittenUnsigned.Text(), "Docs"));
+    // Its decryption asks before anything is restored; Yes restores.
+    WhenModal([strong](QWidget* dialog) {
+        SetEditText(dialog, "Edit_Password", strong);
+        ClickButton(dialog, "Button_OK");
+    });
+    boxes.messages.clear();
+    boxes.answers = {mrYes};
+    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(ModalActionPending());
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, WithSubject(texts.Msg_AskDecryptUnsigned.Text(), "Docs"));
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\letter.txt"), "Dear reader");
+
+    // The decryption kept the key: gone again, the password is asked once, and the archive is
+    // signed (its decryption asks nothing).
+    ASSERT_EQ(std::remove(keys.c_str()), 0);
+    WhenModal([strong](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("TForm_VerifyPassword"));
+        SetEditText(dialog, "Edit_Password", strong);
+        ClickButton(dialog, "Button_OK");
+    });
+    boxes.messages.clear();
+    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+    EXPECT_TRUE(EncryptedOnDisk());
+    EXPECT_TRUE(std::ifstream(keys).good());
+    WhenModal([strong](QWidget* dialog) {
+        SetEditText(dialog, "Edit_Password", strong);
+        ClickButton(dialog, "Button_OK");
+    });
+    main.Button_EncryptDecrypt->click();
+    EXPECT_FALSE(ModalActionPending());
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+    EXPECT_EQ(drives.ReadFile("C:\\docs\\letter.txt"), "Dear reader");
+    // Kept: the next encryption asks nothing.
+    {
+        DialogCatcher catcher;
+        main.Button_EncryptDecrypt->click();
+        EXPECT_EQ(catcher.caught, 0);
+    }
+    EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front().text;
+    EXPECT_TRUE(EncryptedOnDisk());
+}
+
+// At the session end nobody answers: a folder without its writer key here is encrypted without
+// a prompt, unsigned, and the session end's report says so.
+TEST_F(StrongFolderTest, TheSessionEndEncryptsWithoutTheWriterKeyUnsignedAndSaysSo) {
+    StartWithAStrongFolder();
+    ASSERT_EQ(std::remove((drives.ConfigDir() + "/WriterKeys.INI").c_str()), 0);
+    ASSERT_TRUE(drives.Platform().WriteProfileString(SettingsFilePath(drives.ConfigDir()),
+                                                     kSettingsSection, kAutoEncryptKey, "1"));
+    DialogCatcher catcher;
+    EXPECT_EQ(Main().WMQueryEndSession(), 1);
+    EXPECT_EQ(catcher.caught, 0);
+    EXPECT_TRUE(Main().NotEncryptedAtSessionEnd.empty());
+    EXPECT_TRUE(EncryptedOnDisk());
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, WithSubject(Texts().Msg_WrittenUnsigned.Text(), "Docs"));
 }
 
 } // namespace

@@ -23,10 +23,24 @@ bool ValidPath(const std::string& path) {
 } // namespace
 
 Status ArchiveWriter::Begin(ByteSink& sink, const std::array<std::uint8_t, kKeySize>& publicKey,
-                            const std::vector<std::uint8_t>& plainPart) {
+                            const std::vector<std::uint8_t>& plainPart, const WriterKey* writer) {
     records_ = 0;
     pending_ = 0;
-    return stream_.Begin(sink, publicKey, plainPart);
+    writer_ = writer;
+    hash_.reset();
+    if (Status s = stream_.Begin(sink, publicKey, plainPart); s != Status::Ok)
+        return s;
+    if (writer_ != nullptr) {
+        hash_ = std::make_unique<SignedHash>();
+        hash_->Add(stream_.Head().data(), stream_.Head().size());
+    }
+    return Status::Ok;
+}
+
+Status ArchiveWriter::Emit(const std::uint8_t* data, std::size_t count) {
+    if (hash_)
+        hash_->Add(data, count);
+    return stream_.Write(data, count);
 }
 
 Status ArchiveWriter::AddEntry(const EntryRecord& entry) {
@@ -47,14 +61,14 @@ Status ArchiveWriter::AddEntry(const EntryRecord& entry) {
     AppendLE(bytes, entry.time.nanoseconds, 4);
     ++records_;
     pending_ = entry.kind == EntryRecord::Kind::File ? entry.size : 0;
-    return stream_.Write(bytes.data(), bytes.size());
+    return Emit(bytes.data(), bytes.size());
 }
 
 Status ArchiveWriter::AddData(const std::uint8_t* data, std::size_t count) {
     if (count > pending_)
         return Status::Damaged;
     pending_ -= count;
-    return stream_.Write(data, count);
+    return Emit(data, count);
 }
 
 Status ArchiveWriter::Finish() {
@@ -62,8 +76,13 @@ Status ArchiveWriter::Finish() {
         return Status::Damaged;
     std::vector<std::uint8_t> bytes{kRecordEnd};
     AppendLE(bytes, records_, 8);
-    if (Status s = stream_.Write(bytes.data(), bytes.size()); s != Status::Ok)
+    if (Status s = Emit(bytes.data(), bytes.size()); s != Status::Ok)
         return s;
+    if (writer_ != nullptr) {
+        const Signature signature = writer_->Sign(hash_->Final());
+        if (Status s = stream_.Write(signature.data(), signature.size()); s != Status::Ok)
+            return s;
+    }
     return stream_.Finish();
 }
 
@@ -72,14 +91,50 @@ Status ArchiveReader::Begin(ByteSource& source, const PlainPart& part, const Sec
     records_ = 0;
     remaining_ = 0;
     version_ = part.version;
-    return stream_.Begin(source, part, secret, plainPart);
+    hash_.reset();
+    writerKey_ = {};
+    if (part.Signed()) {
+        // The writer key named in the plain part must be the folder's own, which only the
+        // secret key (so the password or the recovery key) gives.
+        // The plain part's hash rules out accidental damage, and any other key named is a
+        // claim only a forger makes.
+        writerKey_ = WriterKey::FromFolderSecret(secret).PublicKey();
+        if (sodium_memcmp(writerKey_.data(), part.writerPublicKey.data(), kWriterKeySize) != 0)
+            return Status::Forged;
+    }
+    if (Status s = stream_.Begin(source, part, secret, plainPart); s != Status::Ok)
+        return s;
+    if (part.Signed()) {
+        hash_ = std::make_unique<SignedHash>();
+        hash_->Add(stream_.Head().data(), stream_.Head().size());
+    }
+    return Status::Ok;
 }
 
 Status ArchiveReader::Exact(std::uint8_t* out, std::size_t count) {
     std::size_t got = 0;
     if (Status s = stream_.Read(out, count, got); s != Status::Ok)
         return s;
-    return got == count ? Status::Ok : Status::Damaged;
+    if (got != count)
+        return Status::Damaged;
+    if (hash_)
+        hash_->Add(out, count);
+    return Status::Ok;
+}
+
+// After the end record: the signature over everything before it, by the folder's writer key.
+Status ArchiveReader::CheckSignature() {
+    if (!hash_)
+        return Status::Ok;
+    Signature signature{};
+    std::size_t got = 0;
+    if (Status s = stream_.Read(signature.data(), signature.size(), got); s != Status::Ok)
+        return s;
+    // The stream authenticated every byte up to its final tag: a signature missing from it was
+    // left out on purpose, by a writer without the key.
+    if (got != signature.size())
+        return Status::Forged;
+    return VerifySignature(writerKey_, hash_->Final(), signature) ? Status::Ok : Status::Forged;
 }
 
 Status ArchiveReader::Next(EntryRecord& entry, bool& atEnd) {
@@ -101,6 +156,8 @@ Status ArchiveReader::Next(EntryRecord& entry, bool& atEnd) {
             return s;
         if (GetLE(count, 8) != records_)
             return Status::Damaged;
+        if (Status s = CheckSignature(); s != Status::Ok)
+            return s;
         std::size_t got = 0;
         if (Status s = stream_.Read(skip, 1, got); s != Status::Ok)
             return s;

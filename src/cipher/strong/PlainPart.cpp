@@ -76,6 +76,7 @@ Status ReadVersion2Fields(ByteSource& source, PlainPart& part, std::vector<std::
     part.driveLetter = 0;
     part.run = {};
     part.hasRecovery = false;
+    part.writerPublicKey = {};
     if (part.version < 2)
         return Status::Ok;
     if (Status s = TakeText(source, bytes, part.fileId, false); s != Status::Ok)
@@ -94,13 +95,19 @@ Status ReadVersion2Fields(ByteSource& source, PlainPart& part, std::vector<std::
         (recovery != kRecoveryAbsent && recovery != kRecoveryPresent))
         return Status::Damaged;
     part.hasRecovery = recovery == kRecoveryPresent;
-    if (!part.hasRecovery)
+    if (part.hasRecovery) {
+        if (Status s = Take(source, bytes, kWrapNonceSize + kWrappedKeySize); s != Status::Ok)
+            return s;
+        const std::uint8_t* slot = bytes.data() + bytes.size() - kWrapNonceSize - kWrappedKeySize;
+        std::memcpy(part.recoveryNonce.data(), slot, kWrapNonceSize);
+        std::memcpy(part.recoveryWrappedKey.data(), slot + kWrapNonceSize, kWrappedKeySize);
+    }
+    if (part.version < kSignedVersion)
         return Status::Ok;
-    if (Status s = Take(source, bytes, kWrapNonceSize + kWrappedKeySize); s != Status::Ok)
+    if (Status s = Take(source, bytes, kWriterKeySize); s != Status::Ok)
         return s;
-    const std::uint8_t* slot = bytes.data() + bytes.size() - kWrapNonceSize - kWrappedKeySize;
-    std::memcpy(part.recoveryNonce.data(), slot, kWrapNonceSize);
-    std::memcpy(part.recoveryWrappedKey.data(), slot + kWrapNonceSize, kWrappedKeySize);
+    std::memcpy(part.writerPublicKey.data(), bytes.data() + bytes.size() - kWriterKeySize,
+                kWriterKeySize);
     return Status::Ok;
 }
 
@@ -111,6 +118,11 @@ std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part) {
     bytes.resize(kWrapAssociatedSize);
     PutLE(bytes.data() + 8, kWrapAssociatedVersion, 2);
     return bytes;
+}
+
+bool PlainPart::Signed() const {
+    return version >= kSignedVersion && std::any_of(writerPublicKey.begin(), writerPublicKey.end(),
+                                                    [](std::uint8_t b) { return b != 0; });
 }
 
 RunIdentity NewRunIdentity(std::uint64_t utcSeconds) {
@@ -147,9 +159,9 @@ bool SerialisablePlainPart(const PlainPart& part) {
            KdfParametersAcceptable(part.kdf);
 }
 
-std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part) {
+std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part, std::uint16_t version) {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-    AppendLE(out, kVersion, 2);
+    AppendLE(out, version, 2);
     AppendLE(out, 0, 2);
     AppendLE(out, kKdfArgon2id13, 4);
     AppendLE(out, part.kdf.opsLimit, 8);
@@ -162,15 +174,19 @@ std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part) {
     AppendLE(out, part.directories.size(), 2);
     for (const auto& directory : part.directories)
         AppendText(out, directory);
-    AppendText(out, part.fileId);
-    out.push_back(static_cast<std::uint8_t>(part.driveLetter));
-    AppendField(out, part.run.id);
-    AppendLE(out, part.run.time, 8);
-    out.push_back(part.hasRecovery ? kRecoveryPresent : kRecoveryAbsent);
-    if (part.hasRecovery) {
-        AppendField(out, part.recoveryNonce);
-        AppendField(out, part.recoveryWrappedKey);
+    if (version >= 2) {
+        AppendText(out, part.fileId);
+        out.push_back(static_cast<std::uint8_t>(part.driveLetter));
+        AppendField(out, part.run.id);
+        AppendLE(out, part.run.time, 8);
+        out.push_back(part.hasRecovery ? kRecoveryPresent : kRecoveryAbsent);
+        if (part.hasRecovery) {
+            AppendField(out, part.recoveryNonce);
+            AppendField(out, part.recoveryWrappedKey);
+        }
     }
+    if (version >= kSignedVersion)
+        AppendField(out, part.writerPublicKey);
     const std::size_t hashed = out.size();
     out.resize(hashed + kHashSize);
     PlainHash(out, hashed, out.data() + hashed);
@@ -187,7 +203,11 @@ Status ReadPlainPart(ByteSource& source, PlainPart& part, std::vector<std::uint8
     if (!StartsAsStrong(p, bytes.size()))
         return Status::NotStrong;
     const std::uint64_t version = GetLE(p + 8, 2);
-    if (version < kFirstVersion || version > kVersion || GetLE(p + kOffsetKdf, 4) != kKdfArgon2id13)
+    // A later version may lay out everything after the magic differently: nothing more of it
+    // is read, and it is no damage.
+    if (version > kVersion)
+        return Status::NewerVersion;
+    if (version < kFirstVersion || GetLE(p + kOffsetKdf, 4) != kKdfArgon2id13)
         return Status::Unsupported;
     part.version = static_cast<std::uint16_t>(version);
     if (GetLE(p + 10, 2) != 0)

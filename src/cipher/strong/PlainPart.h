@@ -57,6 +57,13 @@ struct PlainPart {
     bool hasRecovery = false;
     std::array<std::uint8_t, kWrapNonceSize> recoveryNonce{};
     std::array<std::uint8_t, kWrappedKeySize> recoveryWrappedKey{};
+    // Version 3: the public half of the writer key that signed the archive, derived from the
+    // secret key (WriterKey.h); all zero when the archive is unsigned (written on a computer
+    // without the writer key) or nothing is known of it. Zero in version-1 and 2 files.
+    std::array<std::uint8_t, kWriterKeySize> writerPublicKey{};
+
+    // An archive of this plain part ends with a signature by the writer key.
+    bool Signed() const;
 };
 
 // True when the bytes start with the strong format's magic (count may be short).
@@ -65,7 +72,10 @@ bool StartsAsStrong(const std::uint8_t* data, std::size_t count);
 // The plain part's bytes, its closing hash included. Names and paths must be UTF-8 within
 // the format's limits (SerialisablePlainPart checks that).
 bool SerialisablePlainPart(const PlainPart& part);
-std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part);
+// Writers write kVersion; an earlier version (1 to 3) is laid out as that version had it, for
+// tools and tests that stand for writers of earlier releases.
+std::vector<std::uint8_t> SerialisePlainPart(const PlainPart& part,
+                                             std::uint16_t version = kVersion);
 
 // The associated data of the wrapped keys (password and recovery).
 std::vector<std::uint8_t> WrapAssociatedData(const PlainPart& part);

@@ -40,6 +40,7 @@ Status SealedStreamWriter::Begin(ByteSink& sink,
         return Status::WriteFailed;
     associated_ = plainPart;
     associated_.insert(associated_.end(), lead, lead + sizeof lead);
+    head_ = associated_;
     plain_.resize(kChunkSize);
     sealed_.resize(kSealedChunkSize);
     filled_ = 0;
@@ -103,6 +104,7 @@ Status SealedStreamReader::Begin(ByteSource& source, const PlainPart& part, cons
         return Status::Damaged;
     associated_ = plainPart;
     associated_.insert(associated_.end(), lead, lead + sizeof lead);
+    head_ = associated_;
     plain_.clear();
     sealed_.resize(kSealedChunkSize);
     position_ = 0;

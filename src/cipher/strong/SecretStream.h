@@ -22,6 +22,9 @@ public:
                  const std::vector<std::uint8_t>& plainPart);
     Status Write(const std::uint8_t* data, std::size_t count);
     Status Finish(); // seals the buffered bytes as the final chunk
+    // Every byte of the file before the first chunk: the plain part, the sealed run key and
+    // the stream header (the first chunk's associated data).
+    const std::vector<std::uint8_t>& Head() const { return head_; }
 
 private:
     Status Push(unsigned char tag);
@@ -29,6 +32,7 @@ private:
     ByteSink* sink_ = nullptr;
     crypto_secretstream_xchacha20poly1305_state state_{};
     std::vector<std::uint8_t> associated_; // for the first chunk only
+    std::vector<std::uint8_t> head_;
     std::vector<std::uint8_t> plain_;
     std::vector<std::uint8_t> sealed_;
     std::size_t filled_ = 0;
@@ -45,6 +49,8 @@ public:
     // of 0 bytes proves that the stream is complete.
     Status Read(std::uint8_t* out, std::size_t count, std::size_t& got);
     bool AtEnd() const { return final_ && position_ == plain_.size(); }
+    // Every byte of the file before the first chunk, as for the writer.
+    const std::vector<std::uint8_t>& Head() const { return head_; }
 
 private:
     Status NextChunk();
@@ -52,6 +58,7 @@ private:
     ByteSource* source_ = nullptr;
     crypto_secretstream_xchacha20poly1305_state state_{};
     std::vector<std::uint8_t> associated_;
+    std::vector<std::uint8_t> head_;
     std::vector<std::uint8_t> plain_;
     std::vector<std::uint8_t> sealed_;
     std::size_t position_ = 0;

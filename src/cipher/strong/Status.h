@@ -6,8 +6,10 @@ namespace bs::strong {
 enum class Status {
     Ok,
     NotStrong,         // the file does not start with the strong format's magic
-    Unsupported,       // a version or key-derivation method this program does not know
+    Unsupported,       // a key-derivation method this program does not know
+    NewerVersion,      // a format version above the one this program writes
     Damaged,           // a structure, check value or authentication tag does not match
+    Forged,            // a sound archive whose signature is not the folder's writer key's
     WrongPassword,     // the password does not unwrap the folder's secret key
     WrongRecoveryKey,  // the recovery key does not unwrap the folder's secret key
     NoRecoveryKey,     // the folder's definition has no recovery slot

@@ -10,9 +10,11 @@ namespace bs::strong {
 // The first bytes of every strong definition file. A definition file in the given format
 // cannot start like this: its name block's padding after a zero length byte is zero.
 inline constexpr std::array<std::uint8_t, 8> kMagic = {0x00, 'S', 'T', 'R', 'O', 'N', 'G', 0x1A};
-// Writers write version 2; readers read versions 1 and 2. Version 2 adds the binding block
-// (FileId, drive, run identity) and the recovery slot after the directories.
-inline constexpr std::uint16_t kVersion = 2;
+// Writers write version 3; readers read versions 1 to 3. Version 2 adds the binding block
+// (FileId, drive, run identity) and the recovery slot after the directories; version 3 the
+// writer's public key, and a signature after the archive's end record when it is not zero.
+inline constexpr std::uint16_t kVersion = 3;
+inline constexpr std::uint16_t kSignedVersion = 3;
 inline constexpr std::uint16_t kFirstVersion = 1;
 inline constexpr std::uint32_t kKdfArgon2id13 = 2;
 
@@ -25,7 +27,10 @@ inline constexpr std::size_t kStreamHeaderSize = 24;
 inline constexpr std::size_t kChunkTagSize = 17; // Poly1305 tag + the encrypted tag byte
 inline constexpr std::size_t kHashSize = 32;
 inline constexpr std::size_t kRunIdSize = 16;
-inline constexpr std::size_t kMaxFileIdSize = 16; // the FileId: ASCII digits
+inline constexpr std::size_t kMaxFileIdSize = 16;  // the FileId: ASCII digits
+inline constexpr std::size_t kWriterKeySize = 32;  // Ed25519 public key and seed
+inline constexpr std::size_t kSignatureSize = 64;  // Ed25519 signature
+inline constexpr std::size_t kSignedHashSize = 64; // BLAKE2b-512 of what a signature covers
 
 // Fixed part of the plain part: magic, version, reserved, KDF id, limits, salt, public key,
 // wrap nonce, wrapped secret key.

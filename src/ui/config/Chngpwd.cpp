@@ -74,8 +74,19 @@ bool TForm_ChangePassword::StrongTarget() const {
 void TForm_ChangePassword::AcceptStrong(bool askOld) {
     const bool wasStrong = folder_->Format == FolderFormat::Strong;
     std::string oldPassword = wasStrong ? TypedText(Edit_OldPassword) : EditText(Edit_OldPassword);
-    if (askOld &&
-        !(wasStrong ? folder_->IsStrongPassword(oldPassword) : oldPassword == folder_->Password)) {
+    const strong::Status checked = !askOld     ? strong::Status::Ok
+                                   : wasStrong ? folder_->CheckStrongPassword(oldPassword)
+                                   : oldPassword == folder_->Password
+                                       ? strong::Status::Ok
+                                       : strong::Status::WrongPassword;
+    // Too little memory to derive the key says nothing of the password.
+    if (checked == strong::Status::OutOfMemory) {
+        SecureClear(oldPassword);
+        ShowMessage(this, Texts().Msg_StrongNoMemoryUnchanged.Text(),
+                    Texts().Title_ReadError.Text(), BoxIcon::Error);
+        return;
+    }
+    if (checked != strong::Status::Ok) {
         ShowMessage(this, Slots.Msg_WrongPasswordChange.Text(),
                     Slots.Title_WrongPasswordChange.Text(), BoxIcon::Error);
         FocusFaultyField(Edit_OldPassword);

@@ -26,6 +26,7 @@
 #include <exception>
 
 #include "common/Random.h"
+#include "common/SecureZero.h"
 #include "common/ShortString.h"
 #include "desktop/HelpRouter.h"
 #include "desktop/TrayIcon.h"
@@ -64,6 +65,44 @@ FolderLook LookOf(TFolder& folder) {
     if (!folder.MissingDrives.empty() || !folder.PlainDrives.empty())
         return FolderLook::Partly;
     return ShowsEncrypted(folder) ? FolderLook::Encrypted : FolderLook::Decrypted;
+}
+
+// A strong folder whose writer key this computer does not keep (its password was never used
+// here) is encrypted without a password, but its archive could then not be told from one
+// someone else made: the password is asked once, and the key it gives is kept for this and
+// every later encryption. Cancel encrypts unsigned (the run says so); a wrong password
+// encrypts nothing, so that it can be typed again.
+bool KeepWriterKeyFirst(TFolder& folder) {
+    if (folder.Format != FolderFormat::Strong || folder.HasWriterKeyHere())
+        return true;
+    TForm_VerifyPassword* verify = Forms().Form_VerifyPassword;
+    if (!verify)
+        return true;
+    verify->SetFolder(folder.Name);
+    verify->SetStrong(true);
+    verify->Button_RecoveryKey->setVisible(false);
+    const int answer = verify->exec();
+    std::string password = TypedText(verify->Edit_Password);
+    verify->Edit_Password->clear();
+    const strong::Status status =
+        answer == mrOk ? folder.KeepWriterKeyWith(password) : strong::Status::Ok;
+    SecureClear(password);
+    const GlobalTexts& texts = bs::Texts();
+    switch (status) {
+    case strong::Status::Ok:
+        return true;
+    case strong::Status::WrongPassword:
+    case strong::Status::InvalidPassword:
+        ShowMessage(nullptr, texts.Msg_WrongPasswordEntered.Text(),
+                    texts.Title_WrongPassword.Text(), BoxIcon::Error);
+        return false;
+    case strong::Status::OutOfMemory:
+        ShowMessage(nullptr, texts.Msg_StrongNoMemoryUnchanged.Text(), texts.Title_ReadError.Text(),
+                    BoxIcon::Error);
+        return true;
+    default:
+        return true; // encrypted unsigned, and said so by the run
+    }
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry) {
@@ -635,7 +674,7 @@ void TForm_Main::Button_EncryptDecryptClick() {
                                     bs::Texts().Title_WrongPassword.Text(), BoxIcon::Error);
                 }
             }
-        } else {
+        } else if (KeepWriterKeyFirst(*folder)) {
             folder->Encrypt();
         }
     } catch (const std::exception& e) {

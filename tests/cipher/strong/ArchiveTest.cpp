@@ -135,7 +135,7 @@ TEST(StrongArchive, EverySingleByteFlipIsRefusedAsDamage) {
         std::vector<StoredEntry> read;
         const Status status = DecryptFile(flipped, kPassword, read);
         EXPECT_TRUE(status == Status::Damaged || status == Status::NotStrong ||
-                    status == Status::Unsupported)
+                    status == Status::Unsupported || status == Status::NewerVersion)
             << "byte " << i << " gave status " << static_cast<int>(status);
     }
 }

@@ -63,7 +63,7 @@ TEST(PlainPart, TheBindingAndTheRecoverySlotRoundTrip) {
 
 // A version-1 plain part: the same fixed part and texts, no binding block.
 std::vector<std::uint8_t> VersionOneBytes(const PlainPart& part) {
-    auto bytes = SerialisePlainPart(part);
+    auto bytes = SerialisePlainPart(part, 2);
     const std::size_t binding = 2 + part.fileId.size() + 1 + kRunIdSize + 8 + 1;
     bytes.resize(bytes.size() - kHashSize - binding);
     PutLE(bytes.data() + 8, 1, 2);
@@ -111,14 +111,18 @@ TEST(PlainPart, BindingFieldsOutOfRangeAreDamage) {
         PlainPart read;
         EXPECT_EQ(Read(SerialisePlainPart(part), read), Status::Damaged) << c.what;
     }
-    // A recovery flag other than 0 or 1.
-    auto bytes = SerialisePlainPart(FilledPart());
-    const std::size_t flag = bytes.size() - kHashSize - 1;
-    ASSERT_EQ(bytes[flag], kRecoveryAbsent);
-    bytes[flag] = 2;
-    crypto_generichash(bytes.data() + flag + 1, kHashSize, bytes.data(), flag + 1, nullptr, 0);
-    PlainPart read;
-    EXPECT_EQ(Read(bytes, read), Status::Damaged);
+    // A recovery flag other than 0 or 1, in either version that has one (version 3 has the
+    // writer's public key after it).
+    for (std::uint16_t version : {std::uint16_t(2), kSignedVersion}) {
+        auto bytes = SerialisePlainPart(FilledPart(), version);
+        const std::size_t hashed = bytes.size() - kHashSize;
+        const std::size_t flag = hashed - 1 - (version >= kSignedVersion ? kWriterKeySize : 0);
+        ASSERT_EQ(bytes[flag], kRecoveryAbsent);
+        bytes[flag] = 2;
+        crypto_generichash(bytes.data() + hashed, kHashSize, bytes.data(), hashed, nullptr, 0);
+        PlainPart read;
+        EXPECT_EQ(Read(bytes, read), Status::Damaged) << version;
+    }
 }
 
 TEST(PlainPart, AGivenFormatDefinitionFileIsNotStrong) {
@@ -139,11 +143,31 @@ TEST(PlainPart, EveryCutIsDamage) {
     }
 }
 
-TEST(PlainPart, AnUnknownVersionIsUnsupported) {
+TEST(PlainPart, ALaterVersionIsNewerAndAnUnknownEarlierOneUnsupported) {
     auto bytes = SerialisePlainPart(FilledPart());
     PutLE(bytes.data() + 8, kVersion + 1, 2);
     PlainPart part;
+    EXPECT_EQ(Read(bytes, part), Status::NewerVersion);
+    PutLE(bytes.data() + 8, 0xFFFF, 2);
+    EXPECT_EQ(Read(bytes, part), Status::NewerVersion);
+    PutLE(bytes.data() + 8, 0, 2);
     EXPECT_EQ(Read(bytes, part), Status::Unsupported);
+}
+
+// Every version this program reads is laid out as it was written: a writer of an earlier
+// release (version 1 or 2) and the present one (3, with the writer's public key).
+TEST(PlainPart, EveryVersionReadsBackAsWritten) {
+    PlainPart written = FilledPart();
+    written.writerPublicKey.fill(0x5A);
+    for (std::uint16_t version = kFirstVersion; version <= kVersion; ++version) {
+        SCOPED_TRACE(version);
+        PlainPart read;
+        ASSERT_EQ(Read(SerialisePlainPart(written, version), read), Status::Ok);
+        EXPECT_EQ(read.version, version);
+        EXPECT_EQ(read.writerPublicKey == written.writerPublicKey, version >= kSignedVersion);
+        EXPECT_EQ(read.Signed(), version >= kSignedVersion);
+        EXPECT_EQ(read.fileId == written.fileId, version >= 2);
+    }
 }
 
 TEST(PlainPart, ParametersBeyondTheLimitsAreRefusedBeforeAnyWork) {

@@ -48,14 +48,16 @@ inline strong::PlainPart SamplePlainPart() {
     return part;
 }
 
-// A complete encrypted definition file for the entries.
+// A complete encrypted definition file for the entries, signed when a writer key is given (the
+// plain part must then name its public key).
 inline std::vector<std::uint8_t> EncryptedFile(const strong::PlainPart& part,
-                                               const std::vector<StoredEntry>& entries) {
+                                               const std::vector<StoredEntry>& entries,
+                                               const strong::WriterKey* writerKey = nullptr) {
     MemorySink sink;
     const auto plain = strong::SerialisePlainPart(part);
     sink.Write(plain.data(), plain.size());
     strong::ArchiveWriter writer;
-    EXPECT_EQ(writer.Begin(sink, part.publicKey, plain), strong::Status::Ok);
+    EXPECT_EQ(writer.Begin(sink, part.publicKey, plain, writerKey), strong::Status::Ok);
     for (const auto& entry : entries) {
         EXPECT_EQ(writer.AddEntry(entry.record), strong::Status::Ok);
         EXPECT_EQ(writer.AddData(reinterpret_cast<const std::uint8_t*>(entry.data.data()),
