@@ -19,9 +19,10 @@ static_assert(kSignatureSize == crypto_sign_BYTES);
 static_assert(crypto_sign_SECRETKEYBYTES == 64);
 
 std::vector<std::uint8_t> SignedMessage(const std::array<std::uint8_t, kSignedHashSize>& hash) {
-    std::vector<std::uint8_t> message(kSignatureDomain,
-                                      kSignatureDomain + sizeof kSignatureDomain - 1);
-    message.insert(message.end(), hash.begin(), hash.end());
+    constexpr std::size_t kDomainSize = sizeof kSignatureDomain - 1;
+    std::vector<std::uint8_t> message(kDomainSize + hash.size());
+    std::memcpy(message.data(), kSignatureDomain, kDomainSize);
+    std::memcpy(message.data() + kDomainSize, hash.data(), hash.size());
     return message;
 }
 
