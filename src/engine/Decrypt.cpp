@@ -113,14 +113,11 @@ private:
     // directory moved away (and another put in its place) is noticed before the archives go,
     // and what the run wrote in it is still found where it went.
     bool HoldDirectoryWrittenTo(const std::string& directory);
-    // The first held directory no longer at its path; empty when every one stayed.
-    std::string MovedDirectory();
+    // Every held directory no longer at its path, with the path it has now: empty when it was
+    // moved where the run cannot follow (off the drives, or one it could not hold).
+    std::map<std::string, std::string> MovedDirectories();
     // Undoes the run, saying so, when a held directory was moved.
     bool DirectoryMovedAway();
-    // Where a private file of the run is now: its path, or the same name in its directory's new
-    // place; empty when it is not there. outOfReach: its directory was moved where the run
-    // cannot follow, so the file may still be there.
-    std::string WherePrivateFileIs(const std::string& path, bool& outOfReach);
     // The journal's moves follow directories moved since they were listed, so that the files
     // take their names in their own directory wherever it is now.
     void FollowMovedDirectories(char letter);
@@ -1080,6 +1077,7 @@ std::string DecryptRun::KeepDamagedArchive(char letter) {
     }
     auto in = platform_.OpenRead(from);
     auto out = to.empty() ? nullptr : platform_.CreateNew(to, kModePrivate);
+    const bool made = out != nullptr; // what else has the name is not the run's to remove
     bool copied = in && out;
     for (std::int64_t left = copied ? in->Size() : 0; copied && left > 0;) {
         const std::size_t count =
@@ -1090,7 +1088,7 @@ std::string DecryptRun::KeepDamagedArchive(char letter) {
     copied = copied && out->Sync() && out->Close();
     out.reset();
     if (!copied || !platform_.SyncDirectory(FolderDirectory(letter))) {
-        if (!to.empty())
+        if (made)
             platform_.DeleteFile(to);
         WriteFailure(to.empty() ? from : to);
         return {};
@@ -1107,14 +1105,19 @@ void DecryptRun::WipeRestored() {
     if (!restored_.empty())
         dialog_.SetGaugeMax(static_cast<int>(restored_.size()) - 1);
     dialog_.SetCancelEnabled(false);
+    // A file is where it was written, or (its directory moved) under the same name where the
+    // directory went; one written after the directory was replaced is in the one at the path.
+    const auto moved = MovedDirectories();
     for (const std::string& path : restored_) {
         StepGauge();
-        bool outOfReach = false;
-        const std::string where = WherePrivateFileIs(path, outOfReach);
-        if (!where.empty())
-            folder_.WipeFile(where);
-        else if (outOfReach)
-            unreached_.push_back(path);
+        const std::size_t slash = path.rfind('\\');
+        const auto went = moved.find(path.substr(0, slash));
+        if (platform_.Exists(path))
+            folder_.WipeFile(path);
+        else if (went != moved.end() && went->second.empty())
+            unreached_.push_back(path); // may still be there, out of the run's reach
+        else if (went != moved.end() && platform_.Exists(went->second + path.substr(slash)))
+            folder_.WipeFile(went->second + path.substr(slash));
         ui_.ProcessMessages();
     }
     restored_.clear();
@@ -1208,62 +1211,36 @@ bool DecryptRun::HoldDirectoryWrittenTo(const std::string& directory) {
     return true;
 }
 
-std::string DecryptRun::MovedDirectory() {
+std::map<std::string, std::string> DecryptRun::MovedDirectories() {
+    std::map<std::string, std::string> moved;
     for (const auto& [directory, held] : held_) {
         FileIdentity now;
-        if (!platform_.IdentifyDirectory(directory, now) || now.device != held.device ||
-            now.inode != held.inode)
-            return directory;
+        if (platform_.IdentifyDirectory(directory, now) && now.device == held.device &&
+            now.inode == held.inode)
+            continue;
+        const std::string path = held.hold ? held.hold->Path() : std::string();
+        moved[directory] = path == directory ? std::string() : path;
     }
-    return {};
+    return moved;
 }
 
 bool DecryptRun::DirectoryMovedAway() {
-    const std::string moved = MovedDirectory();
+    const auto moved = MovedDirectories();
     if (moved.empty())
         return false;
     dialog_.Close();
-    ShowError(context_, WithSubject(texts_.Msg_DirectoryMoved.Text(), moved),
+    ShowError(context_, WithSubject(texts_.Msg_DirectoryMoved.Text(), moved.begin()->first),
               texts_.Title_WriteError.Text());
     RollBack();
     return true;
 }
 
-std::string DecryptRun::WherePrivateFileIs(const std::string& path, bool& outOfReach) {
-    outOfReach = false;
-    const std::size_t slash = path.rfind('\\');
-    const auto held = held_.find(path.substr(0, slash));
-    FileIdentity now;
-    const bool stayed = held == held_.end() ||
-                        (platform_.IdentifyDirectory(held->first, now) &&
-                         now.device == held->second.device && now.inode == held->second.inode);
-    if (stayed)
-        return platform_.Exists(path) ? path : std::string();
-    // Written after the directory was replaced: in the one at the path now.
-    if (platform_.Exists(path))
-        return path;
-    const std::string moved = held->second.hold ? held->second.hold->Path() : std::string();
-    if (moved.empty()) {
-        outOfReach = true;
-        return {};
-    }
-    const std::string there = moved + path.substr(slash);
-    return platform_.Exists(there) ? there : std::string();
-}
-
 void DecryptRun::FollowMovedDirectories(char letter) {
     // Each directory is looked at once; only the files of one that moved are looked for.
     std::map<std::string, std::string> movedTo;
-    for (const auto& [directory, held] : held_) {
-        FileIdentity now;
-        if (directory[0] != letter || !held.hold ||
-            (platform_.IdentifyDirectory(directory, now) && now.device == held.device &&
-             now.inode == held.inode))
-            continue;
-        const std::string path = held.hold->Path();
-        if (!path.empty() && path != directory)
-            movedTo[directory] = path;
-    }
+    for (const auto& [directory, now] : MovedDirectories())
+        if (directory[0] == letter && !now.empty())
+            movedTo[directory] = now;
     if (movedTo.empty())
         return;
     std::vector<RestoreMove> onDrive;
