@@ -102,6 +102,27 @@ TEST_F(Races, AFileWrittenToDuringEncryptionKeepsItsNewBytesAndItsOldOnesAreArch
     EXPECT_EQ(drives.Platform().GetAttributes("C:\\F\\a.txt") & faReadOnly, 0);
 }
 
+// A file of the user's named like the marker file, kept because it changed while it was read:
+// the marker written after the wipe never takes its place or its bytes.
+TEST_F(Races, AKeptFileNamedLikeTheMarkerIsNeverWrittenOver) {
+    const std::string named = "C:\\F\\Brackenshade ENCRYPTED.txt";
+    ASSERT_TRUE(drives.WriteFile(named, "my notes\n"));
+    ASSERT_TRUE(drives.WriteFile("C:\\F\\c.bin", RandomBytes(50000, 3)));
+    auto folder = RacingFolder();
+    std::ofstream appender(drives.HostPath(named), std::ios::app);
+    faulty.BeforeCall(FaultKind::Open, "C:\\F\\c.bin", [&] {
+        appender << "more notes\n";
+        appender.flush();
+    });
+
+    folder->Encrypt();
+
+    EXPECT_EQ(folder->State, fsEncrypted) << MessagesOf(ui);
+    EXPECT_EQ(drives.ReadFile(named), "my notes\nmore notes\n");
+    ASSERT_EQ(ui.messages.size(), 1u) << MessagesOf(ui);
+    EXPECT_EQ(ui.messages[0].text, Changed(named));
+}
+
 TEST_F(Races, DecryptionNeverWritesThroughALinkedDirectory) {
     SetTrashFiles(false);
     ASSERT_TRUE(drives.WriteFile("C:\\F\\sub\\deep\\file.txt", "archived"));
