@@ -184,18 +184,17 @@ Ownership LinuxPlatform::GetOwnership(const std::string& path) {
 }
 
 bool LinuxPlatform::Identify(const std::string& path, FileIdentity& out) {
-    const auto a = Reach(map_, current_, path);
-    struct stat st {};
-    if (!a || !StatAt(*a, st) || !S_ISREG(st.st_mode))
-        return false;
-    out = IdentityOf(st);
-    return true;
+    return IdentifyOfType(path, S_IFREG, out);
 }
 
 bool LinuxPlatform::IdentifyDirectory(const std::string& path, FileIdentity& out) {
+    return IdentifyOfType(path, S_IFDIR, out);
+}
+
+bool LinuxPlatform::IdentifyOfType(const std::string& path, unsigned type, FileIdentity& out) {
     const auto a = Reach(map_, current_, path);
     struct stat st {};
-    if (!a || !StatAt(*a, st) || !S_ISDIR(st.st_mode))
+    if (!a || !StatAt(*a, st) || (st.st_mode & S_IFMT) != type)
         return false;
     out = IdentityOf(st);
     return true;

@@ -87,6 +87,9 @@ public:
     void SetConfigDirectory(std::string dir) { configDir_ = std::move(dir); }
 
 private:
+    // Identify for an entry of one type (S_IFREG, S_IFDIR), never through a link.
+    bool IdentifyOfType(const std::string& path, unsigned type, FileIdentity& out);
+
     DriveMap map_;
     std::string configDir_;
     std::string current_;
